@@ -1,0 +1,319 @@
+// The host contract: everything a module may call in the host, and every
+// callback the host makes into a module. Declarations only; the host
+// implements them (here: the stand-in host in sim/). A module includes this
+// header and nothing else of the host.
+//
+// The host is a 32-bit program. Handles are opaque 32-bit values; a module
+// never dereferences one, except that a dock handle names the host's dock
+// record, which only the host's own code reads.
+#pragma once
+
+#include "host/Win32.h"
+
+#include <stdint.h>
+
+// ---- Basic types ---------------------------------------------------------
+
+struct VECTOR3 {
+    double x, y, z;
+};
+
+// 3 x 3 matrix, row-major: m11 m12 m13 is the first row.
+struct MATRIX3 {
+    double m11, m12, m13;
+    double m21, m22, m23;
+    double m31, m32, m33;
+};
+
+typedef void* OBJHANDLE;        // a planet, base or vessel; null is "none"
+typedef void* ATTACHMENTHANDLE; // one attachment point of a vessel
+typedef void* DOCKHANDLE;       // one docking port of a vessel (its dock record)
+typedef void* FILEHANDLE;       // a scenario being read or written, or a class file
+
+// Vessel state as oapiCreateVessel takes it and VESSEL::GetStatus gives it.
+struct VESSELSTATUS {
+    OBJHANDLE rbody; // reference body
+    int status;      // 0 free flight, 1 landed
+    VECTOR3 rpos;    // position relative to rbody, m (host global axes)
+    VECTOR3 rvel;    // velocity relative to rbody, m/s
+    VECTOR3 arot;    // rotation angles, rad: orientation = Rx(x) Ry(y) Rz(z)
+    VECTOR3 vrot;    // angular velocity in the vessel frame, rad/s
+    double fuel;     // propellant level 0..1
+    double eng_main; // main engine level 0..1
+    double eng_hovr; // hover engine level 0..1
+};
+
+// Extended state, version-2 layout; GetStatusEx fills it.
+struct VESSELSTATUS2 {
+    DWORD version;   // the caller sets 2
+    DWORD flag;      // optional lists requested by the caller; 0 for none
+    OBJHANDLE rbody; // reference body, null when unset
+    OBJHANDLE base;  // base landed at, or null
+    int port;        // pad index landed on, or -1
+    int status;      // 0 free flight, 1 landed
+    VECTOR3 rpos;
+    VECTOR3 rvel;
+    VECTOR3 vrot;
+    VECTOR3 arot;
+    double surf_lng; // landed: longitude, rad
+    double surf_lat; // landed: latitude, rad
+    double surf_hdg; // landed: heading, rad
+};
+
+// What clbkDrawHUD is told of the HUD surface.
+struct HUDPAINTSPEC {
+    int W, H;   // size, pixels
+    int CX, CY; // centre, pixels
+};
+
+// ---- Key codes (keyboard scan codes) -------------------------------------
+
+#define OAPI_KEY_ESCAPE 0x01
+#define OAPI_KEY_1 0x02
+#define OAPI_KEY_2 0x03
+#define OAPI_KEY_3 0x04
+#define OAPI_KEY_4 0x05
+#define OAPI_KEY_5 0x06
+#define OAPI_KEY_6 0x07
+#define OAPI_KEY_7 0x08
+#define OAPI_KEY_8 0x09
+#define OAPI_KEY_9 0x0A
+#define OAPI_KEY_0 0x0B
+#define OAPI_KEY_Q 0x10
+#define OAPI_KEY_W 0x11
+#define OAPI_KEY_E 0x12
+#define OAPI_KEY_R 0x13
+#define OAPI_KEY_T 0x14
+#define OAPI_KEY_Y 0x15
+#define OAPI_KEY_U 0x16
+#define OAPI_KEY_I 0x17
+#define OAPI_KEY_O 0x18
+#define OAPI_KEY_P 0x19
+#define OAPI_KEY_RETURN 0x1C
+#define OAPI_KEY_A 0x1E
+#define OAPI_KEY_S 0x1F
+#define OAPI_KEY_D 0x20
+#define OAPI_KEY_F 0x21
+#define OAPI_KEY_G 0x22
+#define OAPI_KEY_H 0x23
+#define OAPI_KEY_J 0x24
+#define OAPI_KEY_K 0x25
+#define OAPI_KEY_L 0x26
+#define OAPI_KEY_Z 0x2C
+#define OAPI_KEY_X 0x2D
+#define OAPI_KEY_C 0x2E
+#define OAPI_KEY_V 0x2F
+#define OAPI_KEY_B 0x30
+#define OAPI_KEY_N 0x31
+#define OAPI_KEY_M 0x32
+#define OAPI_KEY_SPACE 0x39
+
+// MFD message code: open a mode on a display.
+#define OAPI_MSG_MFD_OPENED 1
+// MFD button event code: a press.
+#define PANEL_MOUSE_LBDOWN 16
+
+// ---- Vessels -------------------------------------------------------------
+
+// A vessel as modules see it. The host implements every member function; the
+// object is the vessel's interface: the pointer handed to its MFDs, the one
+// its module calls through, and oapiGetVesselInterface of its handle.
+class VESSEL {
+  public:
+    VESSEL(OBJHANDLE hVessel, int flightModel = 1);
+    virtual ~VESSEL();
+
+    // Identity.
+    OBJHANDLE GetHandle() const;
+    char* GetName() const;
+    char* GetClassNameA() const; // null for a vessel without a class
+
+    // State and frames. "Rel" positions are relative to the reference body,
+    // in the host's global axes; "local" means the vessel's own frame.
+    void GetStatus(VESSELSTATUS& status) const;
+    void GetStatusEx(void* status) const; // VESSELSTATUS2 with version 2
+    void GetRelativePos(OBJHANDLE ref, VECTOR3& pos) const;
+    void GetEquPos(double& lng, double& lat, double& rad) const;
+    void GetRotationMatrix(MATRIX3& R) const; // local to global: g = R l
+    void SetRotationMatrix(const MATRIX3& R) const;
+    void GetAngularVel(VECTOR3& omega) const;
+    void Local2Rel(const VECTOR3& local, VECTOR3& rel) const;
+    void GlobalRot(const VECTOR3& local, VECTOR3& global) const;
+    void Global2Local(const VECTOR3& global, VECTOR3& local) const;
+
+    // Docking ports. Port 0 is defined by SetDockParams.
+    UINT DockCount() const;
+    DOCKHANDLE GetDockHandle(UINT port) const;                         // null when no such port
+    OBJHANDLE GetDockStatus(DOCKHANDLE dock) const;                    // vessel docked there, or null
+    void SetDockParams(const VECTOR3& pos, const VECTOR3& dir, const VECTOR3& rot) const;
+
+    // Attachment points: two ordered lists, towards a parent and for children.
+    ATTACHMENTHANDLE CreateAttachment(bool toParent, const VECTOR3& pos, const VECTOR3& dir, const VECTOR3& rot,
+                                      const char* id, bool loose = false) const;
+    void SetAttachmentParams(ATTACHMENTHANDLE attachment, const VECTOR3& pos, const VECTOR3& dir,
+                             const VECTOR3& rot) const;
+    void GetAttachmentParams(ATTACHMENTHANDLE attachment, VECTOR3& pos, VECTOR3& dir, VECTOR3& rot) const;
+    DWORD AttachmentCount(bool toParent) const;
+    ATTACHMENTHANDLE GetAttachmentHandle(bool toParent, DWORD index) const; // null when no such point
+    const char* GetAttachmentId(ATTACHMENTHANDLE attachment) const;       // at most 8 characters
+
+    // Physical set-up.
+    void SetSize(double size) const;
+    void SetEmptyMass(double mass) const;
+    void SetCameraOffset(const VECTOR3& offset) const;
+    void SetTouchdownPoints(const VECTOR3& a, const VECTOR3& b, const VECTOR3& c) const;
+
+    // Scenario: the host's own state lines.
+    void ParseScenarioLineEx(char* line, void* status) const;
+    void SaveDefaultState(FILEHANDLE scn) const;
+
+  private:
+    OBJHANDLE hostHandle;
+    int hostFlightModel;
+};
+
+// A vessel with the host's callbacks. A vessel module derives from it; every
+// callback it does not override keeps the host's default behaviour.
+class VESSEL2 : public VESSEL {
+  public:
+    VESSEL2(OBJHANDLE hVessel, int flightModel = 1);
+
+    // Physical set-up, right after creation. Default: nothing.
+    virtual void clbkSetClassCaps(FILEHANDLE cfg);
+    // Write the vessel's block. Default: SaveDefaultState.
+    virtual void clbkSaveState(FILEHANDLE scn);
+    // Read the vessel's block. Default: every line to ParseScenarioLineEx.
+    virtual void clbkLoadStateEx(FILEHANDLE scn, void* status);
+    // After every simulation step, in vessel list order. Default: nothing.
+    virtual void clbkPostStep(double simt, double simdt, double mjd);
+    // Draw on the HUD. Default: the host writes the vessel's name.
+    virtual void clbkDrawHUD(int mode, const HUDPAINTSPEC* hps, HDC hDC);
+    // A buffered key event. Return 1 when consumed. Default: 0.
+    virtual int clbkConsumeBufferedKey(DWORD key, bool down, char* kstate);
+    // Once every vessel of a scenario (or this new vessel) is in place. Default: nothing.
+    virtual void clbkPostCreation();
+};
+
+// ---- MFD modes -----------------------------------------------------------
+
+// A display mode's page object; the host creates it through the mode's
+// message procedure and deletes it through the virtual destructor.
+class MFD {
+  public:
+    MFD(DWORD width, DWORD height, VESSEL* vessel);
+    virtual ~MFD();
+    // Redraw the page into the display's device context.
+    virtual void Update(HDC hDC) = 0;
+    virtual bool ConsumeKeyBuffered(DWORD key);
+    virtual bool ConsumeKeyImmediate(char* kstate);
+    virtual bool ConsumeButton(int button, int event);
+    virtual char* ButtonLabel(int button);
+    virtual int ButtonMenu(const struct MFDBUTTONMENU** menu) const;
+    virtual void WriteStatus(FILEHANDLE scn) const;
+    virtual void ReadStatus(FILEHANDLE scn);
+    virtual void StoreStatus() const;
+    virtual void RecallStatus();
+
+    // Select one of the host's default fonts (0, 1, ...) / pens (0, 1, 2, ...).
+    void SelectDefaultFont(HDC hDC, DWORD index);
+    void SelectDefaultPen(HDC hDC, DWORD index);
+
+  protected:
+    DWORD W, H;  // display size, pixels
+    VESSEL* pV;  // the display's vessel
+};
+
+#pragma pack(push, 1)
+// One entry of a mode's button menu.
+struct MFDBUTTONMENU {
+    const char* line1; // first line, or null
+    const char* line2; // second line, or null
+    char selchar;      // key that selects the entry, or 0
+};
+#pragma pack(pop)
+static_assert(sizeof(MFDBUTTONMENU) == 9, "packed without gaps");
+
+// Message procedure of a mode: (message, mode id, size word, vessel word).
+// For OAPI_MSG_MFD_OPENED the size word holds width (low 16 bits) and height
+// (high 16 bits); the result is the new MFD object as a 32-bit word.
+typedef int (*MFD_MSGPROC)(UINT msg, UINT mode, WPARAM wparam, LPARAM lparam);
+
+struct MFDMODESPEC {
+    const char* name; // mode name shown in the mode list
+    DWORD key;        // key code that selects the mode
+    MFD_MSGPROC msgproc;
+};
+
+// ---- Host functions ------------------------------------------------------
+
+extern "C" {
+// Called by every module's load glue with the module's instance.
+void InitLib(HINSTANCE instance);
+
+// Vessels, in creation order.
+DWORD oapiGetVesselCount();
+OBJHANDLE oapiGetVesselByIndex(int index);      // null outside 0..count-1
+VESSEL* oapiGetVesselInterface(OBJHANDLE vessel); // null for a non-vessel
+OBJHANDLE oapiGetObjectByName(const char* name); // vessel, base or planet; null when none
+void oapiGetObjectName(OBJHANDLE object, char* name, int size); // terminated within size
+void oapiGetGlobalPos(OBJHANDLE object, VECTOR3* pos);
+OBJHANDLE oapiCreateVessel(const char* name, const char* className, const VESSELSTATUS& status); // null when refused
+bool oapiDeleteVessel(OBJHANDLE vessel, OBJHANDLE alternativeCameraTarget);
+OBJHANDLE oapiGetFocusObject();
+OBJHANDLE oapiSetFocusObject(OBJHANDLE vessel); // returns the previous focus
+double oapiGetEmptyMass(OBJHANDLE vessel);
+void oapiSetEmptyMass(OBJHANDLE vessel, double mass);
+
+// Scenarios. nextline gives the block's lines with leading blanks removed and
+// returns false at the block's END.
+bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line);
+void oapiWriteScenario_string(FILEHANDLE scn, const char* key, const char* value);
+
+// Bases and their pads (gates), in the world's order.
+DWORD oapiGetBaseCount(OBJHANDLE planet);
+OBJHANDLE oapiGetBaseByIndex(OBJHANDLE planet, int index);
+DWORD oapiGetBasePadCount(OBJHANDLE base);
+bool oapiGetBasePadEquPos(OBJHANDLE base, DWORD pad, double* lng, double* lat, double* rad);
+
+// MFD modes.
+int oapiRegisterMFDMode(MFDMODESPEC& spec); // the mode id
+bool oapiUnregisterMFDMode(int mode);
+
+// Time and chance.
+double oapiGetSimTime();  // seconds since the run started
+double oapiGetSimStep();  // length of the last step, seconds
+double oapiRand();        // 0..1, from the host's seeded generator
+}
+
+// ---- Module contract -----------------------------------------------------
+// A vessel module exports ovcInit / ovcExit; a plug-in exports InitModule /
+// ExitModule; both export GetModuleVersion. DLLEXPORT marks them.
+#if defined(_WIN32)
+#define DLLEXPORT extern "C" __declspec(dllexport)
+#else
+#define DLLEXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+// Entry points, as the host looks them up by name in a module file.
+typedef VESSEL* (*OVC_INIT)(OBJHANDLE vessel, int flightModel); // "ovcInit": a new vessel object
+typedef void (*OVC_EXIT)(VESSEL* vessel);                        // "ovcExit": destroy it
+typedef void (*MODULE_INIT)(HINSTANCE instance);                 // "InitModule": plug-in start
+typedef void (*MODULE_EXIT)(HINSTANCE instance);                 // "ExitModule": plug-in end (called by the glue)
+typedef int (*MODULE_VERSION)();                                 // "GetModuleVersion"
+
+// "Mmm dd yyyy" (the compiler's __DATE__ form) as yyyymmdd; 0 when malformed.
+inline int Date2Int(const char* date) {
+    static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    if (!date) return 0;
+    int month = 0;
+    for (int m = 0; m < 12; ++m) {
+        if (date[0] == months[3 * m] && date[1] == months[3 * m + 1] && date[2] == months[3 * m + 2]) month = m + 1;
+    }
+    if (month == 0 || date[3] != ' ') return 0;
+    int day = 0, year = 0, i = 4;
+    while (date[i] == ' ') ++i;
+    for (; date[i] >= '0' && date[i] <= '9'; ++i) day = day * 10 + (date[i] - '0');
+    while (date[i] == ' ') ++i;
+    for (; date[i] >= '0' && date[i] <= '9'; ++i) year = year * 10 + (date[i] - '0');
+    return year * 10000 + month * 100 + day;
+}

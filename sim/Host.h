@@ -1,0 +1,94 @@
+// The stand-in host's own control surface: what the runner (gatesim) and the
+// tests use to start a world, load scenarios, step time, press keys, look at
+// displays and move vessels about. Modules never see this header; they reach
+// the host only through host/HostApi.h.
+#pragma once
+
+#include "host/HostApi.h"
+#include "sim/DeviceContext.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct HostOptions {
+    std::string root;               // host folder; the host makes it the current directory
+    uint32_t seed = 1;              // oapiRand seed
+    int displayWidth = 350;         // MFD size, pixels
+    int displayHeight = 280;
+    double displayRefresh = 1.0;    // simulation seconds between display redraws
+    COLORREF pen2Colour = 0x00FF00; // colour of the default MFD pen 2
+    bool trace = false;             // print host events as they happen
+    std::ostream* traceOut = nullptr; // where trace and handle reports go (null: stderr)
+    bool abortOnBadHandle = false;  // abort() on a stale or foreign handle
+    bool pluginsGiven = false;      // true: `plugins` replaces the host folder's list
+    std::vector<std::string> plugins;
+};
+
+enum DisplaySide { kLeftDisplay = 0, kRightDisplay = 1 };
+
+// The one stand-in host of the process. Start it, use it, Stop it; a stopped
+// host can be started again (each test starts its own world).
+class Host {
+  public:
+    static Host& Instance();
+
+    // Enter the host folder, map the host's code page, read config/world.cfg and
+    // config/host.cfg, load the active plug-ins. False with a message on failure.
+    bool Start(const HostOptions& options, std::string* error);
+    // Delete every vessel and display, unload every module (plug-ins last,
+    // through their load glue), forget the world, go back to the old directory.
+    void Stop();
+    bool Running() const;
+    const HostOptions& Options() const;
+
+    // Scenarios. A malformed file is refused with "file:line: what is wrong"
+    // and nothing of it is loaded.
+    bool LoadScenario(const std::string& path, std::string* error);
+    bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error);
+    bool SaveScenario(const std::string& path, std::string* error);
+    std::string ScenarioText();               // the whole scenario as a save writes it
+    std::string VesselBlock(OBJHANDLE vessel); // "Name:Class", its lines, "END"
+
+    // Plug-ins: modules/plugin/<name>.dll.
+    bool LoadPlugin(const std::string& name, std::string* error);
+    void UnloadPlugin(const std::string& name);
+    bool PluginLoaded(const std::string& name) const;
+
+    // Time: advance by dt, move free-flying vessels, call every clbkPostStep.
+    void Step(double dt);
+
+    // Vessels.
+    OBJHANDLE FindVessel(const std::string& name) const; // null when none
+    bool SendKey(OBJHANDLE vessel, DWORD key, bool down); // true when consumed
+    // Place a vessel (in free flight, at rest relative to `other`) at a point of
+    // another vessel's local frame, keeping the other's orientation.
+    bool MoveTo(OBJHANDLE vessel, const VECTOR3& local, OBJHANDLE other);
+    bool Land(OBJHANDLE vessel, const std::string& base, int pad); // pad from 1
+    bool TakeOff(OBJHANDLE vessel, double metres);
+    bool Dock(OBJHANDLE a, int portA, OBJHANDLE b, int portB, std::string* error);
+    bool Undock(OBJHANDLE a, int port);
+
+    // Displays: every vessel has a left and a right MFD.
+    bool OpenMfd(OBJHANDLE vessel, DisplaySide side, const std::string& mode);
+    bool MfdButton(OBJHANDLE vessel, DisplaySide side, int button); // event 16
+    bool MfdKey(OBJHANDLE vessel, DisplaySide side, DWORD key);
+    std::string MfdButtonLabel(OBJHANDLE vessel, DisplaySide side, int button); // "" for null
+    const DeviceContext* DrawMfd(OBJHANDLE vessel, DisplaySide side); // redraws now; null if closed
+    const DeviceContext* DrawHud(OBJHANDLE vessel);                   // redraws now
+    std::string HudText(OBJHANDLE vessel);                            // the HUD's text runs, in order
+
+    // Host code at 0x004217E0 and the words written there.
+    static constexpr uint32_t kDockStatusAddress = 0x004217E0;
+
+    // Stale or foreign handles and interfaces seen by host calls since Start.
+    int BadHandleCount() const;
+
+    // Text of a key name ("1", "E", "ESC", ...) as a key code; 0 when unknown.
+    static DWORD KeyCode(const std::string& name);
+};
+
+} // namespace sim

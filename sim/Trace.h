@@ -1,0 +1,16 @@
+// Host event reports shared by the parts of the stand-in host.
+#pragma once
+
+#include <string>
+
+namespace sim {
+
+// One host event ("vessel created Gate1 KoviBase", ...), printed when tracing.
+void TraceEvent(const std::string& event);
+bool Tracing();
+
+// A host call received a stale or foreign handle or interface: reported
+// loudly, counted (Host::BadHandleCount), and abort() when so configured.
+void ReportBadHandle(const char* call, const void* value);
+
+} // namespace sim
