@@ -1,0 +1,95 @@
+// The airlock link of a crew manager: one record of the module-wide table.
+// It publishes the vessel's airlock box, airlock state and free seats on the
+// vessel's "Kovi" data attachment (the wire format between vessels), reads
+// the same attachment of a docked ship, spawns crew vessels and scans the
+// airlock for people coming in.
+#pragma once
+
+#include "host/HostApi.h"
+
+#include <stdint.h>
+
+// Result codes of SpawnCrewVessel.
+enum SpawnResult {
+    kSpawnedEva = 1,             // EVA vessel requested
+    kSpawnedCarrier = 2,         // transfer carrier created
+    kCarrierWithoutInterface = 3,
+    kSpawnNoKoviPoint = -1,      // docked ship has no "Kovi" point
+    kSpawnDockedAirlockClosed = -2,
+    kSpawnNoInterface = -3,      // no own interface or none of the docked ship
+    kSpawnEvaRefused = -4,       // the host refused to create the EVA vessel
+    kSpawnCarrierNameTooLong = -5,
+    kSpawnTransferPending = -6,  // an earlier carrier and its file are still waiting
+};
+
+// Result codes of ScanAirlock.
+enum ScanResult {
+    kScanNothing = 0,
+    kScanCrewEntered = 1,
+    kScanCarrierFound = 2,
+    kScanNoVessel = -3,
+};
+
+struct AirlockLink {
+    int32_t dockPort;            // port used by the docked-ship queries and transfers
+    VESSEL* vessel;              // the own vessel
+    double scanTimer;            // seconds gathered towards the next airlock scan
+    OBJHANDLE vesselHandle;      // the own vessel
+    ATTACHMENTHANDLE attachment; // the "Kovi" data attachment once created
+    int32_t deleteOnEntry;       // 1: the scan deletes an entered crew vessel; 0: keeps it in keptVessel
+    int32_t forceEva;            // 1: spawning ignores a docked ship
+    OBJHANDLE keptVessel;        // crew vessel that entered and was kept
+    int32_t airlockDefined;      // 1 once DefineAirlockShape succeeded
+    int32_t airlockState;        // 0 closed, 1 open
+    float airlockBox[6];         // xMin, xMax, yMin, yMax, zMin, zMax; vessel frame, m
+    char enteredName[40];        // host vessel name of the crew member who entered last
+    int32_t enteredAge;
+    int32_t enteredPulse;
+    int32_t enteredWeight;
+    int32_t auxValue;  // published as rot.y
+    int32_t freeSeats; // published as rot.z
+    int32_t ejectFlag; // 1 while an eject is being spawned
+
+    // Set-up and publication.
+    int InitLink(OBJHANDLE handle);
+    int DefineAirlockShape(int state, float xMin, float xMax, float yMin, float yMax, float zMin, float zMax);
+    int SetAirlockState(int state);
+    int SetAuxValue(int value);
+    int SetFreeSeats(int seats);
+    int GetAirlockState() const;
+    int SetDeleteOnEntry(int value);
+    void SetEjectFlag(int value);
+    void SetForceEva(int value);
+
+    // The "Kovi" attachment of the ship docked at `port`; -1 on every failure.
+    int GetDockedFreeSeats(int port) const;
+    int GetDockedAuxValue(int port) const;
+
+    // Sends a person out: an EVA vessel beside the own vessel, or a transfer
+    // carrier inside the docked ship's airlock. Position, rotation and
+    // velocity offset may be null. Result: SpawnResult.
+    int SpawnCrewVessel(const char* label, int age, int setting, int pulse, int weight, const char* suitMesh,
+                        const VECTOR3* position, const VECTOR3* rotation, const VECTOR3* velocity);
+
+    // Intake: at most every 0.25 s, looks for a crew vessel inside the box or a
+    // carrier addressed to this vessel. Result: ScanResult.
+    int ScanAirlock();
+    void GetEnteredName(char* destination, int size) const;
+    int GetEnteredAge() const { return enteredAge; }
+    int GetEnteredPulse() const { return enteredPulse; }
+    int GetEnteredWeight() const { return enteredWeight; }
+    OBJHANDLE GetKeptVessel() const { return keptVessel; }
+    int DeleteKeptVessel();
+
+  private:
+    int Publish(); // all nine values onto the attachment; -1 without attachment or vessel
+};
+
+// Module-wide: 100 link records, handed out by CrewManager::Init.
+constexpr int kAirlockLinkCount = 100;
+extern AirlockLink AirlockLinkTable[kAirlockLinkCount];
+extern int32_t nextLinkIndex;
+
+// Turns a crew vessel to the given angles relative to the orientation it
+// took over from its status: M0 * Rx * Ry * Rz.
+void OrientCrewVessel(const VECTOR3& rotation, OBJHANDLE vessel);

@@ -1,0 +1,129 @@
+// The crew library: the roster of the people aboard one vessel, its crew
+// configuration, the airlock link it publishes, scenario lines, EVA and
+// transfer, and the airlock intake. A vessel module embeds one CrewManager
+// by value; everything lives in fixed storage and nothing is allocated.
+#pragma once
+
+#include "crew/AirlockLink.h"
+#include "crew/CrewAddon.h"
+#include "crew/CrewText.h"
+#include "crew/CrewTransferRecord.h"
+#include "host/HostApi.h"
+
+#include <stdint.h>
+
+constexpr int kMaxCrew = 100;
+constexpr int kCrewNameChars = 25;     // stored characters of a name
+constexpr int kCrewMiscIdChars = 4;    // stored characters of a misc id
+constexpr int kSuitMeshChars = 150;    // stored characters of the suit mesh name
+constexpr int kHeldCrewLineChars = 255; // a crew line kept while the manager is not ready
+
+// Results of EvaOrTransfer / EjectMember.
+enum EvaResult {
+    kEvaDone = 1,
+    kTransferDone = 2,
+    kEvaNobodyAboard = 0,
+    kEvaAirlockClosed = -1,
+    kEvaDockedAirlockClosed = -2,
+    kEvaDockedShipFull = -3,
+    kEvaNoSuchMember = -4,
+    kEvaDockedNoKovi = -5,
+    kEvaNotReady = -6,         // crew manager not ready or spawn failed
+    kEvaTransferPending = -7,  // an earlier transfer has not been taken in yet
+    kEvaCarrierNameTooLong = -8,
+};
+
+// Results of ProcessIntake.
+enum IntakeResult {
+    kIntakeNothing = 0,
+    kIntakeEntered = 1,
+    kIntakeTransferred = 2,
+    kIntakeNotReady = -1,
+};
+
+struct CrewMember {
+    char name[40];  // at most 25 characters: ASCII letters, digits, spaces
+    int32_t age;    // 1..140
+    int32_t pulse;  // beats per minute
+    double weight;  // kg, 5..300
+    char miscId[8]; // at most 4 characters; may be empty
+};
+
+// A "KOVICREW" line that an unready manager could not take, kept to be saved back.
+struct HeldCrewLine {
+    char key[9];
+    char value[kHeldCrewLineChars + 1];
+};
+
+struct CrewManager {
+    CrewMember roster[kMaxCrew]; // entries 0..count-1, no gaps
+    int32_t state;               // bit 0: Init done; bit 1: airlock defined; ready when 3
+    int32_t count;
+    int32_t maxSeats;            // 1..100
+    double totalWeight;          // kg
+    int32_t scenarioLineCount;   // -1 until the first scenario line, then crew lines accepted
+    int32_t weightUpdatesMass;   // 1: weights follow into the vessel's empty mass
+    int32_t airlockOpen;         // the manager's copy of the airlock state
+    int32_t crewRecordSetting;   // handed to every spawned crew member
+    char suitMesh[200];          // at most 150 characters
+    VECTOR3 evaPosition;
+    VECTOR3 evaRotation;
+    VECTOR3 ejectPosition;
+    VECTOR3 ejectRotation;
+    VECTOR3 ejectVelocity;
+    char lastLeftName[50];
+    char lastEnteredName[50];
+    OBJHANDLE vesselHandle;
+    char lastEvaVesselName[200];
+    OBJHANDLE lastEvaVessel;
+    int32_t linkIndex;
+    HeldCrewLine heldLines[kMaxCrew]; // crew lines kept while not ready
+    int32_t heldLineCount;
+
+    // Configuration.
+    int Init(OBJHANDLE vessel);
+    int DefineAirlock(int state, float xMin, float xMax, float yMin, float yMax, float zMin, float zMax);
+    int SetEvaPlacement(const VECTOR3& position, const VECTOR3& rotation);
+    int SetMaxSeats(int seats);
+
+    // Roster.
+    int GetCrewCount() const;
+    const char* GetNameBySlot(int slot) const;
+    int GetAgeBySlot(int slot) const;
+    const char* GetMiscIdBySlot(int slot) const;
+    int GetAgeByName(const char* name) const;
+    const char* GetMiscIdByName(const char* name) const;
+    const char* GetLastEnteredName() const { return lastEnteredName; }
+    const char* GetLastLeftName() const { return lastLeftName; }
+    int AddMember(const char* name, int age, int pulse, int weight, const char* miscId);
+    int RemoveMember(const char* name);
+
+    // The rest of the library.
+    int SetTransferDock(int port);
+    int SetCrewRecordSetting(int value);
+    int SetSuitMesh(const char* mesh);
+    int SetAirlockDoor(int state);
+    int GetAirlockDoor();
+    int SetWeightUpdatesMass(int value);
+    int SetEjectPlacement(const VECTOR3& position, const VECTOR3& rotation, const VECTOR3& velocity);
+    int GetPulseBySlot(int slot) const;
+    int SetPulseBySlot(int slot, int pulse);
+    int GetWeightBySlot(int slot) const;
+    int GetPulseByName(const char* name) const;
+    int SetPulseByName(const char* name, int pulse);
+    int GetWeightByName(const char* name) const;
+    const char* GetLastEvaVesselName() const;
+    OBJHANDLE FindLastEvaVessel();
+
+    // Scenario lines ("KOVICREW").
+    int SaveCrewLines(FILEHANDLE scn) const;
+    int LoadCrewLine(const char* line);
+
+    // People leaving and entering. Results: EvaResult / IntakeResult.
+    int EvaOrTransfer(const char* name);
+    int EjectMember(const char* name);
+    int ProcessIntake();
+
+    AirlockLink& Link() const { return AirlockLinkTable[linkIndex]; }
+    bool Ready() const { return state == 3; }
+};

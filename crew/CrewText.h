@@ -1,0 +1,15 @@
+// Bounded text handling for the crew library's fixed character fields:
+// every copy is cut to its field and always terminated.
+#pragma once
+
+#include <stddef.h>
+
+// Copies at most maxChars characters of source (null: empty) into a field of
+// `size` bytes, cutting to size-1; always terminates. Returns the length stored.
+size_t CopyCrewText(char* field, size_t size, const char* source, size_t maxChars = (size_t)-1);
+// ASCII case-insensitive equality of two terminated texts.
+bool EqualsIgnoreCase(const char* a, const char* b);
+// Every character that is not an ASCII letter or digit becomes a space; null is left alone.
+void SanitizeCrewName(char* text);
+// Replaces every `from` in text by `to`.
+void ReplaceChar(char* text, char from, char to);

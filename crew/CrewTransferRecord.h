@@ -1,0 +1,31 @@
+// The 104-byte person record of the exchange files, and the module-wide
+// record area that every writer fills and the intake reads into.
+#pragma once
+
+#include <stdint.h>
+
+struct CrewTransferRecord {
+    char name[40];     // "Kovi_" + label; terminated within 39 bytes
+    char suitMesh[40]; // terminated within 39 bytes
+    int32_t age;
+    int32_t pulse;
+    int32_t setting;
+    int32_t weight;
+    int32_t reserved;
+    int32_t ejectFlag;
+};
+static_assert(sizeof(CrewTransferRecord) == 104, "exchange file layout");
+
+constexpr const char* kEvaRecordFile = "config\\Kovitmp.cfg";
+constexpr const char* kTransferRecordFile = "config\\KovitmpT.cfg";
+constexpr const char* kCarrierPrefix = "KoviT";
+constexpr const char* kEvaPrefix = "Kovi_";
+
+// The one record of the module, zero at load.
+extern CrewTransferRecord crewRecordArea;
+
+// Writes the record area to a file ("wb", exactly 104 bytes); false when it cannot be opened.
+bool WriteCrewRecord(const char* hostPath);
+// Reads exactly 104 bytes of the file into the record area; false (area
+// unchanged) when the file cannot be opened or is short.
+bool ReadCrewRecord(const char* hostPath);
