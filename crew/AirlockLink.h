@@ -20,6 +20,7 @@ enum SpawnResult {
     kSpawnEvaRefused = -4,       // the host refused to create the EVA vessel
     kSpawnCarrierNameTooLong = -5,
     kSpawnTransferPending = -6,  // an earlier carrier and its file are still waiting
+    kSpawnRecordNotWritten = -7, // the exchange file could not be written: nothing spawned
 };
 
 // Result codes of ScanAirlock.

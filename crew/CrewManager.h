@@ -18,6 +18,9 @@ constexpr int kCrewMiscIdChars = 4;    // stored characters of a misc id
 constexpr int kSuitMeshChars = 150;    // stored characters of the suit mesh name
 constexpr int kHeldCrewLineChars = 255; // a crew line kept while the manager is not ready
 
+// Init refuses with this when every link record belongs to a live vessel.
+constexpr int kInitNoFreeLink = -2;
+
 // Results of EvaOrTransfer / EjectMember.
 enum EvaResult {
     kEvaDone = 1,
@@ -126,4 +129,10 @@ struct CrewManager {
 
     AirlockLink& Link() const { return AirlockLinkTable[linkIndex]; }
     bool Ready() const { return state == 3; }
+
+  private:
+    int FindMember(const char* name) const;        // roster index by the name rules; -1 when none
+    const CrewMember* MemberAt(int slot) const;    // null when not ready or outside 0..count-1
+    void HoldCrewLine(const char* line);           // keeps a crew line an unready manager cannot take
+    int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member
 };

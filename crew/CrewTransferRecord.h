@@ -27,5 +27,6 @@ extern CrewTransferRecord crewRecordArea;
 // Writes the record area to a file ("wb", exactly 104 bytes); false when it cannot be opened.
 bool WriteCrewRecord(const char* hostPath);
 // Reads exactly 104 bytes of the file into the record area; false (area
-// unchanged) when the file cannot be opened or is short.
+// unchanged) when the file cannot be opened or is short. Both text fields
+// come out terminated within their first 39 bytes.
 bool ReadCrewRecord(const char* hostPath);

@@ -25,7 +25,8 @@ struct Pen {
 
 class DeviceContext {
   public:
-    // A display of width x height pixels, cut into cells of cellWidth x lineHeight.
+    // A display of width x height pixels, cut into cells of cellWidth x lineHeight
+    // (a cell is at least one pixel each way).
     DeviceContext(int width, int height, int cellWidth, int lineHeight);
     ~DeviceContext();
     DeviceContext(const DeviceContext&) = delete;
@@ -49,12 +50,18 @@ class DeviceContext {
     const std::vector<TextRun>& Runs() const { return runs; }
     int Columns() const { return width / cellWidth; }
     int Rows() const { return height / lineHeight; }
-    std::string RowText(int row) const;   // the grid row, without leading and trailing blanks
-    COLORREF RowColour(int row) const;    // colour of the first run drawn on that row; 0 when none
-    int RowFont(int row) const;           // font of that run; -1 when none
+    std::string RowText(int row) const;    // the grid row, without leading and trailing blanks
+    COLORREF RowColour(int row) const;     // colour of the first run drawn on that row; 0 when none
+    int RowFont(int row) const;            // font of that run; -1 when none
     std::string Render(bool colour) const; // the grid, one line per row, framed
 
   private:
+    struct Cell {
+        char text = ' ';
+        bool drawn = false;
+        COLORREF colour = 0;
+    };
+    std::vector<Cell> Cells() const; // Rows() x Columns(), row by row; later runs overwrite
     std::vector<std::string> Grid() const;
 
     int width, height, cellWidth, lineHeight;

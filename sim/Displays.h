@@ -18,13 +18,18 @@ struct ModeInfo {
     DWORD key;
     MFD_MSGPROC msgproc;
 };
-const ModeInfo* FindMode(const std::string& name); // null when not registered
+// The pointers stay valid until that mode is unregistered or forgotten.
+const ModeInfo* FindMode(const std::string& name); // null when not registered; the first of equal names
 const ModeInfo* FindModeById(int id);
 void ForgetModes(); // host stop
 
-// The host's default MFD pens: pen 2's colour is a setting.
-void SetDefaultPenColour(int pen, COLORREF colour);
-const Pen* DefaultPen(int pen); // null for an unknown index
+// The host's default MFD fonts (indexes 0 .. kDefaultFontCount-1) and pens
+// (0 .. kDefaultPenCount-1): pen 2's colour is a setting.
+constexpr int kDefaultFontCount = 3;
+constexpr int kDefaultPenCount = 5;
+constexpr COLORREF kDefaultPen2Colour = 0x00FF00;
+void SetDefaultPenColour(int pen, COLORREF colour); // an unknown index is ignored
+const Pen* DefaultPen(int pen);                     // null for an unknown index
 
 class Display {
   public:
@@ -39,10 +44,10 @@ class Display {
     int ModeId() const { return modeId; }
     MFD* Page() const { return page; }
 
-    bool Button(int button);       // ConsumeButton(button, 16)
-    bool Key(DWORD key);           // ConsumeKeyBuffered
+    bool Button(int button);             // ConsumeButton(button, 16)
+    bool Key(DWORD key);                 // ConsumeKeyBuffered
     std::string ButtonLabel(int button); // "" when the page gives null
-    const DeviceContext& Redraw(); // Clear, then the page's Update
+    const DeviceContext& Redraw();       // Clear, then the page's Update
     const DeviceContext& Surface() const { return surface; }
 
     // Redraw when `refresh` simulation seconds have passed since the last one.

@@ -1,0 +1,44 @@
+// Replaces the host's VESSEL::GetDockStatus code in the running process with
+// a jump to DockStatusHook, so that a paired tower and a paired ship at a
+// gate see each other as docked. Bound to one host build: the code lies at
+// a fixed address and is patched only when it holds the known bytes.
+#pragma once
+
+#include "host/HostApi.h"
+
+#if defined(__GNUC__) && defined(__i386__)
+// The trampoline enters the hook with the stack 4 bytes off the alignment
+// the compiler assumes, so the hook realigns its stack.
+#define DOCK_HOOK_CALL __attribute__((stdcall, force_align_arg_pointer))
+#elif defined(_MSC_VER)
+#define DOCK_HOOK_CALL __stdcall
+#else
+#define DOCK_HOOK_CALL
+#endif
+
+const uint32_t kHostDockStatusAddress = 0x004217E0;
+const DWORD kDockStatusPatchLength = 10;
+const uint32_t kPageSize = 4096;
+
+// The host's own code: mov eax,[esp+4]; mov eax,[eax+48h]; ret 4.
+extern const BYTE HostDockStatusCode[10];
+// pop eax; push ecx; push eax; jmp [HookCell]; nop. The cell's address is
+// filled in by InstallInterception.
+extern BYTE DockStatusTrampoline[10];
+// Entry address of DockStatusHook; the trampoline jumps through it.
+extern uint32_t HookCell;
+
+// Patches the host code when it holds HostDockStatusCode.
+void InstallInterception();
+// Writes the host code back when it still holds the own trampoline.
+void RemoveInterception();
+
+// Copies `length` bytes over code in the own process, making the page (and
+// the following one, when the span crosses into it) writable for the copy.
+// -1 memory query failed, -2 / -3 first / following page not made writable
+// (nothing written), else the result of the last protection restore.
+int PatchHostCode(void* destination, const void* source, DWORD length);
+
+// The hook: a vessel interface pointer and a dock handle on the stack, the
+// docked vessel's handle out; removes both arguments.
+OBJHANDLE DOCK_HOOK_CALL DockStatusHook(VESSEL* vessel, DOCKHANDLE dock);

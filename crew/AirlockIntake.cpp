@@ -1,0 +1,176 @@
+// People coming aboard: the airlock scan that finds a returning crew vessel
+// inside the airlock box or a transfer carrier addressed to this vessel, and
+// the crew manager's intake that turns a find into a roster entry.
+#include "crew/CrewManager.h"
+#include "host/HostFiles.h"
+
+#include <string.h>
+
+namespace {
+
+constexpr double kScanInterval = 0.25;   // seconds; a scan needs more than this
+constexpr int kHostNameSize = 95;        // a vessel name as the scan reads it
+constexpr int kEnteredNameSkip = 5;      // "Kovi_" (or "Kovi " once '_' became a space)
+constexpr size_t kEnteredLabelChars = 32; // GetEnteredName gives at most this much
+constexpr size_t kLabelMiscIdChars = 5;  // taken from before the "-"; AddMember keeps 4
+constexpr const char* kEntryPointId = "K-Ov";
+
+enum CarrierOutcome { kCarrierTaken, kCarrierSkipped, kScanEnds };
+
+// A figure carried on an attachment as an integer, truncated toward zero;
+// values beyond the integer range saturate, a NaN reads as 0.
+int32_t TruncateFigure(double value) {
+    if (value != value) return 0;
+    if (value >= 2147483647.0) return 2147483647;
+    if (value <= -2147483648.0) return (-2147483647 - 1);
+    return (int32_t)value;
+}
+
+bool IsCrewVesselClass(const VESSEL& candidate) {
+    const char* className = candidate.GetClassNameA();
+    return className && strncmp(className, kCrewVesselClass, 4) == 0;
+}
+
+bool Inside(const float (&box)[6], const VECTOR3& d) {
+    if (d.z < box[4] || d.z > box[5]) return false;
+    if (d.y < box[2] || d.y > box[3]) return false;
+    return d.x >= box[0] && d.x <= box[1];
+}
+
+} // namespace
+
+// The crew vessel that entered: the scan deletes it now (mode 1) or keeps it
+// for the crew manager (mode 0).
+static void TakeVessel(AirlockLink& link, OBJHANDLE crewVessel) {
+    if (link.deleteOnEntry == 1) {
+        oapiSetFocusObject(link.vesselHandle);
+        oapiDeleteVessel(crewVessel, nullptr);
+        link.keptVessel = nullptr;
+    } else {
+        link.keptVessel = crewVessel;
+    }
+}
+
+// A carrier named "KoviT" + some ship. One for another ship ends the scan; one
+// for this ship is taken in only with its whole transfer file, which is
+// removed before anybody is added, so a record is taken at most once.
+static CarrierOutcome TakeCarrier(AirlockLink& link, OBJHANDLE carrier, const char* carrierName) {
+    const char* ownName = link.vessel->GetName();
+    if (!ownName || strcmp(carrierName + strlen(kCarrierPrefix), ownName) != 0) return kScanEnds;
+    bool read = ReadCrewRecord(kTransferRecordFile);
+    HostRemoveFile(kTransferRecordFile);
+    if (!read) return kCarrierSkipped; // nobody is made up from an older record
+    CopyCrewText(link.enteredName, sizeof link.enteredName, crewRecordArea.name);
+    link.enteredAge = crewRecordArea.age;
+    link.enteredPulse = crewRecordArea.pulse;
+    link.enteredWeight = crewRecordArea.weight;
+    TakeVessel(link, carrier);
+    return kCarrierTaken;
+}
+
+// A returning crew vessel: its last parent point is "K-Ov" with (age, pulse,
+// weight), and it stands inside the airlock box (faces included).
+static bool TakeReturning(AirlockLink& link, OBJHANDLE crewVessel, VESSEL& candidate, DWORD parentPoints) {
+    ATTACHMENTHANDLE point = candidate.GetAttachmentHandle(true, parentPoints - 1);
+    const char* id = point ? candidate.GetAttachmentId(point) : nullptr;
+    if (!id || strcmp(id, kEntryPointId) != 0) return false;
+    VECTOR3 figures, dir, rot;
+    candidate.GetAttachmentParams(point, figures, dir, rot);
+    CopyCrewText(link.enteredName, sizeof link.enteredName, candidate.GetName());
+    ReplaceChar(link.enteredName, '_', ' ');
+    link.enteredAge = TruncateFigure(figures.x);
+    link.enteredPulse = TruncateFigure(figures.y);
+    link.enteredWeight = TruncateFigure(figures.z);
+
+    VECTOR3 ownGlobal, crewGlobal, ownLocal, crewLocal;
+    oapiGetGlobalPos(link.vesselHandle, &ownGlobal);
+    oapiGetGlobalPos(crewVessel, &crewGlobal);
+    link.vessel->Global2Local(ownGlobal, ownLocal);
+    link.vessel->Global2Local(crewGlobal, crewLocal);
+    const VECTOR3 d = {crewLocal.x - ownLocal.x, crewLocal.y - ownLocal.y, crewLocal.z - ownLocal.z};
+    if (!Inside(link.airlockBox, d)) return false;
+    TakeVessel(link, crewVessel);
+    return true;
+}
+
+int AirlockLink::ScanAirlock() {
+    scanTimer += oapiGetSimStep();
+    if (!(scanTimer > kScanInterval)) return kScanNothing;
+    scanTimer = 0.0;
+    if (airlockState != 1) return kScanNothing;
+    if (!vessel || !vesselHandle) return kScanNoVessel;
+    // A full vessel takes nobody in: people stay outside, carriers wait.
+    if (freeSeats < 1) return kScanNothing;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE other = oapiGetVesselByIndex((int)i);
+        if (!other || other == vesselHandle) continue;
+        VESSEL* candidate = oapiGetVesselInterface(other);
+        if (!candidate || !IsCrewVesselClass(*candidate)) continue;
+        DWORD parentPoints = candidate->AttachmentCount(true);
+        if (parentPoints < 2) continue;
+        char name[kHostNameSize] = {0};
+        oapiGetObjectName(other, name, kHostNameSize);
+        name[kHostNameSize - 1] = '\0';
+        if (strncmp(name, kCarrierPrefix, strlen(kCarrierPrefix)) == 0) {
+            CarrierOutcome outcome = TakeCarrier(*this, other, name);
+            if (outcome == kCarrierSkipped) continue;
+            return outcome == kCarrierTaken ? kScanCarrierFound : kScanNothing;
+        }
+        if (TakeReturning(*this, other, *candidate, parentPoints)) return kScanCrewEntered;
+    }
+    return kScanNothing;
+}
+
+void AirlockLink::GetEnteredName(char* destination, int size) const {
+    if (!destination || size < 1) return;
+    size_t length = strnlen(enteredName, sizeof enteredName);
+    const char* label = length > (size_t)kEnteredNameSkip ? enteredName + kEnteredNameSkip : "";
+    CopyCrewText(destination, (size_t)size, label, kEnteredLabelChars);
+}
+
+int AirlockLink::DeleteKeptVessel() {
+    if (!keptVessel) return -1;
+    oapiDeleteVessel(keptVessel, nullptr);
+    keptVessel = nullptr;
+    return 1;
+}
+
+namespace {
+
+// "misc id-name" into its two parts; without a "-" the label is the name.
+void SplitLabel(const char* label, char (&miscId)[8], char (&name)[40]) {
+    const char* dash = strchr(label, '-');
+    miscId[0] = '\0';
+    if (!dash) {
+        CopyCrewText(name, sizeof name, label, kCrewNameChars);
+        return;
+    }
+    size_t miscLength = (size_t)(dash - label);
+    CopyCrewText(miscId, sizeof miscId, label, miscLength < kLabelMiscIdChars ? miscLength : kLabelMiscIdChars);
+    CopyCrewText(name, sizeof name, dash + 1, kCrewNameChars);
+}
+
+} // namespace
+
+int CrewManager::ProcessIntake() {
+    if (!Ready()) return kIntakeNotReady;
+    if (airlockOpen == 0) return kIntakeNothing;
+    // Nobody is taken in without a seat: check before anything is deleted or removed.
+    if (count >= maxSeats || count >= kMaxCrew) return kIntakeNothing;
+    AirlockLink& link = Link();
+    int scanned = link.ScanAirlock();
+    if (scanned <= 0) return kIntakeNothing;
+
+    char label[40] = {0};
+    link.GetEnteredName(label, sizeof label);
+    char miscId[8], name[40];
+    SplitLabel(label, miscId, name);
+    // In mode 1 the scan has already deleted the crew vessel; the person still comes aboard.
+    if (link.keptVessel) {
+        if (scanned == kScanCrewEntered) oapiSetFocusObject(vesselHandle);
+        link.DeleteKeptVessel();
+    }
+    CopyCrewText(lastEnteredName, sizeof lastEnteredName, name);
+    AddMember(name, link.enteredAge, link.enteredPulse, link.enteredWeight, miscId);
+    return scanned == kScanCarrierFound ? kIntakeTransferred : kIntakeEntered;
+}

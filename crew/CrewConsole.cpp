@@ -1,0 +1,108 @@
+#include "crew/CrewConsole.h"
+
+#include <stdio.h>
+
+namespace {
+
+typedef char Message[kCrewMessageSize];
+
+constexpr const char* kSelectTail = "Selected for EVA or Transfer, please press \"E\" to EVA \"ESC\" to eject";
+constexpr const char* kNoOneToSelect = "Sorry no one aboard unable to select";
+constexpr const char* kNoSuchCrew = "Error, no crew by this name in ship";
+constexpr const char* kCrewAddonError = "Misc error with KOVI See " CREW_ADDON_DOWNLOAD_ADDRESS " to install it again";
+
+// Keys 1 and 2: step the selection by `step` within the roster and show it.
+void SelectCrew(const CrewManager& crew, Message& message, int32_t& selectedSlot, int step) {
+    int count = crew.GetCrewCount();
+    if (count == 0) {
+        snprintf(message, sizeof message, "%s", kNoOneToSelect);
+        return;
+    }
+    if (step > 0 && selectedSlot < count - 1) ++selectedSlot;
+    if (step < 0 && selectedSlot > 0) --selectedSlot;
+    // Key 1's text has two spaces after the slot number, key 2's one.
+    const char* gap = step > 0 ? "  " : " ";
+    snprintf(message, sizeof message, "Slot %i%s%s \"%s\" aged %i %s", (int)selectedSlot, gap,
+             crew.GetMiscIdBySlot(selectedSlot), crew.GetNameBySlot(selectedSlot), crew.GetAgeBySlot(selectedSlot),
+             kSelectTail);
+}
+
+void ShowStatus(const CrewManager& crew, Message& message, const char* vesselName, int seatsShown) {
+    int count = crew.GetCrewCount();
+    snprintf(message, sizeof message, "%i souls aboard ship %s, %i seats available", count,
+             vesselName ? vesselName : "", seatsShown - count);
+}
+
+// Key E: EVA or transfer of the selected member.
+void SendOut(CrewManager& crew, Message& message, int32_t& selectedSlot) {
+    int result = crew.EvaOrTransfer(crew.GetNameBySlot(selectedSlot));
+    const char* text = nullptr;
+    switch (result) {
+    case kEvaDone:
+        snprintf(message, sizeof message, "EVA OK - %s left the ship", crew.GetLastLeftName());
+        selectedSlot = 0;
+        return;
+    case kTransferDone:
+        snprintf(message, sizeof message, "Transfer to docked ship Ok - %s transfered", crew.GetLastLeftName());
+        selectedSlot = 0;
+        return;
+    case kEvaNobodyAboard: text = "Error, no one on board, unable to EVA"; break;
+    case kEvaAirlockClosed: text = "Error, airlock is closed, unable to EVA"; break;
+    case kEvaDockedAirlockClosed: text = "Error, docked ship's airlock is closed, unable to transfer"; break;
+    case kEvaDockedShipFull: text = "Error, docked ship is already full transfer failed"; break;
+    case kEvaNoSuchMember: text = kNoSuchCrew; break;
+    case kEvaDockedNoKovi:
+        text = "Error, docked ship do not use Kovi 1.5, ask author to add it See " CREW_ADDON_DOWNLOAD_ADDRESS;
+        break;
+    case kEvaNotReady: text = kCrewAddonError; break;
+    case kEvaTransferPending: text = "Error, an earlier transfer is still waiting to be taken in, transfer failed"; break;
+    case kEvaCarrierNameTooLong: text = "Error, docked ship's name is too long for a transfer"; break;
+    default: return;
+    }
+    snprintf(message, sizeof message, "%s", text);
+}
+
+// ESC: eject the selected member.
+void Eject(CrewManager& crew, Message& message, int32_t& selectedSlot) {
+    int result = crew.EjectMember(crew.GetNameBySlot(selectedSlot));
+    const char* text = nullptr;
+    switch (result) {
+    case kEvaDone:
+        snprintf(message, sizeof message, "EJECT OK - %s was ejected", crew.GetLastLeftName());
+        selectedSlot = 0;
+        return;
+    case kEvaNobodyAboard: text = "Error, no one on board, unable to eject"; break;
+    case kEvaNoSuchMember: text = kNoSuchCrew; break;
+    case kEvaNotReady: text = kCrewAddonError; break;
+    default: return;
+    }
+    snprintf(message, sizeof message, "%s", text);
+}
+
+} // namespace
+
+int HandleCrewKey(CrewManager& crew, char (&message)[kCrewMessageSize], int32_t& selectedSlot, DWORD key, bool down,
+                  const char* vesselName, int seatsShown) {
+    if (!down) return 0;
+    switch (key) {
+    case OAPI_KEY_1: SelectCrew(crew, message, selectedSlot, +1); return 1;
+    case OAPI_KEY_2: SelectCrew(crew, message, selectedSlot, -1); return 1;
+    case OAPI_KEY_S: ShowStatus(crew, message, vesselName, seatsShown); return 1;
+    case OAPI_KEY_E: SendOut(crew, message, selectedSlot); return 1;
+    case OAPI_KEY_ESCAPE: Eject(crew, message, selectedSlot); return 1;
+    default: return 0;
+    }
+}
+
+void ReportCrewIntake(CrewManager& crew, char (&message)[kCrewMessageSize]) {
+    int result = crew.ProcessIntake();
+    if (result != kIntakeEntered && result != kIntakeTransferred) return;
+    const char* name = crew.GetLastEnteredName();
+    const char* miscId = crew.GetMiscIdByName(name);
+    if (!miscId) miscId = "";
+    int age = crew.GetAgeByName(name);
+    if (result == kIntakeEntered)
+        snprintf(message, kCrewMessageSize, "%s \"%s\" aged %i entered into our ship", miscId, name, age);
+    else
+        snprintf(message, kCrewMessageSize, "%s \"%s\" aged %i was transfered to our ship", miscId, name, age);
+}

@@ -1,0 +1,326 @@
+// People leaving a vessel: the exchange record, EVA vessels beside the ship,
+// transfer carriers inside a docked ship's airlock, and the crew manager's
+// EVA, transfer and eject operations built on them.
+#include "crew/CrewManager.h"
+#include "host/HostFiles.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the exchange record is little-endian raw bytes");
+
+CrewTransferRecord crewRecordArea;
+
+namespace {
+
+typedef char VesselName[39]; // a crew vessel name: 38 characters and the terminator
+
+constexpr int kLabelSize = 40;        // misc id (4) + "-" + name (25) fit with room
+constexpr int kMaxNameArgument = 39;  // a longer name argument matches nobody
+constexpr const char* kLinkPointId = "Kovi";
+constexpr const char* kEntryPointId = "K-Ov";
+
+const VECTOR3 kZero = {0, 0, 0};
+
+// ---- Exchange record ------------------------------------------------------
+
+void FillRecord(const char* name, int age, int pulse, int setting, int weight, int ejectFlag) {
+    CopyCrewText(crewRecordArea.name, sizeof crewRecordArea.name, name);
+    crewRecordArea.age = age;
+    crewRecordArea.pulse = pulse;
+    crewRecordArea.setting = setting;
+    crewRecordArea.weight = weight;
+    crewRecordArea.reserved = 0;
+    crewRecordArea.ejectFlag = ejectFlag;
+}
+
+bool FileExists(const char* hostPath) {
+    FILE* file = HostOpenFile(hostPath, "rb");
+    if (!file) return false;
+    fclose(file);
+    return true;
+}
+
+// ---- Vessels ----------------------------------------------------------------
+
+bool NameStartsWith(const char* name, const char* prefix) { return strncmp(name, prefix, strlen(prefix)) == 0; }
+
+bool CarrierWaiting() {
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (!vessel) continue;
+        char name[96] = {0};
+        oapiGetObjectName(vessel, name, sizeof name);
+        name[sizeof name - 1] = '\0';
+        if (NameStartsWith(name, kCarrierPrefix)) return true;
+    }
+    return false;
+}
+
+// An earlier transfer not taken in yet: its file is unread and a carrier still waits.
+bool TransferPending() { return FileExists(kTransferRecordFile) && CarrierWaiting(); }
+
+// Status for a new crew vessel, copied from `source`: full tank, engines off, free flight.
+VESSELSTATUS CrewVesselStatus(const VESSEL& source) {
+    VESSELSTATUS status;
+    memset(&status, 0, sizeof status);
+    source.GetStatus(status);
+    status.fuel = 1.0;
+    status.eng_main = 0.0;
+    status.eng_hovr = 0.0;
+    status.status = 0;
+    return status;
+}
+
+// Creates the crew vessel (spaces in its name become '_') and turns it.
+OBJHANDLE CreateCrewVessel(VesselName& name, const VESSELSTATUS& status, const VECTOR3* rotation) {
+    ReplaceChar(name, ' ', '_');
+    OBJHANDLE vessel = oapiCreateVessel(name, kCrewVesselClass, status);
+    if (vessel && rotation) OrientCrewVessel(*rotation, vessel);
+    return vessel;
+}
+
+// The docked ship's first open "Kovi" airlock, as the centre of its box in
+// the docked ship's frame. 1 found; kSpawnNoKoviPoint or kSpawnDockedAirlockClosed.
+int FindTargetAirlock(const VESSEL& docked, VECTOR3& centre) {
+    DWORD points = docked.AttachmentCount(false);
+    if (points == 0) return kSpawnNoKoviPoint;
+    bool closedSeen = false;
+    for (DWORD i = 0; i < points; ++i) {
+        ATTACHMENTHANDLE point = docked.GetAttachmentHandle(false, i);
+        const char* id = point ? docked.GetAttachmentId(point) : nullptr;
+        if (!id || strcmp(id, kLinkPointId) != 0) continue;
+        VECTOR3 pos, dir, rot;
+        docked.GetAttachmentParams(point, pos, dir, rot);
+        if (rot.x == 0.0) {
+            closedSeen = true;
+            continue;
+        }
+        centre = VECTOR3{(pos.x + pos.y) / 2, (pos.z + dir.x) / 2, (dir.y + dir.z) / 2};
+        return 1;
+    }
+    return closedSeen ? kSpawnDockedAirlockClosed : kSpawnNoKoviPoint;
+}
+
+// The ship docked at the link's transfer port, or null for an EVA.
+OBJHANDLE TransferPartner(const AirlockLink& link) {
+    if (link.forceEva != 0 || link.vessel->DockCount() == 0) return nullptr;
+    DOCKHANDLE dock = link.vessel->GetDockHandle((UINT)link.dockPort);
+    return dock ? link.vessel->GetDockStatus(dock) : nullptr;
+}
+
+struct Person {
+    const char* label;
+    int age, setting, pulse, weight;
+};
+
+int SpawnCarrier(OBJHANDLE partner, const Person& person, const VECTOR3* rotation) {
+    VESSEL* docked = oapiGetVesselInterface(partner);
+    if (!docked) return kSpawnNoInterface;
+    VECTOR3 centre;
+    int found = FindTargetAirlock(*docked, centre);
+    if (found != 1) return found;
+
+    const char* shipName = docked->GetName() ? docked->GetName() : "";
+    VesselName carrierName;
+    if (snprintf(carrierName, sizeof carrierName, "%s%s", kCarrierPrefix, shipName) >= (int)sizeof carrierName)
+        return kSpawnCarrierNameTooLong;
+    // One transfer file at a time: a second one would overwrite the first person.
+    if (TransferPending()) return kSpawnTransferPending;
+
+    VESSELSTATUS status = CrewVesselStatus(*docked);
+    docked->Local2Rel(centre, status.rpos); // velocity stays the docked ship's own
+    VesselName recordName;
+    snprintf(recordName, sizeof recordName, "%s%s", kEvaPrefix, person.label);
+    FillRecord(recordName, person.age, person.pulse, person.setting, person.weight, 0);
+    // Without its file the carrier would arrive holding nobody.
+    if (!WriteCrewRecord(kTransferRecordFile)) return kSpawnRecordNotWritten;
+
+    OBJHANDLE carrier = CreateCrewVessel(carrierName, status, rotation);
+    VESSEL* carried = carrier ? oapiGetVesselInterface(carrier) : nullptr;
+    if (!carried) {
+        // The person stays aboard: nothing may take them in a second time.
+        HostRemoveFile(kTransferRecordFile);
+        if (carrier) oapiDeleteVessel(carrier, nullptr);
+        return kCarrierWithoutInterface;
+    }
+    const VECTOR3 figures = {(double)person.age, (double)person.pulse, (double)person.weight};
+    carried->CreateAttachment(true, figures, kZero, kZero, kEntryPointId, false);
+    return kSpawnedCarrier;
+}
+
+int SpawnEva(const AirlockLink& link, const Person& person, const char* suitMesh, const VECTOR3* position,
+             const VECTOR3* rotation, const VECTOR3* velocity) {
+    VESSEL& own = *link.vessel;
+    VECTOR3 omega;
+    own.GetAngularVel(omega);
+    double spin = 5.0 * (fabs(omega.x) + fabs(omega.y));
+
+    VESSELSTATUS status = CrewVesselStatus(own);
+    VECTOR3 offset = velocity ? VECTOR3{velocity->x, velocity->y, velocity->z + spin} : VECTOR3{0, 0, spin};
+    VECTOR3 globalOffset;
+    own.GlobalRot(offset, globalOffset);
+    status.rvel = VECTOR3{status.rvel.x + globalOffset.x, status.rvel.y + globalOffset.y,
+                          status.rvel.z + globalOffset.z};
+    own.Local2Rel(position ? *position : kZero, status.rpos);
+
+    VesselName name;
+    snprintf(name, sizeof name, "%s%s", kEvaPrefix, person.label);
+    FillRecord(name, person.age, person.pulse, person.setting, person.weight, link.ejectFlag);
+    CopyCrewText(crewRecordArea.suitMesh, sizeof crewRecordArea.suitMesh, suitMesh);
+    // The crew add-on's new vessel takes its identity from this file.
+    if (!WriteCrewRecord(kEvaRecordFile)) return kSpawnRecordNotWritten;
+    return CreateCrewVessel(name, status, rotation) ? kSpawnedEva : kSpawnEvaRefused;
+}
+
+// ---- Rotation ---------------------------------------------------------------
+
+MATRIX3 Multiply(const MATRIX3& a, const MATRIX3& b) {
+    return MATRIX3{a.m11 * b.m11 + a.m12 * b.m21 + a.m13 * b.m31, a.m11 * b.m12 + a.m12 * b.m22 + a.m13 * b.m32,
+                   a.m11 * b.m13 + a.m12 * b.m23 + a.m13 * b.m33, a.m21 * b.m11 + a.m22 * b.m21 + a.m23 * b.m31,
+                   a.m21 * b.m12 + a.m22 * b.m22 + a.m23 * b.m32, a.m21 * b.m13 + a.m22 * b.m23 + a.m23 * b.m33,
+                   a.m31 * b.m11 + a.m32 * b.m21 + a.m33 * b.m31, a.m31 * b.m12 + a.m32 * b.m22 + a.m33 * b.m32,
+                   a.m31 * b.m13 + a.m32 * b.m23 + a.m33 * b.m33};
+}
+
+MATRIX3 RotationX(double a) { return MATRIX3{1, 0, 0, 0, cos(a), sin(a), 0, -sin(a), cos(a)}; }
+MATRIX3 RotationY(double a) { return MATRIX3{cos(a), 0, sin(a), 0, 1, 0, -sin(a), 0, cos(a)}; }
+MATRIX3 RotationZ(double a) { return MATRIX3{cos(a), sin(a), 0, -sin(a), cos(a), 0, 0, 0, 1}; }
+
+// ---- Crew manager -------------------------------------------------------------
+
+// Readiness, the name argument and anyone aboard: 1 to go on, else the result.
+int CheckLeaving(CrewManager& crew, const char* name) {
+    if (!crew.Ready()) return kEvaNotReady;
+    if (!name || memchr(name, '\0', kMaxNameArgument + 1) == nullptr) return kEvaNoSuchMember;
+    if (crew.count < 1) return kEvaNobodyAboard;
+    crew.lastLeftName[0] = '\0';
+    return 1;
+}
+
+// A ship docked at the transfer port must take part and have a seat: 1, -3 or -5.
+int CheckDockedShip(const CrewManager& crew) {
+    VESSEL* own = crew.vesselHandle ? oapiGetVesselInterface(crew.vesselHandle) : nullptr;
+    if (!own) return 1;
+    const AirlockLink& link = crew.Link();
+    DOCKHANDLE dock = own->GetDockHandle((UINT)link.dockPort);
+    if (!dock || !own->GetDockStatus(dock)) return 1;
+    int seats = link.GetDockedFreeSeats(link.dockPort);
+    if (seats == 0) return kEvaDockedShipFull;
+    return seats < 0 ? kEvaDockedNoKovi : 1;
+}
+
+// "misc id-name", or the name alone without a misc id.
+void BuildLabel(const CrewMember& member, char (&label)[kLabelSize]) {
+    if (member.miscId[0] != '\0')
+        snprintf(label, sizeof label, "%.7s-%.31s", member.miscId, member.name);
+    else
+        snprintf(label, sizeof label, "%.39s", member.name);
+}
+
+// Sends roster entry `slot` out with the given placement; the spawn result.
+int SpawnMember(CrewManager& crew, int slot, const VECTOR3* position, const VECTOR3* rotation,
+                const VECTOR3* velocity) {
+    const CrewMember& member = crew.roster[slot];
+    char label[kLabelSize];
+    BuildLabel(member, label);
+    snprintf(crew.lastEvaVesselName, sizeof crew.lastEvaVesselName, "%s%s", kEvaPrefix, label);
+    ReplaceChar(crew.lastEvaVesselName, ' ', '_');
+    return crew.Link().SpawnCrewVessel(label, member.age, crew.crewRecordSetting, member.pulse, (int)member.weight,
+                                       crew.suitMesh, position, rotation, velocity);
+}
+
+int EvaResultOf(int spawnResult) {
+    switch (spawnResult) {
+    case kSpawnedEva: return kEvaDone;
+    case kSpawnedCarrier: return kTransferDone;
+    case kSpawnDockedAirlockClosed: return kEvaDockedAirlockClosed;
+    case kSpawnNoKoviPoint: return kEvaDockedNoKovi;
+    case kSpawnCarrierNameTooLong: return kEvaCarrierNameTooLong;
+    case kSpawnTransferPending: return kEvaTransferPending;
+    default: return kEvaNotReady;
+    }
+}
+
+// After the spawn: a person who left leaves the roster too.
+int FinishLeaving(CrewManager& crew, int slot, int spawnResult) {
+    int result = EvaResultOf(spawnResult);
+    if (result != kEvaDone && result != kTransferDone) return result;
+    char name[sizeof crew.roster[slot].name];
+    CopyCrewText(name, sizeof name, crew.roster[slot].name);
+    CopyCrewText(crew.lastLeftName, sizeof crew.lastLeftName, name);
+    crew.RemoveMember(name);
+    return result;
+}
+
+} // namespace
+
+bool WriteCrewRecord(const char* hostPath) {
+    FILE* file = HostOpenFile(hostPath, "wb");
+    if (!file) return false;
+    size_t written = fwrite(&crewRecordArea, 1, sizeof crewRecordArea, file);
+    bool closed = fclose(file) == 0;
+    return written == sizeof crewRecordArea && closed;
+}
+
+bool ReadCrewRecord(const char* hostPath) {
+    FILE* file = HostOpenFile(hostPath, "rb");
+    if (!file) return false;
+    CrewTransferRecord record;
+    size_t got = fread(&record, 1, sizeof record, file);
+    fclose(file);
+    if (got != sizeof record) return false;
+    // Both texts end within their first 39 bytes, whatever the writer left there.
+    record.name[sizeof record.name - 1] = '\0';
+    record.suitMesh[sizeof record.suitMesh - 1] = '\0';
+    crewRecordArea = record;
+    return true;
+}
+
+void OrientCrewVessel(const VECTOR3& rotation, OBJHANDLE vessel) {
+    VESSEL* crewVessel = vessel ? oapiGetVesselInterface(vessel) : nullptr;
+    if (!crewVessel) return;
+    MATRIX3 inherited;
+    crewVessel->GetRotationMatrix(inherited);
+    MATRIX3 turned = Multiply(Multiply(Multiply(inherited, RotationX(rotation.x)), RotationY(rotation.y)),
+                              RotationZ(rotation.z));
+    crewVessel->SetRotationMatrix(turned);
+}
+
+int AirlockLink::SpawnCrewVessel(const char* label, int age, int setting, int pulse, int weight, const char* suitMesh,
+                                 const VECTOR3* position, const VECTOR3* rotation, const VECTOR3* velocity) {
+    Person person = {label ? label : "", age, setting, pulse, weight};
+    if (age < 0 || age > 120) person.age = 41;
+    if (setting < 0 || setting > 4000) person.setting = 100;
+    if (pulse < 0 || pulse > 140) person.pulse = 60;
+    if (!vessel) return kSpawnNoInterface;
+    OBJHANDLE partner = TransferPartner(*this);
+    if (partner) return SpawnCarrier(partner, person, rotation);
+    return SpawnEva(*this, person, suitMesh, position, rotation, velocity);
+}
+
+int CrewManager::EvaOrTransfer(const char* name) {
+    int checked = CheckLeaving(*this, name);
+    if (checked != 1) return checked;
+    if (airlockOpen == 0) return kEvaAirlockClosed;
+    checked = CheckDockedShip(*this);
+    if (checked != 1) return checked;
+    int slot = FindMember(name);
+    if (slot < 0) return kEvaNoSuchMember;
+    return FinishLeaving(*this, slot, SpawnMember(*this, slot, &evaPosition, &evaRotation, nullptr));
+}
+
+int CrewManager::EjectMember(const char* name) {
+    int checked = CheckLeaving(*this, name);
+    if (checked != 1) return checked;
+    int slot = FindMember(name);
+    if (slot < 0) return kEvaNoSuchMember;
+    AirlockLink& link = Link();
+    link.SetForceEva(1);
+    link.SetEjectFlag(1);
+    int spawned = SpawnMember(*this, slot, &ejectPosition, &ejectRotation, &ejectVelocity);
+    link.SetEjectFlag(0);
+    link.SetForceEva(0);
+    return FinishLeaving(*this, slot, spawned);
+}

@@ -1,0 +1,132 @@
+// Linux form of the stand-in host's operating-system layer: module files
+// through the dynamic loader, the host code page through mmap.
+#include "sim/Platform.h"
+
+#include "sim/Trace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace sim::platform {
+namespace {
+
+constexpr uint32_t kDockStatusAddress = 0x004217E0;
+constexpr uint32_t kDockStatusLength = 10;
+constexpr uint8_t kBreakpoint = 0xCC; // int3: fills the page around the host's code
+
+// mov eax, [esp+4]; mov eax, [eax+48h]; ret 4
+constexpr uint8_t kHostDockStatusCode[kDockStatusLength] = {0x8B, 0x44, 0x24, 0x04, 0x8B, 0x40, 0x48, 0xC2, 0x04, 0x00};
+
+bool codePageMapped = false;
+uint8_t lastSeenCode[kDockStatusLength]; // the dock-status bytes as last traced
+
+uint8_t* CodePage() { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(kCodePageBase)); }
+
+void TraceCodeBytes(const uint8_t* c) {
+    char text[80];
+    snprintf(text, sizeof text, "host code at 0x%08X written: %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X",
+             static_cast<unsigned>(kDockStatusAddress), c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]);
+    TraceEvent(text);
+}
+
+// The host's bytes at their address and breakpoints everywhere else.
+void WriteHostCode() {
+    memset(CodePage(), kBreakpoint, kCodePageSize);
+    memcpy(CodePage() + (kDockStatusAddress - kCodePageBase), kHostDockStatusCode, kDockStatusLength);
+    memcpy(lastSeenCode, kHostDockStatusCode, kDockStatusLength);
+}
+
+} // namespace
+
+void* LoadModuleFile(const std::string& path, std::string* error) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module && error) {
+        const char* why = dlerror();
+        *error = why ? why : ("cannot load " + path);
+    }
+    return module;
+}
+
+void* ModuleSymbol(void* module, const char* name) {
+    if (!module || !name) return nullptr;
+    void* symbol = dlsym(module, name);
+    if (!symbol) return nullptr;
+    // dlsym also searches the module's dependencies (the host library among
+    // them): only an entry point of the module file itself counts.
+    link_map* map = nullptr;
+    Dl_info where;
+    if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !dladdr(symbol, &where)) return nullptr;
+    return reinterpret_cast<uintptr_t>(where.dli_fbase) == map->l_addr ? symbol : nullptr;
+}
+
+void UnloadModuleFile(void* module) {
+    if (module) dlclose(module);
+}
+
+bool MapHostCodePage(std::string* error) {
+    if (codePageMapped) return true;
+    void* want = CodePage();
+    void* got =
+        mmap(want, kCodePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (got != want) {
+        // A kernel without MAP_FIXED_NOREPLACE takes the address as a hint only.
+        int why = errno;
+        if (got != MAP_FAILED) munmap(got, kCodePageSize);
+        if (error) {
+            char text[128];
+            snprintf(text, sizeof text, "cannot map the host code page at 0x%08X: %s",
+                     static_cast<unsigned>(kCodePageBase), got == MAP_FAILED ? strerror(why) : "address taken");
+            *error = text;
+        }
+        return false;
+    }
+    WriteHostCode();
+    if (mprotect(want, kCodePageSize, PROT_READ | PROT_EXEC) != 0) {
+        if (error) *error = std::string("cannot protect the host code page: ") + strerror(errno);
+        munmap(want, kCodePageSize);
+        return false;
+    }
+    codePageMapped = true;
+    return true;
+}
+
+void ResetHostCode() {
+    if (!codePageMapped) return;
+    if (mprotect(CodePage(), kCodePageSize, PROT_READ | PROT_WRITE) != 0) return;
+    WriteHostCode();
+    mprotect(CodePage(), kCodePageSize, PROT_READ | PROT_EXEC);
+}
+
+const uint8_t* HostCodeBytes(uint32_t address) {
+    if (!codePageMapped || address < kCodePageBase || address >= kCodePageBase + kCodePageSize) return nullptr;
+    return CodePage() + (address - kCodePageBase);
+}
+
+void NoteHostCodeWrites() {
+    if (!codePageMapped) return;
+    // Read through the kernel: a module may have made the page unreadable.
+    uint8_t now[kDockStatusLength];
+    int self = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    if (self < 0) return;
+    bool read = pread(self, now, sizeof now, static_cast<off_t>(kDockStatusAddress)) == sizeof now;
+    close(self);
+    if (!read || memcmp(now, lastSeenCode, sizeof now) == 0) return;
+    memcpy(lastSeenCode, now, sizeof now);
+    TraceCodeBytes(now);
+}
+
+OBJHANDLE CallDockStatusCode(uint32_t address, const VESSEL* vessel, DOCKHANDLE dock) {
+    // The host's member-function convention: object in ECX, callee pops the argument.
+    typedef OBJHANDLE(__attribute__((thiscall)) * DockStatusCode)(const VESSEL*, DOCKHANDLE);
+    if (!HostCodeBytes(address)) return nullptr;
+    DockStatusCode code = reinterpret_cast<DockStatusCode>(static_cast<uintptr_t>(address));
+    return code(vessel, dock);
+}
+
+} // namespace sim::platform

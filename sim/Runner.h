@@ -1,0 +1,112 @@
+// The gatesim runner: command-line options, the script reader and the script
+// commands that drive the stand-in host (sim/Host.h) and check what it shows.
+#pragma once
+
+#include "sim/Host.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// One word of a script line. `quoted` tells a text written in double quotes
+// ("starts") from a bare keyword (starts).
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+// Splits one script line into words: blanks separate words, `#` outside quotes
+// starts a comment, a double-quoted text is one word in which \" stands for a
+// double quote and \\ for a backslash. False with a message for an unclosed
+// quote or another escape.
+bool TokenizeLine(const std::string& line, std::vector<Token>* tokens, std::string* error);
+
+// What the command line asks for.
+struct RunnerOptions {
+    HostOptions host;
+    std::string scenario; // as given; empty: the host folder's demo world
+    std::string script;   // as given; empty: standard input (or the demo script)
+    bool demo = false;    // `gatesim demo`
+    bool echo = false;    // print every command before its output
+    bool help = false;
+};
+
+// False with a message for an unknown option or a bad value.
+bool ParseCommandLine(int argc, const char* const* argv, RunnerOptions* options, std::string* error);
+std::string HelpText();
+
+// Exit status of a run.
+enum RunStatus {
+    kRunPassed = 0,       // every command done, every expectation met
+    kRunExpectFailed = 1, // some expectation failed (or the host saw bad handles)
+    kRunBadCommand = 2,   // a bad command, option, scenario or script ended the run
+};
+
+// How gatesim's terminal looks: colour grids on a terminal, plain in files;
+// a prompt, and no end of the run on a bad command, when a person types.
+struct Terminal {
+    bool colourOutput = false;
+    bool interactiveInput = false;
+};
+
+// Executes script lines against a running host.
+class Runner {
+  public:
+    // `workDirectory`: where relative file names of the script are resolved
+    // (the host itself works in its host folder).
+    Runner(Host& host, const HostOptions& hostOptions, const std::string& workDirectory, std::ostream& out,
+           std::ostream& err, bool colour, bool echo);
+
+    // One line of the script `scriptName`. False when it was a bad command
+    // (already reported as "script:line: what is wrong").
+    bool ExecuteLine(const std::string& scriptName, int lineNumber, const std::string& line);
+
+    int ExpectFailures() const { return failures; }
+    int Expectations() const { return expectations; }
+
+    struct Context; // one command being executed
+
+  private:
+    bool Execute(Context& c);
+    bool Step(Context& c);
+    bool Key(Context& c);
+    bool Mfd(Context& c);
+    bool Show(Context& c);
+    bool ShowVessels(Context& c);
+    bool Move(Context& c);
+    bool Land(Context& c);
+    bool TakeOff(Context& c);
+    bool Dock(Context& c);
+    bool Undock(Context& c);
+    bool Create(Context& c);
+    bool Delete(Context& c);
+    bool Focus(Context& c);
+    bool Save(Context& c);
+    bool Load(Context& c);
+    bool Echo(Context& c);
+    bool Expect(Context& c);
+    bool ExpectHud(Context& c);
+    bool ExpectMfd(Context& c);
+    bool ExpectVessel(Context& c, bool present);
+    bool ExpectState(Context& c, bool present);
+    bool ExpectFocus(Context& c);
+    void Check(Context& c, bool met, const std::string& expected, const std::string& found,
+               const std::string& detail = std::string());
+
+    Host& host;
+    HostOptions hostOptions; // for `load`, which starts the host afresh
+    std::string workDirectory;
+    std::ostream& out;
+    std::ostream& err;
+    bool colour;
+    bool echo;
+    int failures = 0;
+    int expectations = 0;
+};
+
+// The whole program: options, host start, scenario, script, status.
+int RunGatesim(int argc, const char* const* argv, const Terminal& terminal);
+
+} // namespace sim

@@ -1,0 +1,84 @@
+// Scenario files of the stand-in host.
+//
+// A scenario is a text of sections. Blank lines and lines starting with ';'
+// are ignored outside BEGIN_DESC; leading and trailing blanks of every line
+// are dropped.
+//
+//   BEGIN_DESC ... END_DESC      free text, kept and written back
+//   BEGIN_FOCUS                  SHIP <name>: the focus vessel (default: the first)
+//   END_FOCUS
+//   BEGIN_PLUGINS                PLUGIN <name>: plug-ins to load with the scenario
+//   END_PLUGINS                  (modules/plugin/<name>.dll; loaded ones stay loaded)
+//   BEGIN_SHIPS                  the vessels, in list order:
+//   <Name>:<Class>                 a block per vessel (an empty class: a vessel
+//     <lines>                      without a class); the name may hold spaces
+//   END
+//   END_SHIPS
+//
+// The host's own lines in a vessel block (everything else belongs to the
+// vessel's module, which hands the host its lines through ParseScenarioLineEx):
+//   STATUS Landed <body> | STATUS Orbiting <body>    required, body by name
+//   BASE <base>:<pad>     landed on that pad (from 1); the base name may hold spaces
+//   POS <lng> <lat>       landed at that point, degrees
+//   HEADING <deg>         landed: z axis from north towards east
+//   RPOS <x> <y> <z>      free flight: position relative to the body, m, global axes
+//   RVEL <x> <y> <z>      free flight: velocity, m/s
+//   AROT <x> <y> <z>      free flight: rotation angles, degrees (R = Rx Ry Rz)
+//   VROT <x> <y> <z>      angular velocity in the vessel frame, degrees/s
+// A save writes for a landed vessel STATUS, BASE (on a pad) or POS, HEADING;
+// for one in free flight STATUS, RPOS, RVEL, AROT, VROT.
+#pragma once
+
+#include "sim/World.h"
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// The host's state lines of one block, gathered before they are applied.
+struct StateLines {
+    bool haveStatus = false;
+    bool landed = false;
+    Planet* body = nullptr;
+    bool havePos = false;
+    double lng = 0.0, lat = 0.0; // radians
+    Base* base = nullptr;
+    int pad = -1; // from 0
+    int baseLine = 0;
+    double heading = 0.0;
+    VECTOR3 rpos = {}, rvel = {}, arot = {}, vrot = {}; // radians, rad/s
+};
+
+enum class LineKind { kModule, kTaken, kBad };
+// One line (leading blanks removed). kBad comes with what is wrong.
+LineKind ParseStateLine(const std::string& line, StateLines* lines, std::string* what);
+// The gathered lines as a state; false (state unchanged) without a STATUS line.
+bool ApplyStateLines(const StateLines& lines, VesselState* state);
+
+// A block being read (clbkLoadStateEx) or written (clbkSaveState).
+struct ScenarioReader {
+    const std::vector<std::string>* lines = nullptr;
+    size_t next = 0;
+    std::string current;
+};
+struct ScenarioWriter {
+    std::string text; // "  key value" lines
+};
+
+// The FILEHANDLE and status pointers the host hands out are live only while
+// their callback runs; lookups report other values.
+ScenarioReader* FindReader(FILEHANDLE file, const char* call);
+ScenarioWriter* FindWriter(FILEHANDLE file, const char* call);
+StateLines* FindStateLines(void* status, const char* call);
+
+void WriteLine(ScenarioWriter* writer, const std::string& key, const std::string& value);
+void WriteDefaultState(const VesselState& state, ScenarioWriter* writer);
+
+// Whole scenarios. Load replaces the world's vessels; a malformed text is
+// refused with "file:line: what is wrong" before anything changes.
+bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error);
+std::string SaveScenarioText();
+std::string SaveVesselBlock(VesselRecord* vessel); // "Name:Class", its lines, "END"
+
+} // namespace sim

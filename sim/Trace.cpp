@@ -1,0 +1,41 @@
+// Host event reports: the trace of host events, and the loud report of stale
+// or foreign handles that reach a host call.
+#include "sim/Trace.h"
+
+#include "sim/World.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+namespace sim {
+
+namespace {
+int badHandleCount = 0; // since the last Start; still readable after Stop
+
+std::ostream& ReportStream() {
+    const World& world = TheWorld();
+    return world.options.traceOut ? *world.options.traceOut : std::cerr;
+}
+} // namespace
+
+bool Tracing() { return TheWorld().running && TheWorld().options.trace; }
+
+void TraceEvent(const std::string& event) {
+    if (Tracing()) ReportStream() << "trace: " << event << std::endl;
+}
+
+void ReportBadHandle(const char* call, const void* value) {
+    ++badHandleCount;
+    char text[160];
+    std::snprintf(text, sizeof text, "gatehost: %s: stale or foreign handle 0x%08x", call ? call : "host call",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(value)));
+    ReportStream() << text << std::endl;
+    if (TheWorld().options.abortOnBadHandle) std::abort();
+}
+
+void ResetBadHandleCount() { badHandleCount = 0; }
+int BadHandles() { return badHandleCount; }
+
+} // namespace sim

@@ -1,0 +1,211 @@
+// The stand-in host's world, shared by its parts: planets, bases, vessels and
+// the records behind their handles, loaded modules, time and focus.
+//
+// Handles are opaque values from one counter of the process, never reused,
+// not even across Stop and Start. Dock and attachment records live in pools
+// of the process that never give memory back, so their addresses (the dock
+// and attachment handles) are never reused either; a record of a destroyed
+// vessel is simply no longer live.
+#pragma once
+
+#include "host/HostApi.h"
+#include "sim/DeviceContext.h"
+#include "sim/Displays.h"
+#include "sim/Host.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sim {
+
+struct Planet;
+struct VesselRecord;
+
+struct Pad {
+    double lng, lat; // radians
+};
+
+struct Base {
+    OBJHANDLE handle = nullptr;
+    std::string name;
+    Planet* planet = nullptr;
+    double lng = 0.0, lat = 0.0; // reference position, radians
+    std::vector<Pad> pads;
+};
+
+struct Planet {
+    OBJHANDLE handle = nullptr;
+    std::string name;
+    double radius = 0.0;    // metres
+    VECTOR3 position = {};  // global, metres
+    std::vector<Base*> bases;
+};
+
+// A docking port. The host's dock-status code reads the mate at offset 0x48.
+struct DockRecord {
+    VECTOR3 pos, dir, rot;
+    OBJHANDLE mate;      // vessel docked here, or null
+    VesselRecord* owner; // null once the vessel is gone
+};
+static_assert(offsetof(DockRecord, mate) == 0x48, "the host's code reads the mate handle at offset 0x48");
+
+struct AttachmentRecord {
+    VesselRecord* owner; // null once the vessel is gone
+    bool toParent;
+    bool loose;
+    char id[9]; // up to 8 characters, terminated
+    VECTOR3 pos, dir, rot;
+};
+
+// Where a vessel is. Landed: on the body's surface at (lng, lat), turned by
+// heading, possibly on a pad of a base. Free flight: rpos, rvel (relative to
+// the body, global axes) and rotation.
+struct VesselState {
+    Planet* body = nullptr;
+    bool landed = false;
+    double lng = 0.0, lat = 0.0, heading = 0.0;
+    Base* base = nullptr; // landed on one of its pads
+    int pad = -1;         // pad index from 0
+    VECTOR3 rpos = {}, rvel = {};
+    MATRIX3 rotation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    VECTOR3 vrot = {}; // rad/s, vessel frame; constant
+};
+
+VECTOR3 RelativePosition(const VesselState& state); // to the body, global axes
+MATRIX3 Rotation(const VesselState& state);         // local to global
+VECTOR3 GlobalPosition(const VesselState& state);
+
+// The module of a vessel class, loaded once and kept until Stop.
+struct ClassModule {
+    std::string className;
+    void* file = nullptr;
+    OVC_INIT init = nullptr;
+    OVC_EXIT exit = nullptr;
+};
+
+struct VesselRecord {
+    OBJHANDLE handle = nullptr;
+    std::string name;
+    std::string className;
+    bool hasClass = true;
+    ClassModule* module = nullptr; // null: a plain vessel of the host
+    VESSEL* iface = nullptr;       // registered by the VESSEL constructor
+    VesselState state;
+    double emptyMass = 1000.0;
+    double size = 1.0;
+    VECTOR3 cameraOffset = {};
+    VECTOR3 touchdown[3] = {};
+    std::vector<DockRecord*> docks;
+    std::vector<AttachmentRecord*> toParent, toChild;
+    std::unique_ptr<Display> displays[2];
+    std::unique_ptr<DeviceContext> hud;
+    bool deleted = false; // off the list, waiting for destruction
+
+    VESSEL2* callbacks() const { return static_cast<VESSEL2*>(iface); }
+};
+
+struct Plugin {
+    std::string name;
+    void* file = nullptr;
+    HINSTANCE instance = nullptr;
+    std::vector<int> modes; // modes registered while it started
+};
+
+struct World {
+    HostOptions options;
+    bool running = false;
+    std::string oldDirectory;
+
+    std::vector<std::unique_ptr<Planet>> planets;
+    std::vector<std::unique_ptr<Base>> bases;
+    std::vector<std::unique_ptr<VesselRecord>> vessels; // the vessel list, creation order
+    std::vector<std::unique_ptr<VesselRecord>> doomed;  // deleted, destroyed when the call ends
+    std::vector<std::string> description;               // the scenario's BEGIN_DESC lines
+
+    OBJHANDLE focus = nullptr;
+    double simTime = 0.0, simStep = 0.0;
+    uint64_t randState = 1;
+    int callDepth = 0;
+
+    std::vector<std::unique_ptr<ClassModule>> classModules;
+    std::vector<Plugin> plugins;
+    HINSTANCE loadedInstance = nullptr; // InitLib of the module being loaded
+    VesselRecord* creating = nullptr;   // vessel whose VESSEL constructor is due
+
+    std::map<std::string, std::pair<long long, long long>> exchangeFiles; // traced: name -> (mtime, size)
+};
+
+World& TheWorld();
+
+// ---- Handles and records ------------------------------------------------------
+// Lookups take the calling host function's name: a stale or foreign value is
+// reported there (ReportBadHandle) and gives null; a null value gives null
+// without a report.
+OBJHANDLE NewHandle();
+void RegisterObject(OBJHANDLE handle, Planet* planet);
+void RegisterObject(OBJHANDLE handle, Base* base);
+void RegisterObject(OBJHANDLE handle, VesselRecord* vessel);
+void ForgetObject(OBJHANDLE handle);
+bool IsLiveObject(OBJHANDLE handle);
+Planet* FindPlanet(OBJHANDLE handle, const char* call);
+Base* FindBase(OBJHANDLE handle, const char* call);
+VesselRecord* FindVesselRecord(OBJHANDLE handle, const char* call);
+VesselRecord* FromInterface(const VESSEL* vessel, const char* call);
+bool GlobalPositionOf(OBJHANDLE object, VECTOR3* position, const char* call);
+
+DockRecord* NewDock(VesselRecord* owner);
+DockRecord* FindDock(DOCKHANDLE dock, const char* call);
+AttachmentRecord* NewAttachment(VesselRecord* owner);
+AttachmentRecord* FindAttachment(ATTACHMENTHANDLE attachment, const char* call);
+
+VesselRecord* VesselByName(const std::string& name); // in the list; null when none
+Planet* PlanetByName(const std::string& name);
+Base* BaseByName(const std::string& name);
+
+// ---- Vessel life ----------------------------------------------------------------
+// Names a vessel may have: not empty, no ':' and no control characters.
+bool ValidVesselName(const std::string& name);
+// Class and plug-in names: letters, digits, '_', '-', '.'; not starting with '.'.
+bool ValidModuleName(const std::string& name);
+
+// A new vessel on the list: its module's ovcInit (or a plain VESSEL2 with one
+// docking port at its origin), then clbkSetClassCaps. Null with a reason when
+// refused. The caller gives it its state and calls clbkPostCreation.
+VesselRecord* CreateVesselObject(const std::string& name, const std::string& className, bool hasClass,
+                                 std::string* error);
+// Off the list at once; destroyed when the outermost host call ends.
+void DeleteVessel(VesselRecord* vessel, OBJHANDLE alternativeFocus);
+void DestroyDoomed();
+void DestroyAllVessels(); // Stop and scenario loads: every vessel, now
+void SetFocus(OBJHANDLE vessel);
+
+// The VESSEL constructor and destructor (host code run by every vessel object).
+void RegisterInterface(VESSEL* vessel, OBJHANDLE handle);
+void UnregisterInterface(VESSEL* vessel);
+
+// The module of a class: *module null when the class has no module file.
+bool ClassModuleFor(const std::string& className, ClassModule** module, std::string* error);
+void UnloadClassModules();
+
+// Marks a call of the host into module code. When the outermost one ends,
+// deleted vessels are destroyed and exchange files are traced.
+class CallScope {
+  public:
+    CallScope();
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+};
+
+// Trace: exchange files config/Kovitmp*.cfg written or removed since the last look.
+void WatchExchangeFiles();
+
+// Trace and bad-handle bookkeeping (Trace.cpp).
+void ResetBadHandleCount();
+int BadHandles();
+
+} // namespace sim

@@ -1,0 +1,142 @@
+// The code patch at 0x004217E0: applied by the plug-in only over the host's
+// own bytes, removed only over its own trampoline, and PatchHostCode's page
+// handling (spans across a page boundary, pages that cannot be made writable).
+#include "HostFixture.h"
+#include "boarding/DockStatusInterception.h"
+#include "sim/Platform.h"
+
+#include <sys/mman.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const Bytes kHostCode = {0x8B, 0x44, 0x24, 0x04, 0x8B, 0x40, 0x48, 0xC2, 0x04, 0x00};
+const Bytes kForeignCode = {0xE9, 0x11, 0x22, 0x33, 0x44, 0x90, 0x90, 0x90, 0x90, 0x90};
+
+Bytes CodeAt(uint32_t address, size_t length = 10) {
+    const uint8_t* code = sim::platform::HostCodeBytes(address);
+    return code ? Bytes(code, code + length) : Bytes();
+}
+
+DWORD ProtectionAt(uintptr_t address) {
+    HANDLE self = OpenProcess(PROCESS_ALL_ACCESS, FALSE, GetCurrentProcessId());
+    MEMORY_BASIC_INFORMATION info;
+    memset(&info, 0, sizeof info);
+    VirtualQueryEx(self, reinterpret_cast<LPCVOID>(address), &info, sizeof info);
+    CloseHandle(self);
+    return info.Protect;
+}
+
+void* At(uintptr_t address) { return reinterpret_cast<void*>(address); }
+
+class PatchTest : public HostFixture {
+  protected:
+    void StartWith(std::vector<std::string> plugins) {
+        sim::HostOptions options;
+        options.pluginsGiven = true;
+        options.plugins = std::move(plugins);
+        StartHost(options);
+    }
+};
+
+TEST_F(PatchTest, PluginPatchesTheHostCodeAndWritesItBackAtUnload) {
+    ASSERT_NO_FATAL_FAILURE(StartWith({}));
+    ASSERT_EQ(CodeAt(sim::Host::kDockStatusAddress), kHostCode);
+    int flushesBefore = sim::platform::FlushInstructionCacheCount();
+    std::string error;
+    ASSERT_TRUE(host().LoadPlugin("PaxGate", &error)) << error;
+
+    Bytes patched = CodeAt(sim::Host::kDockStatusAddress);
+    ASSERT_EQ(patched.size(), 10u);
+    EXPECT_EQ(Bytes(patched.begin(), patched.begin() + 5), (Bytes{0x58, 0x51, 0x50, 0xFF, 0x25}));
+    EXPECT_EQ(patched[9], 0x90);
+    uint32_t cell = 0;
+    memcpy(&cell, &patched[5], 4);
+    EXPECT_NE(cell, 0u) << "the trampoline jumps through the plug-in's hook cell";
+    EXPECT_EQ(ProtectionAt(sim::Host::kDockStatusAddress), static_cast<DWORD>(PAGE_EXECUTE_READ));
+    EXPECT_EQ(sim::platform::OpenProcessHandleCount(), 0) << "process handle closed";
+    EXPECT_GT(sim::platform::FlushInstructionCacheCount(), flushesBefore);
+
+    host().UnloadPlugin("PaxGate");
+    EXPECT_EQ(CodeAt(sim::Host::kDockStatusAddress), kHostCode);
+    EXPECT_EQ(ProtectionAt(sim::Host::kDockStatusAddress), static_cast<DWORD>(PAGE_EXECUTE_READ));
+    EXPECT_EQ(sim::platform::OpenProcessHandleCount(), 0);
+}
+
+TEST_F(PatchTest, OtherBytesAtTheAddressAreNeitherPatchedNorRestored) {
+    ASSERT_NO_FATAL_FAILURE(StartWith({}));
+    ASSERT_NE(PatchHostCode(At(sim::Host::kDockStatusAddress), kForeignCode.data(), 10), 0);
+    std::string error;
+    ASSERT_TRUE(host().LoadPlugin("PaxGate", &error)) << error;
+    EXPECT_EQ(CodeAt(sim::Host::kDockStatusAddress), kForeignCode);
+    host().UnloadPlugin("PaxGate");
+    EXPECT_EQ(CodeAt(sim::Host::kDockStatusAddress), kForeignCode);
+}
+
+TEST_F(PatchTest, UnloadLeavesBytesThatSomethingElseWroteOverTheTrampoline) {
+    ASSERT_NO_FATAL_FAILURE(StartWith({"PaxGate"}));
+    ASSERT_NE(CodeAt(sim::Host::kDockStatusAddress), kHostCode);
+    ASSERT_NE(PatchHostCode(At(sim::Host::kDockStatusAddress), kForeignCode.data(), 10), 0);
+    host().UnloadPlugin("PaxGate");
+    EXPECT_EQ(CodeAt(sim::Host::kDockStatusAddress), kForeignCode);
+}
+
+TEST_F(PatchTest, SpanAcrossThePageBoundaryIsWrittenAndBothPagesRestored) {
+    ASSERT_NO_FATAL_FAILURE(StartWith({}));
+    const uintptr_t boundary = sim::platform::kCodePageBase + kPageSize;
+    const uintptr_t start = boundary - 4;
+    const Bytes bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_NE(PatchHostCode(At(start), bytes.data(), 10), 0);
+    EXPECT_EQ(CodeAt(static_cast<uint32_t>(start)), bytes);
+    EXPECT_EQ(ProtectionAt(boundary - 1), static_cast<DWORD>(PAGE_EXECUTE_READ));
+    EXPECT_EQ(ProtectionAt(boundary), static_cast<DWORD>(PAGE_EXECUTE_READ));
+    EXPECT_EQ(sim::platform::OpenProcessHandleCount(), 0);
+}
+
+// A page of its own with nothing mapped after it: a span inside it must not
+// touch the following page, a span into the following page is refused.
+class LonePage : public PatchTest {
+  protected:
+    void SetUp() override {
+        void* pages = mmap(nullptr, 2 * kPageSize, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(pages, MAP_FAILED);
+        ASSERT_EQ(munmap(static_cast<uint8_t*>(pages) + kPageSize, kPageSize), 0);
+        page = static_cast<uint8_t*>(pages);
+    }
+    void TearDown() override {
+        if (page) munmap(page, kPageSize);
+        PatchTest::TearDown();
+    }
+    uint8_t* page = nullptr;
+};
+
+TEST_F(LonePage, SpanThatStaysInOnePageTouchesOnlyThatPage) {
+    ASSERT_NO_FATAL_FAILURE(StartWith({}));
+    const Bytes bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_NE(PatchHostCode(page + kPageSize - 10, bytes.data(), 10), 0);
+    EXPECT_EQ(Bytes(page + kPageSize - 10, page + kPageSize), bytes);
+    EXPECT_EQ(ProtectionAt(reinterpret_cast<uintptr_t>(page)), static_cast<DWORD>(PAGE_EXECUTE_READ));
+}
+
+TEST_F(LonePage, SpanIntoAPageThatCannotBeMadeWritableWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartWith({}));
+    const Bytes bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(PatchHostCode(page + kPageSize - 4, bytes.data(), 10), -3);
+    EXPECT_EQ(Bytes(page + kPageSize - 4, page + kPageSize), Bytes(4, 0));
+    EXPECT_EQ(ProtectionAt(reinterpret_cast<uintptr_t>(page)), static_cast<DWORD>(PAGE_EXECUTE_READ));
+    EXPECT_EQ(sim::platform::OpenProcessHandleCount(), 0);
+}
+
+TEST_F(LonePage, DestinationThatCannotBeMadeWritableWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartWith({}));
+    const Bytes bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(PatchHostCode(page + kPageSize, bytes.data(), 10), -2);
+    EXPECT_EQ(sim::platform::OpenProcessHandleCount(), 0);
+}
+
+} // namespace
