@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr double kScanInterval = 0.25;   // seconds; a scan needs more than this
-constexpr int kHostNameSize = 95;        // a vessel name as the scan reads it
-constexpr int kEnteredNameSkip = 5;      // "Kovi_" (or "Kovi " once '_' became a space)
+constexpr double kScanInterval = 0.25;    // seconds; a scan needs more than this
+constexpr int kHostNameSize = 95;         // a vessel name as the scan reads it
+constexpr int kEnteredNameSkip = 5;       // "Kovi_" (or "Kovi " once '_' became a space)
 constexpr size_t kEnteredLabelChars = 32; // GetEnteredName gives at most this much
-constexpr size_t kLabelMiscIdChars = 5;  // taken from before the "-"; AddMember keeps 4
+constexpr size_t kLabelMiscIdChars = 5;   // taken from before the "-"; AddMember keeps 4
 constexpr const char* kEntryPointId = "K-Ov";
 
 enum CarrierOutcome { kCarrierTaken, kCarrierSkipped, kScanEnds };
@@ -37,11 +37,9 @@ bool Inside(const float (&box)[6], const VECTOR3& d) {
     return d.x >= box[0] && d.x <= box[1];
 }
 
-} // namespace
-
 // The crew vessel that entered: the scan deletes it now (mode 1) or keeps it
 // for the crew manager (mode 0).
-static void TakeVessel(AirlockLink& link, OBJHANDLE crewVessel) {
+void TakeVessel(AirlockLink& link, OBJHANDLE crewVessel) {
     if (link.deleteOnEntry == 1) {
         oapiSetFocusObject(link.vesselHandle);
         oapiDeleteVessel(crewVessel, nullptr);
@@ -54,7 +52,7 @@ static void TakeVessel(AirlockLink& link, OBJHANDLE crewVessel) {
 // A carrier named "KoviT" + some ship. One for another ship ends the scan; one
 // for this ship is taken in only with its whole transfer file, which is
 // removed before anybody is added, so a record is taken at most once.
-static CarrierOutcome TakeCarrier(AirlockLink& link, OBJHANDLE carrier, const char* carrierName) {
+CarrierOutcome TakeCarrier(AirlockLink& link, OBJHANDLE carrier, const char* carrierName) {
     const char* ownName = link.vessel->GetName();
     if (!ownName || strcmp(carrierName + strlen(kCarrierPrefix), ownName) != 0) return kScanEnds;
     bool read = ReadCrewRecord(kTransferRecordFile);
@@ -70,7 +68,7 @@ static CarrierOutcome TakeCarrier(AirlockLink& link, OBJHANDLE carrier, const ch
 
 // A returning crew vessel: its last parent point is "K-Ov" with (age, pulse,
 // weight), and it stands inside the airlock box (faces included).
-static bool TakeReturning(AirlockLink& link, OBJHANDLE crewVessel, VESSEL& candidate, DWORD parentPoints) {
+bool TakeReturning(AirlockLink& link, OBJHANDLE crewVessel, VESSEL& candidate, DWORD parentPoints) {
     ATTACHMENTHANDLE point = candidate.GetAttachmentHandle(true, parentPoints - 1);
     const char* id = point ? candidate.GetAttachmentId(point) : nullptr;
     if (!id || strcmp(id, kEntryPointId) != 0) return false;
@@ -92,6 +90,21 @@ static bool TakeReturning(AirlockLink& link, OBJHANDLE crewVessel, VESSEL& candi
     TakeVessel(link, crewVessel);
     return true;
 }
+
+// "misc id-name" into its two parts; without a "-" the label is the name.
+void SplitLabel(const char* label, char (&miscId)[8], char (&name)[40]) {
+    const char* dash = strchr(label, '-');
+    miscId[0] = '\0';
+    if (!dash) {
+        CopyCrewText(name, sizeof name, label, kCrewNameChars);
+        return;
+    }
+    size_t miscLength = (size_t)(dash - label);
+    CopyCrewText(miscId, sizeof miscId, label, miscLength < kLabelMiscIdChars ? miscLength : kLabelMiscIdChars);
+    CopyCrewText(name, sizeof name, dash + 1, kCrewNameChars);
+}
+
+} // namespace
 
 int AirlockLink::ScanAirlock() {
     scanTimer += oapiGetSimStep();
@@ -134,23 +147,6 @@ int AirlockLink::DeleteKeptVessel() {
     keptVessel = nullptr;
     return 1;
 }
-
-namespace {
-
-// "misc id-name" into its two parts; without a "-" the label is the name.
-void SplitLabel(const char* label, char (&miscId)[8], char (&name)[40]) {
-    const char* dash = strchr(label, '-');
-    miscId[0] = '\0';
-    if (!dash) {
-        CopyCrewText(name, sizeof name, label, kCrewNameChars);
-        return;
-    }
-    size_t miscLength = (size_t)(dash - label);
-    CopyCrewText(miscId, sizeof miscId, label, miscLength < kLabelMiscIdChars ? miscLength : kLabelMiscIdChars);
-    CopyCrewText(name, sizeof name, dash + 1, kCrewNameChars);
-}
-
-} // namespace
 
 int CrewManager::ProcessIntake() {
     if (!Ready()) return kIntakeNotReady;

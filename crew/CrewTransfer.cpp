@@ -16,8 +16,8 @@ namespace {
 
 typedef char VesselName[39]; // a crew vessel name: 38 characters and the terminator
 
-constexpr int kLabelSize = 40;        // misc id (4) + "-" + name (25) fit with room
-constexpr int kMaxNameArgument = 39;  // a longer name argument matches nobody
+constexpr int kLabelSize = 40;       // misc id (4) + "-" + name (25) fit with room
+constexpr int kMaxNameArgument = 39; // a longer name argument matches nobody
 constexpr const char* kLinkPointId = "Kovi";
 constexpr const char* kEntryPointId = "K-Ov";
 
@@ -161,8 +161,8 @@ int SpawnEva(const AirlockLink& link, const Person& person, const char* suitMesh
     VECTOR3 offset = velocity ? VECTOR3{velocity->x, velocity->y, velocity->z + spin} : VECTOR3{0, 0, spin};
     VECTOR3 globalOffset;
     own.GlobalRot(offset, globalOffset);
-    status.rvel = VECTOR3{status.rvel.x + globalOffset.x, status.rvel.y + globalOffset.y,
-                          status.rvel.z + globalOffset.z};
+    status.rvel =
+        VECTOR3{status.rvel.x + globalOffset.x, status.rvel.y + globalOffset.y, status.rvel.z + globalOffset.z};
     own.Local2Rel(position ? *position : kZero, status.rpos);
 
     VesselName name;
@@ -233,13 +233,20 @@ int SpawnMember(CrewManager& crew, int slot, const VECTOR3* position, const VECT
 
 int EvaResultOf(int spawnResult) {
     switch (spawnResult) {
-    case kSpawnedEva: return kEvaDone;
-    case kSpawnedCarrier: return kTransferDone;
-    case kSpawnDockedAirlockClosed: return kEvaDockedAirlockClosed;
-    case kSpawnNoKoviPoint: return kEvaDockedNoKovi;
-    case kSpawnCarrierNameTooLong: return kEvaCarrierNameTooLong;
-    case kSpawnTransferPending: return kEvaTransferPending;
-    default: return kEvaNotReady;
+    case kSpawnedEva:
+        return kEvaDone;
+    case kSpawnedCarrier:
+        return kTransferDone;
+    case kSpawnDockedAirlockClosed:
+        return kEvaDockedAirlockClosed;
+    case kSpawnNoKoviPoint:
+        return kEvaDockedNoKovi;
+    case kSpawnCarrierNameTooLong:
+        return kEvaCarrierNameTooLong;
+    case kSpawnTransferPending:
+        return kEvaTransferPending;
+    default:
+        return kEvaNotReady;
     }
 }
 
@@ -283,8 +290,8 @@ void OrientCrewVessel(const VECTOR3& rotation, OBJHANDLE vessel) {
     if (!crewVessel) return;
     MATRIX3 inherited;
     crewVessel->GetRotationMatrix(inherited);
-    MATRIX3 turned = Multiply(Multiply(Multiply(inherited, RotationX(rotation.x)), RotationY(rotation.y)),
-                              RotationZ(rotation.z));
+    MATRIX3 turned =
+        Multiply(Multiply(Multiply(inherited, RotationX(rotation.x)), RotationY(rotation.y)), RotationZ(rotation.z));
     crewVessel->SetRotationMatrix(turned);
 }
 

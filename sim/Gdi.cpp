@@ -2,6 +2,8 @@
 // DeviceContext of the stand-in host; the only GDI objects are its default pens.
 #include "host/Win32.h"
 
+#if !defined(_WIN32) // a Windows build has the real calls and its own loader
+
 #include "sim/DeviceContext.h"
 #include "sim/Displays.h"
 #include "sim/Trace.h"
@@ -62,3 +64,5 @@ int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID out) {
 }
 
 } // extern "C"
+
+#endif

@@ -85,6 +85,23 @@ void RegisterObject(OBJHANDLE handle, VesselRecord* vessel) { objects[handle] = 
 void ForgetObject(OBJHANDLE handle) { objects.erase(handle); }
 bool IsLiveObject(OBJHANDLE handle) { return objects.count(handle) != 0; }
 
+bool IsVesselObject(OBJHANDLE handle) {
+    auto found = objects.find(handle);
+    return found != objects.end() && found->second.kind == Kind::kVessel;
+}
+
+bool ObjectName(OBJHANDLE object, std::string* name, const char* call) {
+    auto found = objects.find(object);
+    if (found == objects.end()) {
+        ReportBadHandle(call, object);
+        return false;
+    }
+    if (found->second.kind == Kind::kPlanet) *name = static_cast<Planet*>(found->second.object)->name;
+    else if (found->second.kind == Kind::kBase) *name = static_cast<Base*>(found->second.object)->name;
+    else *name = static_cast<VesselRecord*>(found->second.object)->name;
+    return true;
+}
+
 Planet* FindPlanet(OBJHANDLE handle, const char* call) { return Lookup<Planet>(handle, Kind::kPlanet, call); }
 Base* FindBase(OBJHANDLE handle, const char* call) { return Lookup<Base>(handle, Kind::kBase, call); }
 VesselRecord* FindVesselRecord(OBJHANDLE handle, const char* call) {

@@ -2,6 +2,8 @@
 // through the dynamic loader, the host code page through mmap.
 #include "sim/Platform.h"
 
+#if !defined(_WIN32) // a Windows build has the real calls and its own loader
+
 #include "sim/Trace.h"
 
 #include <cerrno>
@@ -130,3 +132,5 @@ OBJHANDLE CallDockStatusCode(uint32_t address, const VESSEL* vessel, DOCKHANDLE 
 }
 
 } // namespace sim::platform
+
+#endif

@@ -3,6 +3,8 @@
 // this process, protection changes are real mprotect calls.
 #include "host/Win32.h"
 
+#if !defined(_WIN32) // a Windows build has the real calls and its own loader
+
 #include "sim/Platform.h"
 #include "sim/Trace.h"
 
@@ -244,3 +246,5 @@ BOOL WINAPI FlushInstructionCache(HANDLE process, LPCVOID, SIZE_T) {
 }
 
 } // extern "C"
+
+#endif

@@ -151,6 +151,8 @@ void RegisterObject(OBJHANDLE handle, Base* base);
 void RegisterObject(OBJHANDLE handle, VesselRecord* vessel);
 void ForgetObject(OBJHANDLE handle);
 bool IsLiveObject(OBJHANDLE handle);
+bool IsVesselObject(OBJHANDLE handle); // live and a vessel
+bool ObjectName(OBJHANDLE object, std::string* name, const char* call);
 Planet* FindPlanet(OBJHANDLE handle, const char* call);
 Base* FindBase(OBJHANDLE handle, const char* call);
 VesselRecord* FindVesselRecord(OBJHANDLE handle, const char* call);

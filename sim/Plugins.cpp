@@ -1,0 +1,100 @@
+// Plug-in modules: modules/plugin/<name>.dll. Loading runs the module's glue
+// (InitLib) and then its InitModule; unloading runs its ExitModule through
+// the glue. Also InitLib itself, which every module's glue calls.
+#include "sim/Platform.h"
+#include "sim/Trace.h"
+#include "sim/World.h"
+
+#include <filesystem>
+
+namespace sim {
+
+namespace {
+
+// Mode ids count up from 1 and are never reused: the modes a plug-in
+// registered while it started are the new ids found above the last one seen.
+int lastModeSeen = 0;
+
+std::vector<int> NewModes() {
+    std::vector<int> found;
+    for (int id = lastModeSeen + 1, misses = 0; misses < 32; ++id) {
+        if (!FindModeById(id)) {
+            ++misses;
+            continue;
+        }
+        found.push_back(id);
+        lastModeSeen = id;
+        misses = 0;
+    }
+    return found;
+}
+
+// Displays showing one of those modes close before the module's code goes.
+void CloseDisplaysOf(const Plugin& plugin) {
+    for (const auto& vessel : TheWorld().vessels) {
+        for (const auto& display : vessel->displays) {
+            if (!display || !display->IsOpen()) continue;
+            for (int mode : plugin.modes)
+                if (display->ModeId() == mode) display->Close();
+        }
+    }
+}
+
+} // namespace
+
+bool LoadPluginModule(const std::string& name, std::string* error) {
+    World& world = TheWorld();
+    for (const Plugin& plugin : world.plugins)
+        if (plugin.name == name) return true;
+    if (!ValidModuleName(name)) {
+        *error = "bad plug-in name \"" + name + "\"";
+        return false;
+    }
+    const std::string path = "modules/plugin/" + name + ".dll";
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) {
+        *error = "no plug-in file " + path;
+        return false;
+    }
+    NewModes(); // modes that are already there are not the plug-in's
+    CallScope scope;
+    Plugin plugin;
+    plugin.name = name;
+    world.loadedInstance = nullptr;
+    std::string why;
+    plugin.file = platform::LoadModuleFile(path, &why);
+    if (!plugin.file) {
+        *error = "cannot load " + path + ": " + why;
+        return false;
+    }
+    plugin.instance = world.loadedInstance ? world.loadedInstance : plugin.file;
+    MODULE_INIT init = reinterpret_cast<MODULE_INIT>(platform::ModuleSymbol(plugin.file, "InitModule"));
+    if (init) init(plugin.instance);
+    plugin.modes = NewModes();
+    world.plugins.push_back(plugin);
+    TraceEvent("plug-in loaded " + name);
+    return true;
+}
+
+void UnloadPluginModule(const std::string& name) {
+    World& world = TheWorld();
+    for (auto it = world.plugins.begin(); it != world.plugins.end(); ++it) {
+        if (it->name != name) continue;
+        Plugin plugin = *it;
+        world.plugins.erase(it);
+        CallScope scope;
+        CloseDisplaysOf(plugin);
+        platform::UnloadModuleFile(plugin.file); // the glue calls the module's ExitModule
+        TraceEvent("plug-in unloaded " + name);
+        return;
+    }
+}
+
+void UnloadAllPlugins() {
+    World& world = TheWorld();
+    while (!world.plugins.empty()) UnloadPluginModule(world.plugins.back().name);
+}
+
+} // namespace sim
+
+extern "C" void InitLib(HINSTANCE instance) { sim::TheWorld().loadedInstance = instance; }

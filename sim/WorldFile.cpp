@@ -1,0 +1,179 @@
+#include "sim/WorldFile.h"
+
+#include "sim/Frames.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace sim {
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return "";
+    size_t end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+// The line without its comment, as key and the rest.
+void SplitLine(const std::string& raw, std::string* key, std::string* rest) {
+    std::string line = Trim(raw.substr(0, raw.find(';')));
+    size_t blank = line.find_first_of(" \t");
+    *key = line.substr(0, blank);
+    *rest = blank == std::string::npos ? "" : Trim(line.substr(blank));
+}
+
+bool Numbers(const std::string& text, double* out, int count) {
+    const char* p = text.c_str();
+    for (int i = 0; i < count; ++i) {
+        char* end = nullptr;
+        out[i] = std::strtod(p, &end);
+        if (end == p || !std::isfinite(out[i])) return false;
+        p = end;
+    }
+    while (*p == ' ' || *p == '\t') ++p;
+    return *p == '\0';
+}
+
+class WorldReader {
+  public:
+    WorldReader(const std::string& path_, std::string* error_) : path(path_), error(error_) {}
+
+    bool Fail(int line, const std::string& what) {
+        *error = path + ":" + std::to_string(line) + ": " + what;
+        return false;
+    }
+
+    bool Line(int number, const std::string& key, const std::string& rest) {
+        double v[3];
+        if (key == "BODY") return Body(number, rest);
+        if (key == "BASE") return NewBase(number, rest);
+        if (key == "RADIUS" && planet && !base) {
+            if (!Numbers(rest, v, 1) || v[0] <= 0.0) return Fail(number, "RADIUS needs metres above 0");
+            planet->radius = v[0];
+            return true;
+        }
+        if (key == "POSITION" && planet && !base) {
+            if (!Numbers(rest, v, 3)) return Fail(number, "POSITION needs x y z in metres");
+            planet->position = {v[0], v[1], v[2]};
+            return true;
+        }
+        if (key == "POS" && base) {
+            if (!Numbers(rest, v, 2) || std::fabs(v[1]) >= 90.0) return Fail(number, "POS needs lng lat in degrees");
+            base->lng = Radians(v[0]);
+            base->lat = Radians(v[1]);
+            basePlaced = true;
+            return true;
+        }
+        if ((key == "PAD" || key == "PAD_POS") && base) return NewPad(number, key, rest);
+        return Fail(number, "unexpected line: " + key + (rest.empty() ? "" : " " + rest));
+    }
+
+    bool Finish(int lastLine) {
+        if (planet && planet->radius <= 0.0) return Fail(lastLine, "body " + planet->name + " has no RADIUS");
+        return true;
+    }
+
+  private:
+    bool Body(int number, const std::string& name) {
+        if (!Finish(number)) return false;
+        if (name.empty()) return Fail(number, "BODY needs a name");
+        if (PlanetByName(name) || BaseByName(name)) return Fail(number, "name " + name + " used twice");
+        World& world = TheWorld();
+        world.planets.push_back(std::make_unique<Planet>());
+        planet = world.planets.back().get();
+        planet->name = name;
+        planet->handle = NewHandle();
+        RegisterObject(planet->handle, planet);
+        base = nullptr;
+        return true;
+    }
+
+    bool NewBase(int number, const std::string& name) {
+        if (!planet) return Fail(number, "BASE before any BODY");
+        if (name.empty()) return Fail(number, "BASE needs a name");
+        if (PlanetByName(name) || BaseByName(name)) return Fail(number, "name " + name + " used twice");
+        World& world = TheWorld();
+        world.bases.push_back(std::make_unique<Base>());
+        base = world.bases.back().get();
+        base->name = name;
+        base->planet = planet;
+        base->handle = NewHandle();
+        RegisterObject(base->handle, base);
+        planet->bases.push_back(base);
+        basePlaced = false;
+        return true;
+    }
+
+    bool NewPad(int number, const std::string& key, const std::string& rest) {
+        double v[2];
+        if (!Numbers(rest, v, 2)) return Fail(number, key + " needs two numbers");
+        if (key == "PAD_POS") {
+            if (std::fabs(v[1]) >= 90.0) return Fail(number, "PAD_POS latitude must lie within -90..90");
+            base->pads.push_back({Radians(v[0]), Radians(v[1])});
+            return true;
+        }
+        if (!basePlaced) return Fail(number, "PAD needs the base's POS first");
+        if (planet->radius <= 0.0) return Fail(number, "PAD needs the body's RADIUS first");
+        const double lat = base->lat + v[1] / planet->radius;
+        const double lng = base->lng + v[0] / (planet->radius * std::cos(lat));
+        base->pads.push_back({lng, lat});
+        return true;
+    }
+
+    std::string path;
+    std::string* error;
+    Planet* planet = nullptr;
+    Base* base = nullptr;
+    bool basePlaced = false;
+};
+
+} // namespace
+
+bool ReadWorldFile(const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = path + ": cannot open the world file";
+        return false;
+    }
+    WorldReader reader(path, error);
+    std::string raw, key, rest;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        SplitLine(raw, &key, &rest);
+        if (!key.empty() && !reader.Line(number, key, rest)) return false;
+    }
+    return reader.Finish(number);
+}
+
+void ForgetWorldObjects() {
+    World& world = TheWorld();
+    for (const auto& base : world.bases) ForgetObject(base->handle);
+    for (const auto& planet : world.planets) ForgetObject(planet->handle);
+    world.bases.clear();
+    world.planets.clear();
+}
+
+bool ReadHostConfig(const std::string& path, std::vector<std::string>* plugins, std::string* error) {
+    plugins->clear();
+    std::ifstream in(path);
+    if (!in) return true;
+    std::string raw, key, rest;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        SplitLine(raw, &key, &rest);
+        if (key.empty()) continue;
+        if (key != "PLUGIN" || rest.empty()) {
+            *error = path + ":" + std::to_string(number) + ": expected PLUGIN <name>";
+            return false;
+        }
+        plugins->push_back(rest);
+    }
+    return true;
+}
+
+} // namespace sim

@@ -1,0 +1,225 @@
+// The roster in scenario lines: the parse table on a manager directly, and
+// the round trip through the gate tower module (load, save, load again).
+#include "CrewWorld.h"
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CrewLineTest : public CrewTest {
+  protected:
+    void SetUp() override {
+        CrewTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartWith());
+        ship = CreatePlain("Ship1");
+        ASSERT_NO_FATAL_FAILURE(SetUpLikeTower(*crew, ship));
+    }
+    OBJHANDLE ship = nullptr;
+    std::unique_ptr<CrewManager> crew = std::make_unique<CrewManager>();
+};
+
+struct LineCase {
+    const char* line;
+    bool accepted;
+    const char* miscId;
+    const char* name;
+    int age, pulse, weight;
+};
+
+const LineCase kLineCases[] = {
+    {"KOVICREW Capt-Ann_Lee-30-70-75", true, "Capt", "Ann Lee", 30, 70, 75},
+    {"kovicrew Capt-Ann_Lee-30-70-75", true, "Capt", "Ann Lee", 30, 70, 75},
+    {"KoviCrew\tCapt-Ann-30-70-75", true, "Capt", "Ann", 30, 70, 75},
+    {"KOVICREX Capt-Ann-30-70-75", false},
+    {"KOVICRE", false},
+    {"KOVICREW", false},
+    {"KOVICREW Capt", false},
+    {"KOVICREW -Bob-45-80-90", true, "", "Bob", 45, 80, 90},
+    {"KOVICREW Captain-Ann-30-70-75", true, "Capt", "Ann", 30, 70, 75},
+    {"KOVICREW Cpt-Ann-30-70-75", true, "Cpt", "Ann", 30, 70, 75},
+    {"KOVICREW A_B-Ann-30-70-75", true, "A_B", "Ann", 30, 70, 75},
+    {"KOVICREW Capt--30-70-75", false},
+    {"KOVICREW Capt-__-30-70-75", true, "Capt", "  ", 30, 70, 75},
+    {"KOVICREW Capt-O'Hara-30-70-75", true, "Capt", "O Hara", 30, 70, 75},
+    {"KOVICREW X-ABCDEFGHIJKLMNOPQRSTUVWXYZabcd-30-70-75", true, "X", "ABCDEFGHIJKLMNOPQRSTUVWXY", 30, 70, 75},
+    {"KOVICREW Capt-Ann-030-70-75", true, "Capt", "Ann", 30, 70, 75},
+    {"KOVICREW Capt-Ann-+30-70-75", true, "Capt", "Ann", 30, 70, 75},
+    {"KOVICREW Capt-Ann-30-70-75.9", true, "Capt", "Ann", 30, 70, 75},
+    {"KOVICREW Capt-Ann-30-70-75-more", true, "Capt", "Ann", 30, 70, 75},
+    {"KOVICREW Capt-Ann-000030-70-75", true, "Capt", "Ann", 3, 70, 75},
+    {"KOVICREW Capt-Ann-140-180-300", true, "Capt", "Ann", 140, 180, 300},
+    {"KOVICREW Capt-Ann-1-1-5", true, "Capt", "Ann", 1, 1, 5},
+    {"KOVICREW Capt-Ann-0-70-75", false},
+    {"KOVICREW Capt-Ann-141-70-75", false},
+    {"KOVICREW Capt-Ann-abc-70-75", false},
+    {"KOVICREW Capt-Ann-30-0-75", false},
+    {"KOVICREW Capt-Ann-30-181-75", false},
+    {"KOVICREW Capt-Ann-30-70-4", false},
+    {"KOVICREW Capt-Ann-30-70-301", false},
+    {"KOVICREW Capt-Ann_Lee-30-70", false},
+    {"KOVICREW Capt-Ann_Lee-30", false},
+    {"KOVICREW Capt-Ann Lee-30-70-75", false},
+};
+
+TEST_F(CrewLineTest, ParseTable) {
+    for (const LineCase& c : kLineCases) {
+        int before = crew->count;
+        double weightBefore = crew->totalWeight;
+        double massBefore = oapiGetEmptyMass(ship);
+        int result = crew->LoadCrewLine(c.line);
+        ASSERT_EQ(result, c.accepted ? 1 : 0) << c.line;
+        if (!c.accepted) {
+            EXPECT_EQ(crew->count, before) << c.line;
+            EXPECT_EQ(crew->totalWeight, weightBefore) << c.line;
+            const CrewMember& cleared = crew->roster[crew->count];
+            EXPECT_EQ(cleared.name[0], '\0') << c.line << ": the begun entry is cleared";
+            EXPECT_EQ(cleared.miscId[0], '\0') << c.line;
+            EXPECT_EQ(cleared.age, 0) << c.line;
+            continue;
+        }
+        ASSERT_EQ(crew->count, before + 1) << c.line;
+        int slot = before;
+        EXPECT_STREQ(crew->GetMiscIdBySlot(slot), c.miscId) << c.line;
+        EXPECT_STREQ(crew->GetNameBySlot(slot), c.name) << c.line;
+        EXPECT_EQ(crew->GetAgeBySlot(slot), c.age) << c.line;
+        EXPECT_EQ(crew->GetPulseBySlot(slot), c.pulse) << c.line;
+        EXPECT_EQ(crew->roster[slot].weight, (double)c.weight) << c.line;
+        EXPECT_DOUBLE_EQ(crew->totalWeight, weightBefore + c.weight) << c.line;
+        EXPECT_NEAR(oapiGetEmptyMass(ship), massBefore + c.weight, 1e-9) << c.line;
+        EXPECT_DOUBLE_EQ(ReadKoviPoint(ship).rot.z, 100 - crew->count) << c.line;
+    }
+    EXPECT_EQ(crew->scenarioLineCount, crew->count);
+}
+
+TEST_F(CrewLineTest, TheFirstLineResetsTheRosterOnce) {
+    ASSERT_EQ(crew->AddMember("Old", 30, 70, 80, nullptr), 1);
+    double mass = oapiGetEmptyMass(ship);
+    EXPECT_EQ(crew->LoadCrewLine("STATUS Landed Moon"), 0);
+    EXPECT_EQ(crew->count, 0);
+    EXPECT_EQ(crew->totalWeight, 0.0);
+    EXPECT_EQ(crew->scenarioLineCount, 0);
+    EXPECT_NEAR(oapiGetEmptyMass(ship), mass - 80, 1e-9);
+    EXPECT_DOUBLE_EQ(ReadKoviPoint(ship).rot.z, 100);
+    EXPECT_STREQ(crew->GetNameBySlot(0), "");
+
+    ASSERT_EQ(crew->LoadCrewLine("KOVICREW -Ann-30-70-75"), 1);
+    ASSERT_EQ(crew->AddMember("New", 30, 70, 80, nullptr), 1);
+    EXPECT_EQ(crew->LoadCrewLine("KOVICREW -Bob-30-70-75"), 1);
+    EXPECT_EQ(crew->count, 3) << "no second reset";
+    EXPECT_EQ(crew->scenarioLineCount, 2);
+}
+
+TEST_F(CrewLineTest, LinesBeyondTheSeatLimitAreRefused) {
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(crew->LoadCrewLine("KOVICREW -Ann-30-70-75"), 1) << i;
+    EXPECT_EQ(crew->LoadCrewLine("KOVICREW -Ann-30-70-75"), 0);
+    EXPECT_EQ(crew->count, 100);
+    EXPECT_DOUBLE_EQ(ReadKoviPoint(ship).rot.z, 0);
+}
+
+TEST_F(CrewLineTest, AnUnreadyManagerTakesNoLine) {
+    auto unready = std::make_unique<CrewManager>();
+    EXPECT_EQ(unready->LoadCrewLine("KOVICREW -Ann-30-70-75"), 0);
+    EXPECT_EQ(unready->count, 0);
+    EXPECT_EQ(unready->heldLineCount, 1) << "kept to be saved back";
+    EXPECT_EQ(crew->LoadCrewLine(nullptr), 0);
+    EXPECT_EQ(crew->scenarioLineCount, -1) << "a null line is no first line";
+}
+
+TEST_F(CrewLineTest, HeldLinesKeepKeyAndValue) {
+    auto unready = std::make_unique<CrewManager>();
+    const char* lines[] = {"KOVICREW Capt-Ann_Lee-30-70-75", "kovicrew -Bob-45-80-90", "KOVICREW Capt--30-70-75",
+                           "STATUS Landed Moon", "KOVICREX -Tom-30-70-75"};
+    for (const char* line : lines) EXPECT_EQ(unready->LoadCrewLine(line), 0);
+    ASSERT_EQ(unready->heldLineCount, 3);
+    EXPECT_STREQ(unready->heldLines[0].key, "KOVICREW");
+    EXPECT_STREQ(unready->heldLines[0].value, "Capt-Ann_Lee-30-70-75");
+    EXPECT_STREQ(unready->heldLines[1].key, "kovicrew");
+    EXPECT_STREQ(unready->heldLines[1].value, "-Bob-45-80-90");
+    EXPECT_STREQ(unready->heldLines[2].value, "Capt--30-70-75");
+
+    const std::string huge = "KOVICREW " + std::string(400, 'x');
+    EXPECT_EQ(unready->LoadCrewLine(huge.c_str()), 0);
+    EXPECT_EQ(std::string(unready->heldLines[3].value), std::string(kHeldCrewLineChars, 'x'));
+    for (int i = 0; i < 120; ++i) unready->LoadCrewLine("KOVICREW -Ann-30-70-75");
+    EXPECT_EQ(unready->heldLineCount, kMaxCrew);
+}
+
+// ---- Through the gate tower --------------------------------------------------
+
+// The lines of a vessel block that begin with the key.
+std::vector<std::string> LinesWith(const std::string& block, const std::string& key) {
+    std::vector<std::string> found;
+    std::istringstream in(block);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t start = line.find_first_not_of(" \t");
+        if (start != std::string::npos && line.compare(start, key.size(), key) == 0) found.push_back(line.substr(start));
+    }
+    return found;
+}
+
+class TowerLinesTest : public CrewTest {};
+
+TEST_F(TowerLinesTest, SaveWritesTheRosterAfterTheDefaultLinesAndLoadsItBack) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", "  KOVICREW Capt-Ann_Lee-30-70-75.9\n"
+                                                          "  KOVICREW Capt--30-70-75\n"
+                                                          "  KOVICREW -Bob-45-80-90\n")));
+    OBJHANDLE tower = Handle("Gate1");
+    EXPECT_DOUBLE_EQ(ReadKoviPoint(tower).rot.z, 98);
+    EXPECT_NEAR(oapiGetEmptyMass(tower), 165 + 1e-6, 1e-9);
+    const std::string block = host().VesselBlock(tower);
+    const std::vector<std::string> crewLines = LinesWith(block, "KOVICREW");
+    ASSERT_EQ(crewLines.size(), 2u) << block;
+    EXPECT_EQ(crewLines[0], "KOVICREW Capt-Ann_Lee-30-70-75");
+    EXPECT_EQ(crewLines[1], "KOVICREW -Bob-45-80-90");
+    EXPECT_LT(block.find("STATUS"), block.find("KOVICREW")) << block;
+
+    const std::string saved = host().ScenarioText();
+    host().Stop();
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+    EXPECT_EQ(host().VesselBlock(Handle("Gate1")), block);
+    EXPECT_DOUBLE_EQ(ReadKoviPoint(Handle("Gate1")).rot.z, 98);
+}
+
+TEST_F(TowerLinesTest, AnEmptyTowerWritesNoCrewLine) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", "")));
+    EXPECT_TRUE(LinesWith(host().VesselBlock(Handle("Gate1")), "KOVICREW").empty());
+    EXPECT_DOUBLE_EQ(ReadKoviPoint(Handle("Gate1")).rot.z, 100);
+}
+
+TEST_F(TowerLinesTest, WithoutTheCrewAddOnTheTowerKeepsItsCrewLines) {
+    const std::string crewLines = "  KOVICREW Capt-Ann_Lee-30-70-75\n"
+                                  "  kovicrew -Bob-45-80-90\n"
+                                  "  KOVICREW Capt--30-70-75\n";
+    RemoveModule("modules/Kovi.dll");
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", crewLines)));
+    OBJHANDLE tower = Handle("Gate1");
+    EXPECT_FALSE(ReadKoviPoint(tower).found) << "an unready manager publishes nothing";
+    EXPECT_TRUE(host().SendKey(tower, OAPI_KEY_S, true));
+    EXPECT_EQ(host().HudText(tower), "0 souls aboard ship Gate1, 100 seats available");
+    const std::vector<std::string> kept = LinesWith(host().VesselBlock(tower), "");
+    const std::vector<std::string> expected = {"KOVICREW Capt-Ann_Lee-30-70-75", "kovicrew -Bob-45-80-90",
+                                               "KOVICREW Capt--30-70-75"};
+    std::vector<std::string> keptCrew;
+    for (const std::string& line : kept)
+        if (line.size() >= 8 && (line.compare(0, 8, "KOVICREW") == 0 || line.compare(0, 8, "kovicrew") == 0))
+            keptCrew.push_back(line);
+    EXPECT_EQ(keptCrew, expected);
+
+    // With the add-on back, the saved scenario loads the same people.
+    const std::string saved = host().ScenarioText();
+    host().Stop();
+    RestoreCrewAddon();
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+    tower = Handle("Gate1");
+    EXPECT_EQ(LinesWith(host().VesselBlock(tower), "KOVICREW"),
+              (std::vector<std::string>{"KOVICREW Capt-Ann_Lee-30-70-75", "KOVICREW -Bob-45-80-90"}));
+    EXPECT_DOUBLE_EQ(ReadKoviPoint(tower).rot.z, 98);
+}
+
+} // namespace

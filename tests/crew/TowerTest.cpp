@@ -1,0 +1,129 @@
+// The gate tower module in the stand-in host: set-up, keys and HUD line.
+#include "CrewWorld.h"
+
+#include "crew/CrewAddon.h"
+#include "sim/DeviceContext.h"
+
+#include <dlfcn.h>
+#include <string>
+
+namespace {
+
+const std::string kSelectTail = " Selected for EVA or Transfer, please press \"E\" to EVA \"ESC\" to eject";
+
+class TowerTest : public CrewTest {
+  protected:
+    void StartTower(const std::string& crewLines) {
+        ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", crewLines)));
+        tower = Handle("Gate1");
+    }
+    std::string Press(DWORD key) {
+        EXPECT_TRUE(host().SendKey(tower, key, true));
+        return host().HudText(tower);
+    }
+    OBJHANDLE tower = nullptr;
+};
+
+const char* kThree = "  KOVICREW Capt-Ann_Lee-30-70-75\n"
+                     "  KOVICREW -Bob-45-80-90\n"
+                     "  KOVICREW Pax-Tom-50-60-70\n";
+
+TEST_F(TowerTest, SetUpGivesTheFixedParametersAndPublishesTheAirlock) {
+    ASSERT_NO_FATAL_FAILURE(StartTower(""));
+    VESSEL* v = Vessel("Gate1");
+    EXPECT_NEAR(oapiGetEmptyMass(tower), 1e-6, 1e-12);
+    ASSERT_GE(v->DockCount(), 1u);
+    EXPECT_NE(v->GetDockHandle(0), nullptr);
+    PublishedLink link = ReadKoviPoint(tower);
+    ASSERT_TRUE(link.found);
+    EXPECT_EQ(link.pos.x, -2);
+    EXPECT_EQ(link.pos.y, 2);
+    EXPECT_EQ(link.pos.z, 0);
+    EXPECT_EQ(link.dir.x, 4);
+    EXPECT_EQ(link.dir.y, -2);
+    EXPECT_EQ(link.dir.z, 2);
+    EXPECT_EQ(link.rot.x, 1);
+    EXPECT_EQ(link.rot.y, 0);
+    EXPECT_EQ(link.rot.z, 100);
+    EXPECT_EQ(host().HudText(tower), "") << "the message starts empty";
+}
+
+TEST_F(TowerTest, SelectingShowsTheMemberInBothTexts) {
+    ASSERT_NO_FATAL_FAILURE(StartTower("  KOVICREW Capt-Ann_Lee-30-70-75\n"));
+    EXPECT_EQ(Press(OAPI_KEY_1), "Slot 0  Capt \"Ann Lee\" aged 30" + kSelectTail);
+    EXPECT_EQ(Press(OAPI_KEY_2), "Slot 0 Capt \"Ann Lee\" aged 30" + kSelectTail);
+}
+
+TEST_F(TowerTest, SelectionStopsAtBothEnds) {
+    ASSERT_NO_FATAL_FAILURE(StartTower(kThree));
+    EXPECT_EQ(Press(OAPI_KEY_2), "Slot 0 Capt \"Ann Lee\" aged 30" + kSelectTail);
+    EXPECT_EQ(Press(OAPI_KEY_1), "Slot 1   \"Bob\" aged 45" + kSelectTail) << "an empty misc id";
+    EXPECT_EQ(Press(OAPI_KEY_1), "Slot 2  Pax \"Tom\" aged 50" + kSelectTail);
+    EXPECT_EQ(Press(OAPI_KEY_1), "Slot 2  Pax \"Tom\" aged 50" + kSelectTail);
+    EXPECT_EQ(Press(OAPI_KEY_2), "Slot 1  \"Bob\" aged 45" + kSelectTail);
+}
+
+TEST_F(TowerTest, StatusShowsSoulsAndSeats) {
+    ASSERT_NO_FATAL_FAILURE(StartTower(kThree));
+    EXPECT_EQ(Press(OAPI_KEY_S), "3 souls aboard ship Gate1, 97 seats available");
+}
+
+TEST_F(TowerTest, AnEmptyTowerHasNoOneToSelect) {
+    ASSERT_NO_FATAL_FAILURE(StartTower(""));
+    EXPECT_EQ(Press(OAPI_KEY_1), "Sorry no one aboard unable to select");
+    EXPECT_EQ(Press(OAPI_KEY_2), "Sorry no one aboard unable to select");
+    EXPECT_EQ(Press(OAPI_KEY_S), "0 souls aboard ship Gate1, 100 seats available");
+    EXPECT_EQ(Press(OAPI_KEY_E), "Error, no one on board, unable to EVA");
+}
+
+TEST_F(TowerTest, ReleasesAndOtherKeysAreNotTaken) {
+    ASSERT_NO_FATAL_FAILURE(StartTower(kThree));
+    ASSERT_EQ(Press(OAPI_KEY_1), "Slot 1   \"Bob\" aged 45" + kSelectTail);
+    for (DWORD key : {OAPI_KEY_1, OAPI_KEY_2, OAPI_KEY_S, OAPI_KEY_E, OAPI_KEY_ESCAPE}) {
+        EXPECT_FALSE(host().SendKey(tower, key, false)) << key;
+    }
+    EXPECT_FALSE(host().SendKey(tower, OAPI_KEY_A, true));
+    EXPECT_EQ(host().HudText(tower), "Slot 1   \"Bob\" aged 45" + kSelectTail);
+    EXPECT_EQ(Press(OAPI_KEY_1), "Slot 2  Pax \"Tom\" aged 50" + kSelectTail) << "the selection did not move";
+}
+
+TEST_F(TowerTest, TheHudLineIsDrawnWholeFromTheTopLeftPixel) {
+    ASSERT_NO_FATAL_FAILURE(StartTower(kThree));
+    Press(OAPI_KEY_S);
+    const sim::DeviceContext* hud = host().DrawHud(tower);
+    ASSERT_NE(hud, nullptr);
+    ASSERT_EQ(hud->Runs().size(), 1u);
+    EXPECT_EQ(hud->Runs()[0].x, 0);
+    EXPECT_EQ(hud->Runs()[0].y, 0);
+    EXPECT_EQ(hud->Runs()[0].text, "3 souls aboard ship Gate1, 97 seats available");
+}
+
+TEST_F(TowerTest, WithoutTheCrewAddOnTheTowerStandsUnready) {
+    RemoveModule("modules/Kovi.dll");
+    ASSERT_NO_FATAL_FAILURE(StartTower(kThree));
+    EXPECT_EQ(Press(OAPI_KEY_1), "Sorry no one aboard unable to select");
+    EXPECT_EQ(Press(OAPI_KEY_2), "Sorry no one aboard unable to select");
+    EXPECT_EQ(Press(OAPI_KEY_S), "0 souls aboard ship Gate1, 100 seats available");
+    const std::string addonError =
+        std::string("Misc error with KOVI See ") + CREW_ADDON_DOWNLOAD_ADDRESS + " to install it again";
+    EXPECT_EQ(Press(OAPI_KEY_E), addonError);
+    EXPECT_EQ(Press(OAPI_KEY_ESCAPE), addonError);
+    host().Step(0.5);
+    EXPECT_EQ(host().HudText(tower), addonError) << "the intake reports nothing";
+}
+
+TEST_F(TowerTest, TheModuleExportsItsEntryPoints) {
+    ASSERT_NO_FATAL_FAILURE(StartTower(""));
+    void* module = dlopen(Path("modules/KoviBase.dll").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr) << "the host has loaded the module";
+    auto version = reinterpret_cast<MODULE_VERSION>(dlsym(module, "GetModuleVersion"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version(), 20060425);
+    EXPECT_EQ(version(), 20060425);
+    EXPECT_NE(dlsym(module, "ovcInit"), nullptr);
+    EXPECT_NE(dlsym(module, "ovcExit"), nullptr);
+    EXPECT_EQ(dlsym(module, "AirlockLinkTable"), nullptr) << "the crew library stays private";
+    dlclose(module);
+}
+
+} // namespace
