@@ -69,8 +69,7 @@ int AirlockLink::InitLink(OBJHANDLE handle) {
     return vessel ? 1 : -1;
 }
 
-int AirlockLink::DefineAirlockShape(int state, float xMin, float xMax, float yMin, float yMax, float zMin,
-                                    float zMax) {
+int AirlockLink::DefineAirlockShape(int state, float xMin, float xMax, float yMin, float yMax, float zMin, float zMax) {
     if (xMax < xMin || yMax < yMin || zMax < zMin) return -1;
     if ((state != 0 && state != 1) || !vessel) return -1;
     airlockState = state;

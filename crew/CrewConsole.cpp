@@ -46,18 +46,35 @@ void SendOut(CrewManager& crew, Message& message, int32_t& selectedSlot) {
         snprintf(message, sizeof message, "Transfer to docked ship Ok - %s transfered", crew.GetLastLeftName());
         selectedSlot = 0;
         return;
-    case kEvaNobodyAboard: text = "Error, no one on board, unable to EVA"; break;
-    case kEvaAirlockClosed: text = "Error, airlock is closed, unable to EVA"; break;
-    case kEvaDockedAirlockClosed: text = "Error, docked ship's airlock is closed, unable to transfer"; break;
-    case kEvaDockedShipFull: text = "Error, docked ship is already full transfer failed"; break;
-    case kEvaNoSuchMember: text = kNoSuchCrew; break;
+    case kEvaNobodyAboard:
+        text = "Error, no one on board, unable to EVA";
+        break;
+    case kEvaAirlockClosed:
+        text = "Error, airlock is closed, unable to EVA";
+        break;
+    case kEvaDockedAirlockClosed:
+        text = "Error, docked ship's airlock is closed, unable to transfer";
+        break;
+    case kEvaDockedShipFull:
+        text = "Error, docked ship is already full transfer failed";
+        break;
+    case kEvaNoSuchMember:
+        text = kNoSuchCrew;
+        break;
     case kEvaDockedNoKovi:
         text = "Error, docked ship do not use Kovi 1.5, ask author to add it See " CREW_ADDON_DOWNLOAD_ADDRESS;
         break;
-    case kEvaNotReady: text = kCrewAddonError; break;
-    case kEvaTransferPending: text = "Error, an earlier transfer is still waiting to be taken in, transfer failed"; break;
-    case kEvaCarrierNameTooLong: text = "Error, docked ship's name is too long for a transfer"; break;
-    default: return;
+    case kEvaNotReady:
+        text = kCrewAddonError;
+        break;
+    case kEvaTransferPending:
+        text = "Error, an earlier transfer is still waiting to be taken in, transfer failed";
+        break;
+    case kEvaCarrierNameTooLong:
+        text = "Error, docked ship's name is too long for a transfer";
+        break;
+    default:
+        return;
     }
     snprintf(message, sizeof message, "%s", text);
 }
@@ -71,10 +88,17 @@ void Eject(CrewManager& crew, Message& message, int32_t& selectedSlot) {
         snprintf(message, sizeof message, "EJECT OK - %s was ejected", crew.GetLastLeftName());
         selectedSlot = 0;
         return;
-    case kEvaNobodyAboard: text = "Error, no one on board, unable to eject"; break;
-    case kEvaNoSuchMember: text = kNoSuchCrew; break;
-    case kEvaNotReady: text = kCrewAddonError; break;
-    default: return;
+    case kEvaNobodyAboard:
+        text = "Error, no one on board, unable to eject";
+        break;
+    case kEvaNoSuchMember:
+        text = kNoSuchCrew;
+        break;
+    case kEvaNotReady:
+        text = kCrewAddonError;
+        break;
+    default:
+        return;
     }
     snprintf(message, sizeof message, "%s", text);
 }
@@ -85,12 +109,23 @@ int HandleCrewKey(CrewManager& crew, char (&message)[kCrewMessageSize], int32_t&
                   const char* vesselName, int seatsShown) {
     if (!down) return 0;
     switch (key) {
-    case OAPI_KEY_1: SelectCrew(crew, message, selectedSlot, +1); return 1;
-    case OAPI_KEY_2: SelectCrew(crew, message, selectedSlot, -1); return 1;
-    case OAPI_KEY_S: ShowStatus(crew, message, vesselName, seatsShown); return 1;
-    case OAPI_KEY_E: SendOut(crew, message, selectedSlot); return 1;
-    case OAPI_KEY_ESCAPE: Eject(crew, message, selectedSlot); return 1;
-    default: return 0;
+    case OAPI_KEY_1:
+        SelectCrew(crew, message, selectedSlot, +1);
+        return 1;
+    case OAPI_KEY_2:
+        SelectCrew(crew, message, selectedSlot, -1);
+        return 1;
+    case OAPI_KEY_S:
+        ShowStatus(crew, message, vesselName, seatsShown);
+        return 1;
+    case OAPI_KEY_E:
+        SendOut(crew, message, selectedSlot);
+        return 1;
+    case OAPI_KEY_ESCAPE:
+        Eject(crew, message, selectedSlot);
+        return 1;
+    default:
+        return 0;
     }
 }
 

@@ -15,8 +15,8 @@ constexpr int kCrewMessageSize = 1024;
 // Handles a buffered key event for the crew: 1, 2, S, E and ESC on key down.
 // seatsShown is the seat figure "free seats" is computed from (the vessel's
 // capacity as shown to the user). Returns 1 when the key was handled, else 0.
-int HandleCrewKey(CrewManager& crew, char (&message)[kCrewMessageSize], int32_t& selectedSlot, DWORD key,
-                  bool down, const char* vesselName, int seatsShown);
+int HandleCrewKey(CrewManager& crew, char (&message)[kCrewMessageSize], int32_t& selectedSlot, DWORD key, bool down,
+                  const char* vesselName, int seatsShown);
 
 // Runs the airlock intake once and, when someone came in, writes its report.
 void ReportCrewIntake(CrewManager& crew, char (&message)[kCrewMessageSize]);

@@ -22,14 +22,16 @@ bool HasCrewKey(const char* line) {
 }
 
 const char* SkipBlanks(const char* text) {
-    while (IsBlank(*text)) ++text;
+    while (IsBlank(*text))
+        ++text;
     return text;
 }
 
 // Copies text up to the first '-' (or the end), at most maxChars characters.
 void CopyUntilDash(char* field, size_t size, const char* text, size_t maxChars) {
     size_t n = 0;
-    while (text[n] != '\0' && text[n] != '-' && n < maxChars) ++n;
+    while (text[n] != '\0' && text[n] != '-' && n < maxChars)
+        ++n;
     CopyCrewText(field, size, text, n);
 }
 
@@ -38,7 +40,8 @@ int LeadingInteger(const char* text) {
     int sign = 1;
     if (*text == '+' || *text == '-') sign = (*text++ == '-') ? -1 : 1;
     int value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + (*text - '0');
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = value * 10 + (*text - '0');
     return sign * value;
 }
 
@@ -58,7 +61,8 @@ int CrewManager::ParseCrewLine(const char* line, CrewMember& member) const {
     const char* start = SkipBlanks(line + kCrewKeyChars);
     char token[kTokenChars + 1];
     size_t length = 0;
-    while (start[length] != '\0' && !IsBlank(start[length]) && length < kTokenChars) ++length;
+    while (start[length] != '\0' && !IsBlank(start[length]) && length < kTokenChars)
+        ++length;
     CopyCrewText(token, sizeof token, start, length);
 
     if (token[0] != '-') CopyUntilDash(member.miscId, sizeof member.miscId, token, kCrewMiscIdChars);
@@ -129,15 +133,16 @@ int CrewManager::LoadCrewLine(const char* line) {
 int CrewManager::SaveCrewLines(FILEHANDLE scn) const {
     if (!scn) return 0;
     if (!Ready()) {
-        for (int i = 0; i < heldLineCount; ++i) oapiWriteScenario_string(scn, heldLines[i].key, heldLines[i].value);
+        for (int i = 0; i < heldLineCount; ++i)
+            oapiWriteScenario_string(scn, heldLines[i].key, heldLines[i].value);
         return heldLineCount > 0 ? 1 : 0;
     }
     if (count < 1) return 0;
     for (int i = 0; i < count; ++i) {
         const CrewMember& member = roster[i];
         char value[301];
-        snprintf(value, sizeof value, "%s-%s-%i-%i-%i", member.miscId, member.name, (int)member.age,
-                 (int)member.pulse, (int)member.weight);
+        snprintf(value, sizeof value, "%s-%s-%i-%i-%i", member.miscId, member.name, (int)member.age, (int)member.pulse,
+                 (int)member.weight);
         ReplaceChar(value, ' ', '_');
         oapiWriteScenario_string(scn, kCrewLineKey, value);
     }

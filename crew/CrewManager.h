@@ -13,9 +13,9 @@
 #include <stdint.h>
 
 constexpr int kMaxCrew = 100;
-constexpr int kCrewNameChars = 25;     // stored characters of a name
-constexpr int kCrewMiscIdChars = 4;    // stored characters of a misc id
-constexpr int kSuitMeshChars = 150;    // stored characters of the suit mesh name
+constexpr int kCrewNameChars = 25;      // stored characters of a name
+constexpr int kCrewMiscIdChars = 4;     // stored characters of a misc id
+constexpr int kSuitMeshChars = 150;     // stored characters of the suit mesh name
 constexpr int kHeldCrewLineChars = 255; // a crew line kept while the manager is not ready
 
 // Init refuses with this when every link record belongs to a live vessel.
@@ -31,8 +31,8 @@ enum EvaResult {
     kEvaDockedShipFull = -3,
     kEvaNoSuchMember = -4,
     kEvaDockedNoKovi = -5,
-    kEvaNotReady = -6,         // crew manager not ready or spawn failed
-    kEvaTransferPending = -7,  // an earlier transfer has not been taken in yet
+    kEvaNotReady = -6,        // crew manager not ready or spawn failed
+    kEvaTransferPending = -7, // an earlier transfer has not been taken in yet
     kEvaCarrierNameTooLong = -8,
 };
 
@@ -62,13 +62,13 @@ struct CrewManager {
     CrewMember roster[kMaxCrew]; // entries 0..count-1, no gaps
     int32_t state;               // bit 0: Init done; bit 1: airlock defined; ready when 3
     int32_t count;
-    int32_t maxSeats;            // 1..100
-    double totalWeight;          // kg
-    int32_t scenarioLineCount;   // -1 until the first scenario line, then crew lines accepted
-    int32_t weightUpdatesMass;   // 1: weights follow into the vessel's empty mass
-    int32_t airlockOpen;         // the manager's copy of the airlock state
-    int32_t crewRecordSetting;   // handed to every spawned crew member
-    char suitMesh[200];          // at most 150 characters
+    int32_t maxSeats;          // 1..100
+    double totalWeight;        // kg
+    int32_t scenarioLineCount; // -1 until the first scenario line, then crew lines accepted
+    int32_t weightUpdatesMass; // 1: weights follow into the vessel's empty mass
+    int32_t airlockOpen;       // the manager's copy of the airlock state
+    int32_t crewRecordSetting; // handed to every spawned crew member
+    char suitMesh[200];        // at most 150 characters
     VECTOR3 evaPosition;
     VECTOR3 evaRotation;
     VECTOR3 ejectPosition;
@@ -131,8 +131,8 @@ struct CrewManager {
     bool Ready() const { return state == 3; }
 
   private:
-    int FindMember(const char* name) const;        // roster index by the name rules; -1 when none
-    const CrewMember* MemberAt(int slot) const;    // null when not ready or outside 0..count-1
-    void HoldCrewLine(const char* line);           // keeps a crew line an unready manager cannot take
+    int FindMember(const char* name) const;                        // roster index by the name rules; -1 when none
+    const CrewMember* MemberAt(int slot) const;                    // null when not ready or outside 0..count-1
+    void HoldCrewLine(const char* line);                           // keeps a crew line an unready manager cannot take
     int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member
 };

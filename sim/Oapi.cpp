@@ -6,7 +6,7 @@
 #include "sim/Trace.h"
 #include "sim/World.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 using sim::TheWorld;
@@ -81,7 +81,9 @@ void oapiGetObjectName(OBJHANDLE object, char* name, int size) {
     if (!object) return;
     std::string text;
     if (!sim::ObjectName(object, &text, "oapiGetObjectName")) return;
-    std::snprintf(name, static_cast<size_t>(size), "%s", text.c_str());
+    size_t length = std::min(text.size(), static_cast<size_t>(size) - 1); // cut, always terminated
+    std::memcpy(name, text.data(), length);
+    name[length] = '\0';
 }
 
 void oapiGetGlobalPos(OBJHANDLE object, VECTOR3* pos) {

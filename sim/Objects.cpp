@@ -353,8 +353,8 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
     if (!module) NewDock(vessel);
     GiveDisplays(vessel);
     world.vessels.push_back(std::move(owned));
-    if (!world.focus) SetFocus(vessel->handle);
     TraceEvent("vessel created " + name + " " + (hasClass ? className : "(no class)"));
+    if (!world.focus) SetFocus(vessel->handle);
     vessel->callbacks()->clbkSetClassCaps(nullptr);
     return vessel;
 }
@@ -424,7 +424,7 @@ CallScope::~CallScope() {
     if (world.options.trace) WatchExchangeFiles();
 }
 
-void WatchExchangeFiles() {
+void WatchExchangeFiles(bool report) {
     namespace fs = std::filesystem;
     World& world = TheWorld();
     std::map<std::string, std::pair<long long, long long>> now;
@@ -439,11 +439,11 @@ void WatchExchangeFiles() {
     }
     for (const auto& [file, seen] : now) {
         auto before = world.exchangeFiles.find(file);
-        if (before == world.exchangeFiles.end() || before->second != seen)
+        if (report && (before == world.exchangeFiles.end() || before->second != seen))
             TraceEvent("exchange file written config\\" + file);
     }
     for (const auto& [file, seen] : world.exchangeFiles)
-        if (!now.count(file)) TraceEvent("exchange file removed config\\" + file);
+        if (report && !now.count(file)) TraceEvent("exchange file removed config\\" + file);
     world.exchangeFiles = std::move(now);
 }
 

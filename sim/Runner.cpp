@@ -136,6 +136,19 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// A display's grid with its row numbers in front, as `expect mfd` counts them.
+std::string NumberedGrid(const DeviceContext& display, bool colour) {
+    std::vector<std::string> lines = Lines(display.Render(colour));
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        bool row = i > 0 && i + 1 < lines.size();
+        char number[16];
+        std::snprintf(number, sizeof number, "%3d ", static_cast<int>(i) - 1);
+        text += (row ? number : "    ") + lines[i] + "\n";
+    }
+    return text;
+}
+
 std::string VesselName(OBJHANDLE vessel) {
     if (!vessel) return "(none)";
     char name[256] = {0};
@@ -511,13 +524,13 @@ bool Runner::Show(Context& c) {
         out << "(display closed)\n";
         return true;
     }
-    out << display->Render(colour);
+    out << NumberedGrid(*display, colour);
     std::string labels;
     for (int button = 0; button < 12; ++button) {
         std::string label = host.MfdButtonLabel(vessel, side, button);
-        if (!label.empty()) labels += "  " + std::to_string(button) + ":" + label;
+        if (!label.empty()) labels += (labels.empty() ? "" : "  ") + std::to_string(button) + ":" + label;
     }
-    if (!labels.empty()) out << "buttons:" << labels << "\n";
+    if (!labels.empty()) out << "    buttons: " << labels << "\n";
     return true;
 }
 
@@ -688,6 +701,7 @@ bool Runner::Load(Context& c) {
     if (!c.Word("file", &file) || !c.End()) return false;
     if (!FindScenario(workDirectory, hostOptions.root, file, &path, &error)) return c.Fail(error);
     host.Stop();
+    earlierBadHandles += host.BadHandleCount(); // a start counts afresh
     if (!host.Start(hostOptions, &error)) return c.Fail("the host did not start again: " + error);
     return host.LoadScenario(path, &error) ? true : c.Fail(error);
 }
@@ -761,7 +775,8 @@ bool Runner::ExpectMfd(Context& c) {
     std::string rowText = display->RowText(r);
     COLORREF rowColour = display->RowColour(r);
     bool met = rowText == Trim(text) && (!withColour || rowColour == static_cast<COLORREF>(colourValue));
-    Check(c, met, expected, Quote(rowText) + (withColour ? " in " + Hex(rowColour) : ""), display->Render(false));
+    Check(c, met, expected, Quote(rowText) + (withColour ? " in " + Hex(rowColour) : ""),
+          NumberedGrid(*display, false));
     return true;
 }
 
@@ -853,13 +868,15 @@ bool ResolvePaths(RunnerOptions* o, const std::string& workDirectory, std::strin
     return true;
 }
 
-int Finish(Host& host, const Runner& runner, bool clean) {
-    int badHandles = host.BadHandleCount();
+int Finish(Host& host, const Runner& runner, bool clean, bool summary) {
     host.Stop();
+    int badHandles = runner.BadHandles();
     std::cout.flush();
     if (runner.ExpectFailures() > 0)
         std::cerr << "gatesim: " << runner.ExpectFailures() << " of " << runner.Expectations()
                   << " expectations failed\n";
+    else if (summary && clean)
+        std::cout << "gatesim: all " << runner.Expectations() << " expectations met\n";
     if (badHandles > 0) std::cerr << "gatesim: the host saw " << badHandles << " stale or foreign handles\n";
     if (!clean) return kRunBadCommand;
     return runner.ExpectFailures() > 0 || badHandles > 0 ? kRunExpectFailed : kRunPassed;
@@ -900,7 +917,7 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
     std::string name = options.demo ? "demo.gsim" : options.script.empty() ? "<stdin>" : options.script;
     bool clean = scriptPath.empty() ? RunScript(runner, std::cin, name, interactive)
                                     : RunScript(runner, scriptFile, name, false);
-    return Finish(host, runner, clean);
+    return Finish(host, runner, clean, options.echo);
 }
 
 } // namespace sim

@@ -65,6 +65,8 @@ class Runner {
 
     int ExpectFailures() const { return failures; }
     int Expectations() const { return expectations; }
+    // Stale or foreign handles the host saw in this run (over every `load`).
+    int BadHandles() const { return earlierBadHandles + host.BadHandleCount(); }
 
     struct Context; // one command being executed
 
@@ -104,6 +106,7 @@ class Runner {
     bool echo;
     int failures = 0;
     int expectations = 0;
+    int earlierBadHandles = 0; // seen by the hosts before the last `load`
 };
 
 // The whole program: options, host start, scenario, script, status.

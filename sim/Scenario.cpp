@@ -128,16 +128,16 @@ LineKind ParseBase(const std::string& rest, StateLines* lines, std::string* what
     return LineKind::kTaken;
 }
 
-std::string Number(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
+std::string Number(int decimals, double value) {
+    char text[400]; // room for any double in fixed notation
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
     std::string result = text;
     if (result[0] == '-' && result.find_first_not_of("-0.") == std::string::npos) result.erase(0, 1); // no "-0.00"
     return result;
 }
 
 std::string Vector(const VECTOR3& v, double scale) {
-    return Number("%.6f", v.x * scale) + " " + Number("%.6f", v.y * scale) + " " + Number("%.6f", v.z * scale);
+    return Number(6, v.x * scale) + " " + Number(6, v.y * scale) + " " + Number(6, v.z * scale);
 }
 
 } // namespace
@@ -256,9 +256,9 @@ void WriteDefaultState(const VesselState& state, ScenarioWriter* writer) {
         if (state.base) {
             WriteLine(writer, "BASE", state.base->name + ":" + std::to_string(state.pad + 1));
         } else {
-            WriteLine(writer, "POS", Number("%.10f", Degrees(state.lng)) + " " + Number("%.10f", Degrees(state.lat)));
+            WriteLine(writer, "POS", Number(10, Degrees(state.lng)) + " " + Number(10, Degrees(state.lat)));
         }
-        WriteLine(writer, "HEADING", Number("%.6f", Degrees(state.heading)));
+        WriteLine(writer, "HEADING", Number(6, Degrees(state.heading)));
         return;
     }
     WriteLine(writer, "STATUS", "Orbiting " + body);

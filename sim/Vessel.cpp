@@ -204,7 +204,9 @@ ATTACHMENTHANDLE VESSEL::CreateAttachment(bool toParent, const VECTOR3& pos, con
     sim::AttachmentRecord* attachment = sim::NewAttachment(self);
     attachment->toParent = toParent;
     attachment->loose = loose;
-    std::snprintf(attachment->id, sizeof attachment->id, "%s", id ? id : "");
+    size_t length = id ? strnlen(id, sizeof attachment->id - 1) : 0; // cut, always terminated
+    std::memcpy(attachment->id, id ? id : "", length);
+    attachment->id[length] = '\0';
     attachment->pos = pos;
     attachment->dir = dir;
     attachment->rot = rot;

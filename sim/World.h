@@ -203,8 +203,9 @@ class CallScope {
     CallScope& operator=(const CallScope&) = delete;
 };
 
-// Trace: exchange files config/Kovitmp*.cfg written or removed since the last look.
-void WatchExchangeFiles();
+// Trace: exchange files config/Kovitmp*.cfg written or removed since the last
+// look; `report` false only takes a fresh look.
+void WatchExchangeFiles(bool report = true);
 
 // Trace and bad-handle bookkeeping (Trace.cpp).
 void ResetBadHandleCount();

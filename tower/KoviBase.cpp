@@ -9,7 +9,8 @@ constexpr int kTowerSeats = 100; // also the seat figure key S reports from
 
 } // namespace
 
-KoviBase::KoviBase(OBJHANDLE vessel, int flightModel) : VESSEL2(vessel, flightModel), crew(), message(), selectedSlot(0) {}
+KoviBase::KoviBase(OBJHANDLE vessel, int flightModel)
+    : VESSEL2(vessel, flightModel), crew(), message(), selectedSlot(0) {}
 
 void KoviBase::clbkSetClassCaps(FILEHANDLE) {
     SetSize(1e-6);
@@ -46,7 +47,9 @@ int KoviBase::clbkConsumeBufferedKey(DWORD key, bool down, char*) {
     return HandleCrewKey(crew, message, selectedSlot, key, down, GetName(), kTowerSeats);
 }
 
-DLLEXPORT VESSEL* ovcInit(OBJHANDLE vessel, int flightModel) { return new (std::nothrow) KoviBase(vessel, flightModel); }
+DLLEXPORT VESSEL* ovcInit(OBJHANDLE vessel, int flightModel) {
+    return new (std::nothrow) KoviBase(vessel, flightModel);
+}
 
 DLLEXPORT void ovcExit(VESSEL* vessel) { delete static_cast<KoviBase*>(vessel); }
 

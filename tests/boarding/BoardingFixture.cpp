@@ -1,6 +1,6 @@
 #include "BoardingFixture.h"
 
-#include <cstdio>
+#include <sstream>
 
 std::string Block(const std::string& name, const std::string& className, const std::string& lines) {
     return name + ":" + className + "\n" + lines + "END\n";
@@ -13,9 +13,10 @@ std::string AtPad(const std::string& base, int pad) {
 }
 
 std::string LandedAt(double lng, double lat) {
-    char line[96];
-    snprintf(line, sizeof line, "  STATUS Landed Moon\n  POS %.12f %.12f\n", lng, lat);
-    return line;
+    std::ostringstream line;
+    line.precision(17);
+    line << "  STATUS Landed Moon\n  POS " << lng << " " << lat << "\n";
+    return line.str();
 }
 
 void BoardingFixture::StartBoarding(sim::HostOptions options, bool realTowers) {

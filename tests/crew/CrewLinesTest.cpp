@@ -33,15 +33,15 @@ const LineCase kLineCases[] = {
     {"KOVICREW Capt-Ann_Lee-30-70-75", true, "Capt", "Ann Lee", 30, 70, 75},
     {"kovicrew Capt-Ann_Lee-30-70-75", true, "Capt", "Ann Lee", 30, 70, 75},
     {"KoviCrew\tCapt-Ann-30-70-75", true, "Capt", "Ann", 30, 70, 75},
-    {"KOVICREX Capt-Ann-30-70-75", false},
-    {"KOVICRE", false},
-    {"KOVICREW", false},
-    {"KOVICREW Capt", false},
+    {"KOVICREX Capt-Ann-30-70-75", false, "", "", 0, 0, 0},
+    {"KOVICRE", false, "", "", 0, 0, 0},
+    {"KOVICREW", false, "", "", 0, 0, 0},
+    {"KOVICREW Capt", false, "", "", 0, 0, 0},
     {"KOVICREW -Bob-45-80-90", true, "", "Bob", 45, 80, 90},
     {"KOVICREW Captain-Ann-30-70-75", true, "Capt", "Ann", 30, 70, 75},
     {"KOVICREW Cpt-Ann-30-70-75", true, "Cpt", "Ann", 30, 70, 75},
     {"KOVICREW A_B-Ann-30-70-75", true, "A_B", "Ann", 30, 70, 75},
-    {"KOVICREW Capt--30-70-75", false},
+    {"KOVICREW Capt--30-70-75", false, "", "", 0, 0, 0},
     {"KOVICREW Capt-__-30-70-75", true, "Capt", "  ", 30, 70, 75},
     {"KOVICREW Capt-O'Hara-30-70-75", true, "Capt", "O Hara", 30, 70, 75},
     {"KOVICREW X-ABCDEFGHIJKLMNOPQRSTUVWXYZabcd-30-70-75", true, "X", "ABCDEFGHIJKLMNOPQRSTUVWXY", 30, 70, 75},
@@ -52,16 +52,16 @@ const LineCase kLineCases[] = {
     {"KOVICREW Capt-Ann-000030-70-75", true, "Capt", "Ann", 3, 70, 75},
     {"KOVICREW Capt-Ann-140-180-300", true, "Capt", "Ann", 140, 180, 300},
     {"KOVICREW Capt-Ann-1-1-5", true, "Capt", "Ann", 1, 1, 5},
-    {"KOVICREW Capt-Ann-0-70-75", false},
-    {"KOVICREW Capt-Ann-141-70-75", false},
-    {"KOVICREW Capt-Ann-abc-70-75", false},
-    {"KOVICREW Capt-Ann-30-0-75", false},
-    {"KOVICREW Capt-Ann-30-181-75", false},
-    {"KOVICREW Capt-Ann-30-70-4", false},
-    {"KOVICREW Capt-Ann-30-70-301", false},
-    {"KOVICREW Capt-Ann_Lee-30-70", false},
-    {"KOVICREW Capt-Ann_Lee-30", false},
-    {"KOVICREW Capt-Ann Lee-30-70-75", false},
+    {"KOVICREW Capt-Ann-0-70-75", false, "", "", 0, 0, 0},
+    {"KOVICREW Capt-Ann-141-70-75", false, "", "", 0, 0, 0},
+    {"KOVICREW Capt-Ann-abc-70-75", false, "", "", 0, 0, 0},
+    {"KOVICREW Capt-Ann-30-0-75", false, "", "", 0, 0, 0},
+    {"KOVICREW Capt-Ann-30-181-75", false, "", "", 0, 0, 0},
+    {"KOVICREW Capt-Ann-30-70-4", false, "", "", 0, 0, 0},
+    {"KOVICREW Capt-Ann-30-70-301", false, "", "", 0, 0, 0},
+    {"KOVICREW Capt-Ann_Lee-30-70", false, "", "", 0, 0, 0},
+    {"KOVICREW Capt-Ann_Lee-30", false, "", "", 0, 0, 0},
+    {"KOVICREW Capt-Ann Lee-30-70-75", false, "", "", 0, 0, 0},
 };
 
 TEST_F(CrewLineTest, ParseTable) {
@@ -113,7 +113,8 @@ TEST_F(CrewLineTest, TheFirstLineResetsTheRosterOnce) {
 }
 
 TEST_F(CrewLineTest, LinesBeyondTheSeatLimitAreRefused) {
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(crew->LoadCrewLine("KOVICREW -Ann-30-70-75"), 1) << i;
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(crew->LoadCrewLine("KOVICREW -Ann-30-70-75"), 1) << i;
     EXPECT_EQ(crew->LoadCrewLine("KOVICREW -Ann-30-70-75"), 0);
     EXPECT_EQ(crew->count, 100);
     EXPECT_DOUBLE_EQ(ReadKoviPoint(ship).rot.z, 0);
@@ -132,7 +133,8 @@ TEST_F(CrewLineTest, HeldLinesKeepKeyAndValue) {
     auto unready = std::make_unique<CrewManager>();
     const char* lines[] = {"KOVICREW Capt-Ann_Lee-30-70-75", "kovicrew -Bob-45-80-90", "KOVICREW Capt--30-70-75",
                            "STATUS Landed Moon", "KOVICREX -Tom-30-70-75"};
-    for (const char* line : lines) EXPECT_EQ(unready->LoadCrewLine(line), 0);
+    for (const char* line : lines)
+        EXPECT_EQ(unready->LoadCrewLine(line), 0);
     ASSERT_EQ(unready->heldLineCount, 3);
     EXPECT_STREQ(unready->heldLines[0].key, "KOVICREW");
     EXPECT_STREQ(unready->heldLines[0].value, "Capt-Ann_Lee-30-70-75");
@@ -143,7 +145,8 @@ TEST_F(CrewLineTest, HeldLinesKeepKeyAndValue) {
     const std::string huge = "KOVICREW " + std::string(400, 'x');
     EXPECT_EQ(unready->LoadCrewLine(huge.c_str()), 0);
     EXPECT_EQ(std::string(unready->heldLines[3].value), std::string(kHeldCrewLineChars, 'x'));
-    for (int i = 0; i < 120; ++i) unready->LoadCrewLine("KOVICREW -Ann-30-70-75");
+    for (int i = 0; i < 120; ++i)
+        unready->LoadCrewLine("KOVICREW -Ann-30-70-75");
     EXPECT_EQ(unready->heldLineCount, kMaxCrew);
 }
 
@@ -156,7 +159,8 @@ std::vector<std::string> LinesWith(const std::string& block, const std::string& 
     std::string line;
     while (std::getline(in, line)) {
         size_t start = line.find_first_not_of(" \t");
-        if (start != std::string::npos && line.compare(start, key.size(), key) == 0) found.push_back(line.substr(start));
+        if (start != std::string::npos && line.compare(start, key.size(), key) == 0)
+            found.push_back(line.substr(start));
     }
     return found;
 }

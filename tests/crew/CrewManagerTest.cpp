@@ -121,8 +121,8 @@ TEST_F(CrewManagerTest, AirlockShapeRefusals) {
         float box[6];
     };
     const Case bad[] = {
-        {"x max below min", 1, {2, -2, 0, 4, -2, 2}},   {"y max below min", 1, {-2, 2, 4, 0, -2, 2}},
-        {"z max below min", 1, {-2, 2, 0, 4, 2, -2}},   {"state 2", 2, {-2, 2, 0, 4, -2, 2}},
+        {"x max below min", 1, {2, -2, 0, 4, -2, 2}}, {"y max below min", 1, {-2, 2, 4, 0, -2, 2}},
+        {"z max below min", 1, {-2, 2, 0, 4, 2, -2}}, {"state 2", 2, {-2, 2, 0, 4, -2, 2}},
         {"state -1", -1, {-2, 2, 0, 4, -2, 2}},
     };
     for (const Case& c : bad) {
@@ -161,8 +161,8 @@ TEST_F(CrewManagerTest, AddMemberClampsItsNumbers) {
         int storedAge, storedPulse, storedWeight;
     };
     const Case cases[] = {
-        {0, 70, 75, 1, 70, 75},   {-3, 70, 75, 1, 70, 75},  {200, 70, 75, 140, 70, 75}, {30, -5, 75, 30, 0, 75},
-        {30, 250, 75, 30, 180, 75}, {30, 70, 2, 30, 70, 5}, {30, 70, 500, 30, 70, 300}, {140, 180, 300, 140, 180, 300},
+        {0, 70, 75, 1, 70, 75},     {-3, 70, 75, 1, 70, 75}, {200, 70, 75, 140, 70, 75}, {30, -5, 75, 30, 0, 75},
+        {30, 250, 75, 30, 180, 75}, {30, 70, 2, 30, 70, 5},  {30, 70, 500, 30, 70, 300}, {140, 180, 300, 140, 180, 300},
     };
     Tower();
     double mass = oapiGetEmptyMass(ship);
@@ -383,7 +383,8 @@ TEST_F(LinkRecordTest, RecordsAreHandedOutInOrderUpToTheLast) {
 }
 
 TEST_F(LinkRecordTest, WithEveryRecordLiveAFurtherInitIsRefused) {
-    for (int i = 0; i < kAirlockLinkCount; ++i) SetUpLikeTower(managers[i], vessels[i]);
+    for (int i = 0; i < kAirlockLinkCount; ++i)
+        SetUpLikeTower(managers[i], vessels[i]);
     CrewManager& late = managers[kAirlockLinkCount];
     EXPECT_EQ(late.Init(vessels[kAirlockLinkCount]), kInitNoFreeLink);
     EXPECT_EQ(late.state, 0);
@@ -399,7 +400,8 @@ TEST_F(LinkRecordTest, WithEveryRecordLiveAFurtherInitIsRefused) {
 }
 
 TEST_F(LinkRecordTest, TheRecordOfADeletedVesselIsReused) {
-    for (int i = 0; i < kAirlockLinkCount; ++i) SetUpLikeTower(managers[i], vessels[i]);
+    for (int i = 0; i < kAirlockLinkCount; ++i)
+        SetUpLikeTower(managers[i], vessels[i]);
     ASSERT_TRUE(oapiDeleteVessel(vessels[42], nullptr));
     CrewManager& late = managers[kAirlockLinkCount];
     ASSERT_NO_FATAL_FAILURE(SetUpLikeTower(late, vessels[kAirlockLinkCount]));
@@ -441,7 +443,7 @@ TEST_F(CrewAddonTest, VersionFromTheVersionFile) {
     };
     const Case cases[] = {
         {"1.5", 1.5f}, {"1.5\r\n", 1.5f}, {"2.0", 2.0f}, {"1.55", 1.5f}, {"12.5", 12.0f},
-        {".5", 0.5f},  {"x.y", 0.0f},    {"1", -1.0f},  {"15", -1.0f},   {"", -1.0f},
+        {".5", 0.5f},  {"x.y", 0.0f},     {"1", -1.0f},  {"15", -1.0f},  {"", -1.0f},
     };
     ASSERT_NO_FATAL_FAILURE(StartWith());
     EXPECT_FLOAT_EQ(GetCrewAddonVersion(), 1.5f) << "the host folder's own file";

@@ -29,7 +29,9 @@ void CrewTest::SetUp() {
 
 void CrewTest::StartWith(const std::string& ships) {
     ASSERT_NO_FATAL_FAILURE(StartHost());
-    if (!ships.empty()) ASSERT_NO_FATAL_FAILURE(LoadScenario("BEGIN_SHIPS\n" + ships + "END_SHIPS\n"));
+    if (!ships.empty()) {
+        ASSERT_NO_FATAL_FAILURE(LoadScenario("BEGIN_SHIPS\n" + ships + "END_SHIPS\n"));
+    }
 }
 
 OBJHANDLE CrewTest::CreatePlain(const std::string& name) {

@@ -17,8 +17,8 @@ std::string PlainBlock(const std::string& name, const std::string& className, in
 }
 
 std::string CrewLine(const std::string& miscId, const std::string& name, int age, int pulse, int weight) {
-    std::string value = miscId + "-" + name + "-" + std::to_string(age) + "-" + std::to_string(pulse) + "-" +
-                        std::to_string(weight);
+    std::string value =
+        miscId + "-" + name + "-" + std::to_string(age) + "-" + std::to_string(pulse) + "-" + std::to_string(weight);
     for (char& c : value)
         if (c == ' ') c = '_';
     return "  KOVICREW " + value + "\n";

@@ -57,7 +57,9 @@ void HostFixture::TearDown() {
     sim::Host& h = sim::Host::Instance();
     if (h.Running()) {
         h.Stop();
-        if (!badHandlesAllowed) EXPECT_EQ(h.BadHandleCount(), 0) << "stale or foreign handles reached the host";
+        if (!badHandlesAllowed) {
+            EXPECT_EQ(h.BadHandleCount(), 0) << "stale or foreign handles reached the host";
+        }
     }
     if (!scratch.empty() && !std::getenv("GATE_KEEP_SCRATCH")) {
         std::error_code ignored;

@@ -1,0 +1,148 @@
+// The airlock intake in a crowded host: the cost of one post-step intake of a
+// crew ship among 1000 vessels with and without a scan due, and the whole
+// crew add-on's cost per 60 Hz step for 20 crew ships among 1000 vessels.
+//
+// The crowd is the scan's worst case: every other vessel is a person on foot
+// of a "Kovi" class with its "K-Ov" point, standing outside every airlock, so
+// the scan reads each one's point and position. The crew ships' managers live
+// in this program (the crew library linked in), so only the intake is timed;
+// HostStep times whole host steps of real gate towers for comparison.
+#include "crew/CrewManager.h"
+#include "sim/Host.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kVessels = 1000;
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrameSeconds = 16.7e-3;
+
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        char pattern[] = "/tmp/intake_bench-XXXXXX";
+        if (!mkdtemp(pattern)) std::abort();
+        path = pattern;
+        fs::copy(GATE_DEFAULT_ROOT, path, fs::copy_options::recursive);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+ScratchFolder& Scratch() {
+    static ScratchFolder folder;
+    return folder;
+}
+
+CrewManager crews[20];
+
+// `ships` crew ships of class `shipClass` side by side, and people on foot
+// around the first one up to kVessels vessels in all.
+bool StartCrowd(benchmark::State& state, int ships, const char* shipClass) {
+    sim::HostOptions options;
+    options.root = Scratch().path;
+    options.pluginsGiven = true;
+    options.displayRefresh = 1e9;
+    std::string scenario = "BEGIN_SHIPS\n";
+    for (int i = 0; i < ships; ++i)
+        scenario += "Ship" + std::to_string(i) + ":" + shipClass + "\n  STATUS Landed Moon\n  POS " +
+                    std::to_string(10.0 + 0.01 * i) + " 20\nEND\n";
+    scenario += "END_SHIPS\n";
+    sim::Host& host = sim::Host::Instance();
+    std::string error;
+    if (!host.Start(options, &error) || !host.LoadScenarioText(scenario, "bench.scn", &error)) {
+        state.SkipWithError(error.c_str());
+        host.Stop();
+        return false;
+    }
+    OBJHANDLE first = host.FindVessel("Ship0");
+    VESSELSTATUS status = {};
+    if (first) oapiGetVesselInterface(first)->GetStatus(status);
+    status.status = 0;
+    const VECTOR3 zero = {0, 0, 0}, figures = {30, 70, 70};
+    for (int i = ships; i < kVessels; ++i) {
+        OBJHANDLE person = oapiCreateVessel(("Kovi_P" + std::to_string(i)).c_str(), "KoviX", status);
+        VESSEL* v = oapiGetVesselInterface(person);
+        v->CreateAttachment(true, zero, zero, zero, "Seat", false);
+        v->CreateAttachment(true, figures, zero, zero, "K-Ov", false);
+        host.MoveTo(person, VECTOR3{10.0 + 3 * (i % 30), 0, 10.0 + 3 * (i / 30)}, first);
+    }
+    host.Step(kFrame); // oapiGetSimStep: one frame
+    return true;
+}
+
+// Crew managers of this program on the ships, set up like the gate tower.
+bool ManageShips(benchmark::State& state, int ships) {
+    for (int i = 0; i < ships; ++i) {
+        CrewManager& crew = crews[i];
+        crew = CrewManager{};
+        OBJHANDLE ship = sim::Host::Instance().FindVessel("Ship" + std::to_string(i));
+        if (crew.Init(ship) != 1 || crew.DefineAirlock(1, -2, 2, 0, 4, -2, 2) != 1 || crew.SetMaxSeats(100) != 1) {
+            state.SkipWithError("crew manager set-up failed");
+            sim::Host::Instance().Stop();
+            return false;
+        }
+    }
+    return true;
+}
+
+void ReportFrameShare(benchmark::State& state) {
+    // Per iteration, as a percentage of a 60 Hz frame.
+    state.counters["frame_%"] = benchmark::Counter(
+        kFrameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// One ship's post-step intake; the scan is due on every call, or on none.
+void IntakeOneShip(benchmark::State& state) {
+    bool scanDue = state.range(0) != 0;
+    if (!StartCrowd(state, 1, "Plain") || !ManageShips(state, 1)) return;
+    AirlockLink& link = crews[0].Link();
+    for (auto _ : state) {
+        link.scanTimer = scanDue ? 1.0 : 0.0;
+        benchmark::DoNotOptimize(crews[0].ProcessIntake());
+    }
+    ReportFrameShare(state);
+    sim::Host::Instance().Stop();
+}
+
+// The crew add-on's share of one 60 Hz step: the intake of 20 ships, each
+// scanning whenever its own timer comes due (every 16th step, at random phases).
+void IntakeTwentyShipsPerFrame(benchmark::State& state) {
+    const int ships = 20;
+    if (!StartCrowd(state, ships, "Plain") || !ManageShips(state, ships)) return;
+    for (auto _ : state) {
+        for (int i = 0; i < ships; ++i)
+            benchmark::DoNotOptimize(crews[i].ProcessIntake());
+    }
+    ReportFrameShare(state);
+    sim::Host::Instance().Stop();
+}
+
+// Whole host steps with 20 real gate towers (or plain vessels) among 1000 vessels.
+void HostStep(benchmark::State& state) {
+    if (!StartCrowd(state, 20, state.range(0) != 0 ? "KoviBase" : "Plain")) return;
+    sim::Host& host = sim::Host::Instance();
+    for (auto _ : state)
+        host.Step(kFrame);
+    ReportFrameShare(state);
+    host.Stop();
+}
+
+} // namespace
+
+BENCHMARK(IntakeOneShip)->ArgName("scan_due")->Arg(0)->Arg(1);
+BENCHMARK(IntakeTwentyShipsPerFrame);
+BENCHMARK(HostStep)->ArgName("towers")->Arg(0)->Arg(1);
+
+BENCHMARK_MAIN();

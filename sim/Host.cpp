@@ -1,0 +1,375 @@
+// The stand-in host's control surface (sim::Host): start and stop a world in
+// a host folder, scenarios, time, keys, vessel moves, docking and displays.
+#include "sim/Host.h"
+
+#include "sim/Frames.h"
+#include "sim/Platform.h"
+#include "sim/Scenario.h"
+#include "sim/Trace.h"
+#include "sim/World.h"
+#include "sim/WorldFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace sim {
+
+bool LoadPluginModule(const std::string& name, std::string* error); // Plugins.cpp
+void UnloadPluginModule(const std::string& name);
+void UnloadAllPlugins();
+
+namespace {
+
+constexpr double kMjdAtStart = 51544.5; // the date of simulation time 0
+constexpr int kHudWidth = 1600, kHudHeight = 20;
+
+uint64_t SeedState(uint32_t seed) { // splitmix64 of the seed: never 0
+    uint64_t z = static_cast<uint64_t>(seed) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return z ? z : 1;
+}
+
+VesselRecord* Record(OBJHANDLE vessel, const char* call) { return vessel ? FindVesselRecord(vessel, call) : nullptr; }
+
+Display* DisplayOf(OBJHANDLE vessel, DisplaySide side, const char* call) {
+    VesselRecord* record = Record(vessel, call);
+    if (!record || (side != kLeftDisplay && side != kRightDisplay)) return nullptr;
+    return record->displays[side].get();
+}
+
+// A relative path names a file of the directory the host was started from,
+// else of the host folder.
+std::filesystem::path Resolve(const std::string& path) {
+    std::filesystem::path given(path);
+    if (given.is_absolute()) return given;
+    std::filesystem::path outside = std::filesystem::path(TheWorld().oldDirectory) / given;
+    std::error_code ignored;
+    return std::filesystem::exists(outside, ignored) ? outside : given;
+}
+
+void StopWorld() {
+    World& world = TheWorld();
+    DestroyAllVessels();
+    UnloadClassModules();
+    UnloadAllPlugins();
+    ForgetModes();
+    ForgetWorldObjects();
+    world.description.clear();
+    world.focus = nullptr;
+    world.exchangeFiles.clear();
+    std::error_code ignored;
+    if (!world.oldDirectory.empty()) std::filesystem::current_path(world.oldDirectory, ignored);
+    world.running = false;
+}
+
+bool EnterHostFolder(const std::string& root, std::string* error) {
+    World& world = TheWorld();
+    std::error_code failed;
+    world.oldDirectory = std::filesystem::current_path(failed).string();
+    std::filesystem::current_path(root, failed);
+    if (failed) {
+        *error = root + ": cannot enter the host folder: " + failed.message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Host& Host::Instance() {
+    static Host host;
+    return host;
+}
+
+bool Host::Start(const HostOptions& options, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    World& world = TheWorld();
+    if (world.running) {
+        *error = "the host is running already";
+        return false;
+    }
+    if (!platform::MapHostCodePage(error)) return false;
+    platform::ResetHostCode();
+    world.options = options;
+    if (world.options.root.empty()) world.options.root = GATE_DEFAULT_ROOT;
+    ResetBadHandleCount();
+    if (!EnterHostFolder(world.options.root, error)) return false;
+    world.running = true;
+    world.simTime = world.simStep = 0.0;
+    world.randState = SeedState(options.seed);
+    world.focus = nullptr;
+    SetDefaultPenColour(2, options.pen2Colour);
+    WatchExchangeFiles(false);
+
+    std::vector<std::string> plugins = options.plugins;
+    bool ready = ReadWorldFile("config/world.cfg", error) &&
+                 (options.pluginsGiven || ReadHostConfig("config/host.cfg", &plugins, error));
+    for (size_t i = 0; ready && i < plugins.size(); ++i) ready = LoadPluginModule(plugins[i], error);
+    if (!ready) StopWorld();
+    return ready;
+}
+
+void Host::Stop() {
+    if (TheWorld().running) StopWorld();
+}
+
+bool Host::Running() const { return TheWorld().running; }
+
+const HostOptions& Host::Options() const { return TheWorld().options; }
+
+// ---- Scenarios ------------------------------------------------------------------------
+
+bool Host::LoadScenario(const std::string& path, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    std::ifstream in(Resolve(path), std::ios::binary);
+    if (!in) {
+        *error = path + ": cannot open the scenario";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return LoadScenarioText(text.str(), path, error);
+}
+
+bool Host::LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error) {
+    std::string ignored;
+    return sim::LoadScenarioText(text, fileName, error ? error : &ignored);
+}
+
+bool Host::SaveScenario(const std::string& path, std::string* error) {
+    std::filesystem::path target(path);
+    if (target.is_relative() && !TheWorld().oldDirectory.empty())
+        target = std::filesystem::path(TheWorld().oldDirectory) / target;
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out << ScenarioText();
+    if (!out) {
+        if (error) *error = path + ": cannot write the scenario";
+        return false;
+    }
+    return true;
+}
+
+std::string Host::ScenarioText() { return TheWorld().running ? SaveScenarioText() : ""; }
+
+std::string Host::VesselBlock(OBJHANDLE vessel) {
+    VesselRecord* record = Record(vessel, "Host::VesselBlock");
+    return record ? SaveVesselBlock(record) : "";
+}
+
+// ---- Plug-ins -------------------------------------------------------------------------
+
+bool Host::LoadPlugin(const std::string& name, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    if (!TheWorld().running) {
+        *error = "the host is not running";
+        return false;
+    }
+    return LoadPluginModule(name, error);
+}
+
+void Host::UnloadPlugin(const std::string& name) { UnloadPluginModule(name); }
+
+bool Host::PluginLoaded(const std::string& name) const {
+    for (const Plugin& plugin : TheWorld().plugins)
+        if (plugin.name == name) return true;
+    return false;
+}
+
+// ---- Time -----------------------------------------------------------------------------
+
+// Vessels created during a step get their first clbkPostStep in the next one.
+void Host::Step(double dt) {
+    World& world = TheWorld();
+    if (!world.running || !(dt >= 0.0)) return;
+    CallScope scope;
+    world.simStep = dt;
+    world.simTime += dt;
+    std::vector<OBJHANDLE> order;
+    for (const auto& vessel : world.vessels) {
+        if (!vessel->state.landed) vessel->state.rpos = Add(vessel->state.rpos, Scale(vessel->state.rvel, dt));
+        order.push_back(vessel->handle);
+    }
+    const double mjd = kMjdAtStart + world.simTime / 86400.0;
+    for (OBJHANDLE handle : order) {
+        if (!IsVesselObject(handle)) continue; // deleted during this step
+        VesselRecord* vessel = FindVesselRecord(handle, "Host::Step");
+        vessel->callbacks()->clbkPostStep(world.simTime, dt, mjd);
+    }
+    for (const auto& vessel : world.vessels)
+        for (const auto& display : vessel->displays) display->RedrawIfDue(world.simTime, world.options.displayRefresh);
+}
+
+// ---- Vessels --------------------------------------------------------------------------
+
+OBJHANDLE Host::FindVessel(const std::string& name) const {
+    VesselRecord* vessel = VesselByName(name);
+    return vessel ? vessel->handle : nullptr;
+}
+
+bool Host::SendKey(OBJHANDLE vessel, DWORD key, bool down) {
+    VesselRecord* record = Record(vessel, "Host::SendKey");
+    if (!record) return false;
+    CallScope scope;
+    char kstate[256] = {};
+    return record->callbacks()->clbkConsumeBufferedKey(key, down, kstate) != 0;
+}
+
+bool Host::MoveTo(OBJHANDLE vessel, const VECTOR3& local, OBJHANDLE other) {
+    VesselRecord* record = Record(vessel, "Host::MoveTo");
+    VesselRecord* reference = Record(other, "Host::MoveTo");
+    if (!record || !reference) return false;
+    const VesselState& there = reference->state;
+    VesselState state;
+    state.body = there.body;
+    state.rotation = Rotation(there);
+    state.rpos = Add(RelativePosition(there), Apply(state.rotation, local));
+    state.rvel = there.landed ? VECTOR3{0, 0, 0} : there.rvel;
+    record->state = state;
+    return true;
+}
+
+bool Host::Land(OBJHANDLE vessel, const std::string& baseName, int pad) {
+    VesselRecord* record = Record(vessel, "Host::Land");
+    Base* base = BaseByName(baseName);
+    if (!record || !base || pad < 1 || pad > static_cast<int>(base->pads.size())) return false;
+    VesselState& state = record->state;
+    const Pad& spot = base->pads[static_cast<size_t>(pad - 1)];
+    double heading = state.landed ? state.heading : HeadingOf(state.rotation, spot.lng, spot.lat);
+    VesselState landed;
+    landed.body = base->planet;
+    landed.landed = true;
+    landed.lng = spot.lng;
+    landed.lat = spot.lat;
+    landed.heading = heading;
+    landed.base = base;
+    landed.pad = pad - 1;
+    state = landed;
+    return true;
+}
+
+bool Host::TakeOff(OBJHANDLE vessel, double metres) {
+    VesselRecord* record = Record(vessel, "Host::TakeOff");
+    if (!record || !record->state.body) return false;
+    VesselState& state = record->state;
+    double lng = state.lng, lat = state.lat, radius = 0.0, heading = state.heading;
+    if (!state.landed) {
+        EquatorialFromPoint(state.rpos, &lng, &lat, &radius);
+        heading = HeadingOf(state.rotation, lng, lat);
+    }
+    VesselState flying;
+    flying.body = state.body;
+    flying.rpos = SurfacePoint(lng, lat, state.body->radius + metres);
+    flying.rotation = SurfaceRotation(lng, lat, heading);
+    state = flying;
+    return true;
+}
+
+bool Host::Dock(OBJHANDLE a, int portA, OBJHANDLE b, int portB, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    VesselRecord* first = Record(a, "Host::Dock");
+    VesselRecord* second = Record(b, "Host::Dock");
+    if (!first || !second || first == second) {
+        *error = "docking needs two different vessels";
+        return false;
+    }
+    for (auto [vessel, port] : {std::pair{first, portA}, std::pair{second, portB}}) {
+        if (port < 0 || port >= static_cast<int>(vessel->docks.size())) {
+            *error = vessel->name + " has no docking port " + std::to_string(port);
+            return false;
+        }
+        if (vessel->docks[static_cast<size_t>(port)]->mate) {
+            *error = "port " + std::to_string(port) + " of " + vessel->name + " is in use";
+            return false;
+        }
+    }
+    first->docks[static_cast<size_t>(portA)]->mate = second->handle;
+    second->docks[static_cast<size_t>(portB)]->mate = first->handle;
+    TraceEvent("docked " + first->name + ":" + std::to_string(portA) + " " + second->name + ":" +
+               std::to_string(portB));
+    return true;
+}
+
+bool Host::Undock(OBJHANDLE a, int port) {
+    VesselRecord* record = Record(a, "Host::Undock");
+    if (!record || port < 0 || port >= static_cast<int>(record->docks.size())) return false;
+    DockRecord* dock = record->docks[static_cast<size_t>(port)];
+    if (!dock->mate) return false;
+    if (VesselRecord* mate = Record(dock->mate, "Host::Undock")) {
+        for (DockRecord* other : mate->docks)
+            if (other->mate == record->handle) {
+                other->mate = nullptr;
+                break;
+            }
+    }
+    dock->mate = nullptr;
+    TraceEvent("undocked " + record->name + ":" + std::to_string(port));
+    return true;
+}
+
+// ---- Displays -------------------------------------------------------------------------
+
+bool Host::OpenMfd(OBJHANDLE vessel, DisplaySide side, const std::string& mode) {
+    VesselRecord* record = Record(vessel, "Host::OpenMfd");
+    Display* display = DisplayOf(vessel, side, "Host::OpenMfd");
+    if (!display) return false;
+    CallScope scope;
+    return display->Open(mode, record->iface);
+}
+
+bool Host::MfdButton(OBJHANDLE vessel, DisplaySide side, int button) {
+    Display* display = DisplayOf(vessel, side, "Host::MfdButton");
+    if (!display) return false;
+    CallScope scope;
+    return display->Button(button);
+}
+
+bool Host::MfdKey(OBJHANDLE vessel, DisplaySide side, DWORD key) {
+    Display* display = DisplayOf(vessel, side, "Host::MfdKey");
+    if (!display) return false;
+    CallScope scope;
+    return display->Key(key);
+}
+
+std::string Host::MfdButtonLabel(OBJHANDLE vessel, DisplaySide side, int button) {
+    Display* display = DisplayOf(vessel, side, "Host::MfdButtonLabel");
+    if (!display) return "";
+    CallScope scope;
+    return display->ButtonLabel(button);
+}
+
+const DeviceContext* Host::DrawMfd(OBJHANDLE vessel, DisplaySide side) {
+    Display* display = DisplayOf(vessel, side, "Host::DrawMfd");
+    if (!display || !display->IsOpen()) return nullptr;
+    CallScope scope;
+    return &display->Redraw();
+}
+
+const DeviceContext* Host::DrawHud(OBJHANDLE vessel) {
+    VesselRecord* record = Record(vessel, "Host::DrawHud");
+    if (!record) return nullptr;
+    CallScope scope;
+    DeviceContext* hud = record->hud.get();
+    hud->Clear();
+    HUDPAINTSPEC spec = {kHudWidth, kHudHeight, kHudWidth / 2, kHudHeight / 2};
+    record->callbacks()->clbkDrawHUD(1, &spec, hud->Handle());
+    return hud;
+}
+
+std::string Host::HudText(OBJHANDLE vessel) {
+    const DeviceContext* hud = DrawHud(vessel);
+    std::string text;
+    if (hud)
+        for (const TextRun& run : hud->Runs()) text += run.text;
+    return text;
+}
+
+int Host::BadHandleCount() const { return BadHandles(); }
+
+} // namespace sim

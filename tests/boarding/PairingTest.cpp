@@ -1,0 +1,193 @@
+// Pairing through the PAX page and the dock-status answers of the hook:
+// towers recognised by class name, the first tower of the vessel list,
+// overwrites, unpairing from either side, and a ship that leaves its gate.
+#include "BoardingFixture.h"
+
+#include <cstring>
+
+namespace {
+
+const std::string kTowerSpot = LandedAt(1.0, 1.0);
+const std::string kAtGate = AtPad("Luna Port", 3);
+
+class PairingTest : public BoardingFixture {};
+
+TEST_F(PairingTest, OnlyTheExactClassNameKoviBaseMakesATower) {
+    struct Case {
+        const char* className;
+        bool tower;
+    } cases[] = {{"KoviBase", true}, {"kovibase", false}, {"KOVIBASE", false}, {"KoviBaseX", false},
+                 {"KoviBas", false}, {"Kovi", false}};
+    std::string blocks;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+        blocks += Block("V" + std::to_string(i), cases[i].className, kTowerSpot);
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(blocks)));
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const sim::DeviceContext& page = DrawPax("V" + std::to_string(i));
+        EXPECT_EQ(page.RowText(7) == "WELCOME AT TOWER OF", cases[i].tower) << cases[i].className;
+        EXPECT_EQ(page.RowText(13) == "NO SERVICE", !cases[i].tower) << cases[i].className;
+    }
+}
+
+TEST_F(PairingTest, WithoutATowerNothingIsPaired) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Ship", "Shuttle", kAtGate) + Block("Other", "Shuttle", kAtGate))));
+    EXPECT_TRUE(PressP("Ship"));
+    const sim::DeviceContext& page = DrawPax("Ship");
+    EXPECT_EQ(page.RowText(26), "Press PAX for passenger operations");
+    EXPECT_EQ(page.RowText(13), "");
+    EXPECT_EQ(DockStatus("Ship"), nullptr);
+    EXPECT_EQ(DockStatus("Other"), nullptr);
+}
+
+TEST_F(PairingTest, ShipPairsWithTheFirstTowerOfTheVesselList) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Ship", "Shuttle", kAtGate) +
+                                               Block("Tower1", "KoviBase", kTowerSpot) +
+                                               Block("Tower2", "KoviBase", kTowerSpot))));
+    ASSERT_TRUE(PressP("Ship"));
+    EXPECT_EQ(DockStatus("Ship"), Handle("Tower1"));
+    EXPECT_EQ(DockStatus("Tower1"), Handle("Ship"));
+    EXPECT_EQ(DockStatus("Tower2"), nullptr);
+    EXPECT_EQ(DrawPax("Ship").RowText(13), "Ready for PAX");
+}
+
+TEST_F(PairingTest, TowerPairsWithTheFirstOtherTowerNeverWithItself) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Tower1", "KoviBase", kTowerSpot) +
+                                               Block("Tower2", "KoviBase", kTowerSpot) +
+                                               Block("Tower3", "KoviBase", kTowerSpot))));
+    ASSERT_TRUE(PressP("Tower1"));
+    EXPECT_EQ(DockStatus("Tower1"), Handle("Tower2"));
+    EXPECT_EQ(DockStatus("Tower2"), Handle("Tower1"));
+    EXPECT_EQ(DockStatus("Tower3"), nullptr);
+    // Paired, the tower's own button dissolves the pair.
+    ASSERT_TRUE(PressP("Tower1"));
+    EXPECT_EQ(DockStatus("Tower1"), nullptr);
+    EXPECT_EQ(DockStatus("Tower2"), nullptr);
+}
+
+TEST_F(PairingTest, SecondShipTakesTheTowerAndUnpairingTheFirstEndsTheTowerSide) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("A", "Shuttle", kAtGate) +
+                                               Block("B", "Shuttle", AtPad("Luna Port", 2)))));
+    ASSERT_TRUE(PressP("A"));
+    ASSERT_TRUE(PressP("B"));
+    EXPECT_EQ(DockStatus("Tower"), Handle("B"));
+    EXPECT_EQ(DockStatus("A"), Handle("Tower"));
+    EXPECT_EQ(DockStatus("B"), Handle("Tower"));
+
+    ASSERT_TRUE(PressP("A")); // A is paired: its button unpairs it and the tower
+    EXPECT_EQ(DockStatus("A"), nullptr);
+    EXPECT_EQ(DockStatus("Tower"), nullptr);
+    EXPECT_EQ(DockStatus("B"), Handle("Tower")) << "B's entry stays";
+}
+
+TEST_F(PairingTest, UnpairingAtTheTowerEndsBothSides) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate))));
+    ASSERT_TRUE(PressP("Ship"));
+    ASSERT_EQ(DockStatus("Tower"), Handle("Ship"));
+    ASSERT_TRUE(PressP("Tower"));
+    EXPECT_EQ(DockStatus("Tower"), nullptr);
+    EXPECT_EQ(DockStatus("Ship"), nullptr);
+    EXPECT_EQ(DrawPax("Ship").RowText(26), "Press PAX for passenger operations");
+}
+
+TEST_F(PairingTest, UnpairedVesselsGetTheHostsOwnAnswer) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate) +
+                                               Block("Probe", "Shuttle", kTowerSpot))));
+    EXPECT_EQ(DockStatus("Ship"), nullptr);
+    std::string error;
+    ASSERT_TRUE(host().Dock(Handle("Ship"), 0, Handle("Probe"), 0, &error)) << error;
+    EXPECT_EQ(DockStatus("Ship"), Handle("Probe"));
+    EXPECT_EQ(DockStatus("Probe"), Handle("Ship"));
+    EXPECT_EQ(DockStatus("Tower"), nullptr);
+}
+
+TEST_F(PairingTest, PairedVesselsHearOfTheirPartnerWhateverIsDockedAtThePort) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate) +
+                                               Block("Probe", "Shuttle", kTowerSpot) +
+                                               Block("Rover", "Shuttle", kTowerSpot))));
+    std::string error;
+    ASSERT_TRUE(host().Dock(Handle("Tower"), 0, Handle("Probe"), 0, &error)) << error;
+    ASSERT_TRUE(host().Dock(Handle("Ship"), 0, Handle("Rover"), 0, &error)) << error;
+    ASSERT_TRUE(PressP("Ship"));
+    EXPECT_EQ(DockStatus("Tower"), Handle("Ship"));
+    EXPECT_EQ(DockStatus("Ship"), Handle("Tower"));
+    EXPECT_EQ(DockStatus("Probe"), Handle("Tower")) << "unpaired: the host's answer";
+}
+
+TEST_F(PairingTest, ShipThatTookOffIsUnpairedByItsOwnNextQuery) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate))));
+    ASSERT_TRUE(PressP("Ship"));
+    ASSERT_TRUE(host().TakeOff(Handle("Ship"), 100.0));
+    EXPECT_EQ(DockStatus("Tower"), Handle("Ship")) << "the tower's queries never locate the ship";
+    EXPECT_EQ(DockStatus("Ship"), nullptr);
+    EXPECT_EQ(DockStatus("Tower"), nullptr);
+}
+
+TEST_F(PairingTest, ShipPageAwayFromAGateUnpairsBothSides) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate))));
+    ASSERT_TRUE(PressP("Ship"));
+    ASSERT_TRUE(host().TakeOff(Handle("Ship"), 100.0));
+    const sim::DeviceContext& page = DrawPax("Ship");
+    EXPECT_EQ(page.RowText(13), "NO SERVICE");
+    EXPECT_EQ(DockStatus("Tower"), nullptr);
+}
+
+TEST_F(PairingTest, PairOutlivesThePage) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate))));
+    ASSERT_TRUE(PressP("Ship"));
+    ASSERT_TRUE(host().OpenMfd(Handle("Ship"), sim::kLeftDisplay, "PAX")); // a fresh page
+    EXPECT_EQ(DockStatus("Tower"), Handle("Ship"));
+}
+
+// The registry is not told of deletions: entries of vanished vessels are
+// recognised and dropped, and their handles never reach the host (the
+// fixture fails the test on any stale handle the host sees).
+TEST_F(PairingTest, DeletedTowerIsNeverReported) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate))));
+    ASSERT_TRUE(PressP("Ship"));
+    ASSERT_TRUE(oapiDeleteVessel(Handle("Tower"), nullptr));
+    host().Step(0.1);
+    EXPECT_EQ(DockStatus("Ship"), nullptr);
+    const sim::DeviceContext& page = DrawPax("Ship");
+    EXPECT_EQ(page.RowText(26), "Press PAX for passenger operations");
+    PressP("Ship"); // pairs anew: there is no tower to find
+    EXPECT_EQ(DockStatus("Ship"), nullptr);
+}
+
+TEST_F(PairingTest, DeletedShipIsNeverReportedNorTakenForANewVessel) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate))));
+    ASSERT_TRUE(PressP("Ship"));
+    VESSEL* oldShip = Vessel("Ship");
+    ASSERT_TRUE(oapiDeleteVessel(Handle("Ship"), nullptr));
+    host().Step(0.1);
+    // A new vessel may well be given the deleted one's address.
+    VESSELSTATUS status;
+    memset(&status, 0, sizeof status);
+    Vessel("Tower")->GetStatus(status);
+    ASSERT_NE(oapiCreateVessel("Newcomer", "Shuttle", status), nullptr);
+    if (Vessel("Newcomer") == oldShip) RecordProperty("address_reused", "yes");
+    EXPECT_EQ(DockStatus("Newcomer"), nullptr);
+    EXPECT_EQ(DockStatus("Tower"), nullptr);
+    EXPECT_EQ(DrawPax("Tower").RowText(13), "No PAX");
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// The crew library allocates nothing. This executable is linked with the
+// allocation entry points wrapped (--wrap): every malloc, calloc, realloc,
+// strdup and operator new called from code linked into it (the crew library
+// among it) passes through a counter. The host's own allocations happen in
+// its shared library and are not counted. Scenario writing is wrapped too,
+// so the crew lines are caught here instead of in a host scenario file.
+#include "CrewWorld.h"
+
+#include "crew/CrewConsole.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool counting = false;
+int allocations = 0;
+
+void Count() {
+    if (counting) ++allocations;
+}
+
+char writtenLines[8][128];
+int writtenCount = 0;
+
+} // namespace
+
+extern "C" {
+void* __real_malloc(size_t size);
+void* __real_calloc(size_t count, size_t size);
+void* __real_realloc(void* block, size_t size);
+char* __real_strdup(const char* text);
+void __real_oapiWriteScenario_string(FILEHANDLE scn, const char* key, const char* value);
+
+void* __wrap_malloc(size_t size) {
+    Count();
+    return __real_malloc(size);
+}
+void* __wrap_calloc(size_t count, size_t size) {
+    Count();
+    return __real_calloc(count, size);
+}
+void* __wrap_realloc(void* block, size_t size) {
+    Count();
+    return __real_realloc(block, size);
+}
+char* __wrap_strdup(const char* text) {
+    Count();
+    return __real_strdup(text);
+}
+void __wrap_oapiWriteScenario_string(FILEHANDLE, const char* key, const char* value) {
+    if (writtenCount < 8) std::snprintf(writtenLines[writtenCount++], sizeof writtenLines[0], "%s %s", key, value);
+}
+
+// operator new and new[] (plain and nothrow), by their i386 names.
+void* __real__Znwj(size_t size);
+void* __real__Znaj(size_t size);
+void* __real__ZnwjRKSt9nothrow_t(size_t size, const std::nothrow_t& tag);
+void* __real__ZnajRKSt9nothrow_t(size_t size, const std::nothrow_t& tag);
+void* __wrap__Znwj(size_t size) {
+    Count();
+    return __real__Znwj(size);
+}
+void* __wrap__Znaj(size_t size) {
+    Count();
+    return __real__Znaj(size);
+}
+void* __wrap__ZnwjRKSt9nothrow_t(size_t size, const std::nothrow_t& tag) {
+    Count();
+    return __real__ZnwjRKSt9nothrow_t(size, tag);
+}
+void* __wrap__ZnajRKSt9nothrow_t(size_t size, const std::nothrow_t& tag) {
+    Count();
+    return __real__ZnajRKSt9nothrow_t(size, tag);
+}
+}
+
+namespace {
+
+class CrewAllocTest : public CrewTest {
+  protected:
+    void Measure(bool on) {
+        counting = on;
+        if (on) allocations = 0;
+    }
+};
+
+TEST_F(CrewAllocTest, TheCounterSeesAllocations) {
+    Measure(true);
+    void* block = std::malloc(16);
+    int* number = new int(3);
+    Measure(false);
+    std::free(block);
+    delete number;
+    EXPECT_EQ(allocations, 2);
+}
+
+TEST_F(CrewAllocTest, RosterScenarioAndLinkOperationsAllocateNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartWith());
+    std::vector<OBJHANDLE> ships;
+    for (const char* name : {"Ship1", "Ship2", "Ship3"})
+        ships.push_back(CreatePlain(name));
+    std::string error;
+    ASSERT_TRUE(host().Dock(ships[0], 0, ships[1], 0, &error)) << error;
+    auto crew = std::make_unique<CrewManager>();
+    auto other = std::make_unique<CrewManager>();
+    auto unready = std::make_unique<CrewManager>();
+    char message[kCrewMessageSize] = {0};
+    int32_t selected = 0;
+    FILEHANDLE scn = reinterpret_cast<FILEHANDLE>(&writtenLines); // caught by the wrapper
+
+    Measure(true);
+    ASSERT_EQ(crew->Init(ships[0]), 1);
+    ASSERT_EQ(crew->DefineAirlock(1, -2, 2, 0, 4, -2, 2), 1);
+    ASSERT_EQ(crew->SetEvaPlacement(VECTOR3{0, 2, 0}, VECTOR3{}), 1);
+    ASSERT_EQ(crew->SetMaxSeats(100), 1);
+    ASSERT_EQ(other->Init(ships[1]), 1);
+    ASSERT_EQ(other->DefineAirlock(1, -1, 1, 0, 2, 1, 3), 1);
+    ASSERT_EQ(crew->LoadCrewLine("STATUS Landed Moon"), 0);
+    ASSERT_EQ(crew->LoadCrewLine("KOVICREW Capt-Ann_Lee-30-70-75"), 1);
+    ASSERT_EQ(crew->LoadCrewLine("KOVICREW -Bob-45-80-90"), 1);
+    ASSERT_EQ(crew->LoadCrewLine("KOVICREW Capt--30-70-75"), 0);
+    ASSERT_EQ(crew->AddMember("O'Hara", 200, 70, 500, "Captain"), 1);
+    ASSERT_EQ(crew->GetAgeByName("o hara"), 140);
+    ASSERT_STREQ(crew->GetMiscIdByName("BOB"), "");
+    ASSERT_EQ(crew->RemoveMember("ann lee"), 1);
+    ASSERT_EQ(crew->SetPulseBySlot(0, 99), 1);
+    ASSERT_EQ(crew->Link().GetDockedFreeSeats(0), 8);
+    ASSERT_EQ(crew->Link().GetDockedAuxValue(0), 1000);
+    ASSERT_EQ(crew->SetAirlockDoor(0), 1);
+    ASSERT_EQ(crew->SetAirlockDoor(1), 1);
+    ASSERT_EQ(crew->SaveCrewLines(scn), 1);
+    ASSERT_EQ(unready->LoadCrewLine("KOVICREW -Tom-50-60-70"), 0);
+    ASSERT_EQ(unready->SaveCrewLines(scn), 1);
+    ASSERT_EQ(HandleCrewKey(*crew, message, selected, OAPI_KEY_1, true, "Ship1", 100), 1);
+    ASSERT_EQ(HandleCrewKey(*crew, message, selected, OAPI_KEY_2, true, "Ship1", 100), 1);
+    ASSERT_EQ(HandleCrewKey(*crew, message, selected, OAPI_KEY_S, true, "Ship1", 100), 1);
+    Measure(false);
+
+    EXPECT_EQ(allocations, 0);
+    EXPECT_STREQ(message, "2 souls aboard ship Ship1, 98 seats available");
+    ASSERT_EQ(writtenCount, 3);
+    EXPECT_STREQ(writtenLines[0], "KOVICREW Capt-O_Hara-140-99-300");
+    EXPECT_STREQ(writtenLines[1], "KOVICREW -Bob-45-80-90");
+    EXPECT_STREQ(writtenLines[2], "KOVICREW -Tom-50-60-70");
+}
+
+} // namespace
