@@ -121,6 +121,8 @@ bool Host::Running() const { return TheWorld().running; }
 
 const HostOptions& Host::Options() const { return TheWorld().options; }
 
+void Host::SetTraceOut(std::ostream* out) { TheWorld().options.traceOut = out; }
+
 // ---- Scenarios ------------------------------------------------------------------------
 
 bool Host::LoadScenario(const std::string& path, std::string* error) {

@@ -44,6 +44,9 @@ class Host {
     void Stop();
     bool Running() const;
     const HostOptions& Options() const;
+    // Where trace and handle reports go from now on (null: stderr); e.g. before
+    // Stop, when the stream given in the options is gone.
+    void SetTraceOut(std::ostream* out);
 
     // Scenarios. A malformed file is refused with "file:line: what is wrong"
     // and nothing of it is loaded.

@@ -128,9 +128,14 @@ LineKind ParseBase(const std::string& rest, StateLines* lines, std::string* what
     return LineKind::kTaken;
 }
 
+// Fixed notation with 6 decimals (10 for angles in degrees of a position).
 std::string Number(int decimals, double value) {
     char text[400]; // room for any double in fixed notation
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    if (decimals == 10) {
+        std::snprintf(text, sizeof text, "%.10f", value);
+    } else {
+        std::snprintf(text, sizeof text, "%.6f", value);
+    }
     std::string result = text;
     if (result[0] == '-' && result.find_first_not_of("-0.") == std::string::npos) result.erase(0, 1); // no "-0.00"
     return result;

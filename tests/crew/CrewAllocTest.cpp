@@ -91,13 +91,16 @@ class CrewAllocTest : public CrewTest {
 };
 
 TEST_F(CrewAllocTest, TheCounterSeesAllocations) {
+    static void* volatile kept[3];
     Measure(true);
-    void* block = std::malloc(16);
-    int* number = new int(3);
+    kept[0] = std::malloc(16);
+    kept[1] = new int(3);
+    kept[2] = new (std::nothrow) char[8];
     Measure(false);
-    std::free(block);
-    delete number;
-    EXPECT_EQ(allocations, 2);
+    std::free(kept[0]);
+    delete static_cast<int*>(kept[1]);
+    delete[] static_cast<char*>(kept[2]);
+    EXPECT_EQ(allocations, 3);
 }
 
 TEST_F(CrewAllocTest, RosterScenarioAndLinkOperationsAllocateNothing) {

@@ -80,8 +80,8 @@ TEST_F(KoviTest, PersonSurvivesSaveAndLoad) {
     EXPECT_THAT(saved, HasSubstr("KOVI_INSIDE 1"));
     TearDown();
 
-    // Reloaded in a new run with another person's record on disk.
-    WriteFile("config/Kovitmp.cfg", PersonRecord("Kovi_Ann Lee", 30, 70, 75));
+    // Reloaded in a new run with a later record under his name on disk: his block wins.
+    WriteFile("config/Kovitmp.cfg", PersonRecord("Kovi_CPT-John Smith", 99, 99, 99));
     ASSERT_NO_FATAL_FAILURE(StartHost());
     ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
     std::vector<PointSeen> points = PointsOf(Vessel(kJohn), true);

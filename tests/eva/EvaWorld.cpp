@@ -83,7 +83,9 @@ OBJHANDLE EvaTest::MakeWalker(const std::string& vesselName, int age, int pulse,
         return nullptr;
     }
     Place(walker, VECTOR3{20, 0, 20}, near);
-    if (asksToGoIn) EXPECT_TRUE(host().SendKey(walker, OAPI_KEY_E, true));
+    if (asksToGoIn) {
+        EXPECT_TRUE(host().SendKey(walker, OAPI_KEY_E, true));
+    }
     return walker;
 }
 

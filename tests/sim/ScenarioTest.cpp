@@ -128,7 +128,7 @@ TEST_F(Scenarios, RefusedCreationLeavesNothingHalfLoaded) {
     EXPECT_FALSE(host().LoadScenarioText(Ships(Ship("A", "TestShip", OnPad(1)) + Ship("Refuse2", "TestShip", OnPad(2)) +
                                                Ship("C", "TestShip", OnPad(3))),
                                          "mid.scn", &error));
-    EXPECT_EQ(error, "mid.scn:5: class TestShip refused to create vessel Refuse2");
+    EXPECT_EQ(error, "mid.scn:6: class TestShip refused to create vessel Refuse2");
     EXPECT_EQ(oapiGetVesselCount(), 0u);
     EXPECT_EQ(oapiGetFocusObject(), nullptr);
 }

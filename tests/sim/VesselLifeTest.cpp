@@ -71,7 +71,6 @@ TEST_F(VesselLife, DeletedVesselsHandleIsReportedNotUsed) {
     ASSERT_NO_FATAL_FAILURE(StartWorld(options));
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("T1", "TestShip", OnPad(1)) + Ship("T2", "TestShip", OnPad(2)))));
     OBJHANDLE gone = Handle("T1");
-    VESSEL* goneInterface = Vessel("T1");
     ASSERT_TRUE(oapiDeleteVessel(gone, nullptr));
     EXPECT_EQ(Hud("T2"), "live=1 exits=1 count=-1 steps=0 log=caps,load2,post"); // destroyed at once: no callback ran
     EXPECT_EQ(host().BadHandleCount(), 0);
@@ -82,18 +81,21 @@ TEST_F(VesselLife, DeletedVesselsHandleIsReportedNotUsed) {
     char name[16] = "unchanged";
     oapiGetObjectName(gone, name, sizeof name);
     EXPECT_STREQ(name, "");
-    EXPECT_STREQ(goneInterface->GetName(), ""); // a destroyed interface: not touched
-    EXPECT_EQ(host().BadHandleCount(), 5);
+    EXPECT_EQ(host().BadHandleCount(), 4);
+    VESSEL stray(gone);                  // an object the host did not create: reported
+    EXPECT_STREQ(stray.GetName(), "");   // not a live interface: reported, not touched
+    EXPECT_EQ(stray.GetHandle(), nullptr);
+    EXPECT_EQ(host().BadHandleCount(), 7);
     EXPECT_NE(reports.str().find("oapiGetVesselInterface: stale or foreign handle"), std::string::npos);
 
     // Null is "none", not a fault; a foreign value is one.
     EXPECT_EQ(oapiGetVesselInterface(nullptr), nullptr);
     EXPECT_EQ(oapiGetBaseCount(nullptr), 0u);
-    EXPECT_EQ(host().BadHandleCount(), 5);
+    EXPECT_EQ(host().BadHandleCount(), 7);
     int local = 0;
     EXPECT_EQ(oapiGetBaseCount(&local), 0u);
     EXPECT_EQ(oapiGetBaseCount(Handle("T2")), 0u); // a vessel is not a planet
-    EXPECT_EQ(host().BadHandleCount(), 7);
+    EXPECT_EQ(host().BadHandleCount(), 9);
 }
 
 // A vessel that deletes itself in its own callback is destroyed only after

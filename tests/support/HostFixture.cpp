@@ -56,6 +56,7 @@ void HostFixture::MakeScratch() {
 void HostFixture::TearDown() {
     sim::Host& h = sim::Host::Instance();
     if (h.Running()) {
+        h.SetTraceOut(nullptr); // the test's own stream may be gone
         h.Stop();
         if (!badHandlesAllowed) {
             EXPECT_EQ(h.BadHandleCount(), 0) << "stale or foreign handles reached the host";

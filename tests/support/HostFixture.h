@@ -5,6 +5,9 @@
 // build's module files), so a test may remove a module or write its own world
 // file before it starts the host, and tests may run in parallel.
 //
+// A trace stream given in the options may be a local of the test body:
+// TearDown sends reports back to stderr before it stops the host.
+//
 // StartHost and LoadScenario fail the test with a fatal failure; call them
 // under ASSERT_NO_FATAL_FAILURE(...) when the rest of the test needs them.
 #pragma once

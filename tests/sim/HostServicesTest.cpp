@@ -1,0 +1,176 @@
+// Time, keys, focus, masses, chance, plug-ins and the trace.
+#include "WorldTest.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class HostServices : public WorldTest {};
+
+TEST_F(HostServices, TimeAdvancesByEachStep) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("T", "TestShip", OnPad(1)))));
+    EXPECT_EQ(oapiGetSimTime(), 0.0);
+    EXPECT_EQ(oapiGetSimStep(), 0.0);
+    host().Step(0.25);
+    host().Step(0.5);
+    EXPECT_DOUBLE_EQ(oapiGetSimTime(), 0.75);
+    EXPECT_DOUBLE_EQ(oapiGetSimStep(), 0.5);
+    EXPECT_EQ(Hud("T"), "live=1 exits=0 count=-1 steps=2 log=caps,load2,post");
+}
+
+TEST_F(HostServices, KeysReachTheVesselDownAndUpWithZeroedKeyState) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("T", "TestShip", OnPad(1)) + Ship("P", "Plain", OnPad(2)))));
+    EXPECT_FALSE(host().SendKey(Handle("T"), OAPI_KEY_A, true));
+    EXPECT_FALSE(host().SendKey(Handle("T"), OAPI_KEY_D, false)); // a release: TestShip ignores it
+    EXPECT_NE(host().FindVessel("T"), nullptr);
+    EXPECT_FALSE(host().SendKey(Handle("P"), OAPI_KEY_1, true)); // the host's default consumes nothing
+    EXPECT_EQ(Hud("T"), "live=1 exits=0 count=-1 steps=0 log=caps,load2,post"); // no "kstate" complaint
+}
+
+TEST_F(HostServices, FocusAndEmptyMass) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("A", "Plain", OnPad(1)) + Ship("B", "Plain", OnPad(2)) +
+                                               Ship("C", "Plain", OnPad(3)))));
+    EXPECT_EQ(oapiGetFocusObject(), Handle("A")); // no focus section: the first vessel
+    EXPECT_EQ(oapiSetFocusObject(Handle("B")), Handle("A"));
+    EXPECT_EQ(oapiSetFocusObject(Handle("B")), Handle("B"));
+    EXPECT_EQ(oapiGetFocusObject(), Handle("B"));
+    ASSERT_TRUE(oapiDeleteVessel(Handle("B"), Handle("C"))); // the alternative target takes the focus
+    EXPECT_EQ(oapiGetFocusObject(), Handle("C"));
+    ASSERT_TRUE(oapiDeleteVessel(Handle("C"), nullptr)); // else the first vessel
+    EXPECT_EQ(oapiGetFocusObject(), Handle("A"));
+
+    OBJHANDLE a = Handle("A");
+    oapiSetEmptyMass(a, 1234.5);
+    EXPECT_EQ(oapiGetEmptyMass(a), 1234.5);
+    Vessel("A")->SetEmptyMass(1e-6);
+    EXPECT_EQ(oapiGetEmptyMass(a), 1e-6);
+}
+
+std::vector<double> Draws(int count) {
+    std::vector<double> values;
+    for (int i = 0; i < count; ++i) values.push_back(oapiRand());
+    return values;
+}
+
+TEST_F(HostServices, RandomNumbersFollowTheSeed) {
+    sim::HostOptions options;
+    options.seed = 7;
+    ASSERT_NO_FATAL_FAILURE(StartWorld(options));
+    std::vector<double> first = Draws(100);
+    for (double value : first) {
+        EXPECT_GE(value, 0.0);
+        EXPECT_LT(value, 1.0);
+    }
+    host().Stop();
+    std::string error;
+    options.root = Path("");
+    ASSERT_TRUE(host().Start(options, &error)) << error;
+    EXPECT_EQ(Draws(100), first);
+    host().Stop();
+    options.seed = 8;
+    ASSERT_TRUE(host().Start(options, &error)) << error;
+    EXPECT_NE(Draws(100), first);
+}
+
+TEST_F(HostServices, PluginStartsAndEndsThroughItsEntryPointsAndItsPagesClose) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("A", "Plain", OnPad(1)))));
+    std::string error;
+    EXPECT_FALSE(host().OpenMfd(Handle("A"), sim::kLeftDisplay, "TESTMODE"));
+    ASSERT_TRUE(host().LoadPlugin("TestPlugin", &error)) << error;
+    ASSERT_TRUE(host().OpenMfd(Handle("A"), sim::kLeftDisplay, "TESTMODE")); // registered by InitModule
+    ASSERT_TRUE(host().OpenMfd(Handle("A"), sim::kRightDisplay, "TESTMODE"));
+    const sim::DeviceContext* page = host().DrawMfd(Handle("A"), sim::kLeftDisplay);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->RowText(0), "page 2");
+    host().UnloadPlugin("TestPlugin"); // the pages close before the module goes
+    EXPECT_FALSE(host().PluginLoaded("TestPlugin"));
+    EXPECT_EQ(host().DrawMfd(Handle("A"), sim::kLeftDisplay), nullptr);
+    EXPECT_EQ(host().DrawMfd(Handle("A"), sim::kRightDisplay), nullptr);
+    ASSERT_TRUE(host().LoadPlugin("TestPlugin", &error)) << error; // ExitModule unregistered the old mode
+    EXPECT_TRUE(host().OpenMfd(Handle("A"), sim::kLeftDisplay, "TESTMODE"));
+
+    EXPECT_FALSE(host().LoadPlugin("Missing", &error));
+    EXPECT_EQ(error, "no plug-in file modules/plugin/Missing.dll");
+}
+
+TEST_F(HostServices, HostConfigListsThePluginsToStart) {
+    WriteFile("config/host.cfg", "; test settings\nPLUGIN TestPlugin ; the test's own\n");
+    namespace fs = std::filesystem;
+    fs::create_symlink(fs::path(SIM_TEST_MODULES) / "TestPlugin.dll", Path("modules/plugin/TestPlugin.dll"));
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    EXPECT_TRUE(host().PluginLoaded("TestPlugin"));
+}
+
+TEST_F(HostServices, BadConfigurationStopsTheStart) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"config/host.cfg", "LOAD TestPlugin\n", "config/host.cfg:1: expected PLUGIN <name>"},
+        {"config/host.cfg", "PLUGIN Missing\n", "no plug-in file modules/plugin/Missing.dll"},
+        {"config/world.cfg", "BASE Lonely\n", "config/world.cfg:1: BASE before any BODY"},
+        {"config/world.cfg", "BODY Moon\nRADIUS -1\n", "config/world.cfg:2: RADIUS needs metres above 0"},
+        {"config/world.cfg", "BODY Moon\n", "config/world.cfg:1: body Moon has no RADIUS"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nBASE B\nPAD 1 1\n", "config/world.cfg:4: PAD needs the base's POS first"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nBODY Moon\nRADIUS 10\n", "config/world.cfg:3: name Moon used twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string original = ReadFile(c.file);
+        WriteFile(c.file, c.text);
+        sim::HostOptions options;
+        options.root = Path("");
+        std::string error;
+        EXPECT_FALSE(host().Start(options, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(host().Running());
+        WriteFile(c.file, original);
+    }
+}
+
+// Pads in metres at a high latitude: east metres are angles scaled by 1/cos(lat).
+TEST_F(HostServices, OwnWorldFileWithPadsInDegreesAndMetres) {
+    WriteFile("config/world.cfg", "BODY Ball\n RADIUS 1000\nBASE North\n POS 0 60\n PAD 10 0\n PAD 0 10\n"
+                                  " PAD_POS 1.5 -2\n");
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    OBJHANDLE base = oapiGetObjectByName("North");
+    ASSERT_EQ(oapiGetBasePadCount(base), 3u);
+    double lng, lat, rad;
+    ASSERT_TRUE(oapiGetBasePadEquPos(base, 0, &lng, &lat, &rad));
+    EXPECT_NEAR(lng, 10.0 / (1000.0 * 0.5), 1e-12);
+    ASSERT_TRUE(oapiGetBasePadEquPos(base, 1, &lng, &lat, &rad));
+    EXPECT_NEAR(lat, 60.0 * 3.14159265358979323846 / 180.0 + 0.01, 1e-12);
+    ASSERT_TRUE(oapiGetBasePadEquPos(base, 2, &lng, &lat, &rad));
+    EXPECT_NEAR(lng, 1.5 * 3.14159265358979323846 / 180.0, 1e-12);
+    EXPECT_EQ(rad, 1000.0);
+}
+
+TEST_F(HostServices, TraceTellsVesselsFocusAndExchangeFiles) {
+    std::ostringstream trace;
+    sim::HostOptions options;
+    options.trace = true;
+    options.traceOut = &trace;
+    ASSERT_NO_FATAL_FAILURE(StartWorld(options));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("T", "TestShip", OnPad(1)) + Ship("P", "Plain", OnPad(2)))));
+    std::ofstream(Path("config/KovitmpT.cfg")) << "record";
+    host().Step(0.1);
+    std::remove(Path("config/KovitmpT.cfg").c_str());
+    host().Step(0.1);
+    ASSERT_TRUE(oapiDeleteVessel(Handle("T"), nullptr));
+    EXPECT_EQ(trace.str(), "trace: vessel created T TestShip\n"
+                           "trace: focus T\n"
+                           "trace: vessel created P Plain\n"
+                           "trace: exchange file written config\\KovitmpT.cfg\n"
+                           "trace: exchange file removed config\\KovitmpT.cfg\n"
+                           "trace: vessel deleted T\n"
+                           "trace: focus P\n");
+}
+
+} // namespace
