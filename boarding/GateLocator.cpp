@@ -40,7 +40,7 @@ DWORD NearPad(const VESSEL* vessel, OBJHANDLE base) {
         oapiGetBasePadEquPos(base, pad, &padLng, &padLat, 0);
         double dLng = padLng - lng;
         double dLat = padLat - lat;
-        if (sqrt(dLng * dLng + dLat * dLat) * radius < kGateCaptureDistance) return pad + 2;
+        if (sqrt(dLng * dLng + dLat * dLat) * radius < kGateCaptureDistance) return pad + 1;
     }
     return 0;
 }

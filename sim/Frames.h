@@ -27,7 +27,7 @@ double Length(const VECTOR3& a);
 
 MATRIX3 Identity();
 MATRIX3 Multiply(const MATRIX3& a, const MATRIX3& b);
-VECTOR3 Apply(const MATRIX3& m, const VECTOR3& v);          // m v
+VECTOR3 Apply(const MATRIX3& m, const VECTOR3& v);           // m v
 VECTOR3 ApplyTransposed(const MATRIX3& m, const VECTOR3& v); // m^T v
 MATRIX3 FromColumns(const VECTOR3& x, const VECTOR3& y, const VECTOR3& z);
 VECTOR3 Column(const MATRIX3& m, int index); // 0, 1, 2

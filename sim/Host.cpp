@@ -108,7 +108,8 @@ bool Host::Start(const HostOptions& options, std::string* error) {
     std::vector<std::string> plugins = options.plugins;
     bool ready = ReadWorldFile("config/world.cfg", error) &&
                  (options.pluginsGiven || ReadHostConfig("config/host.cfg", &plugins, error));
-    for (size_t i = 0; ready && i < plugins.size(); ++i) ready = LoadPluginModule(plugins[i], error);
+    for (size_t i = 0; ready && i < plugins.size(); ++i)
+        ready = LoadPluginModule(plugins[i], error);
     if (!ready) StopWorld();
     return ready;
 }
@@ -204,7 +205,8 @@ void Host::Step(double dt) {
         vessel->callbacks()->clbkPostStep(world.simTime, dt, mjd);
     }
     for (const auto& vessel : world.vessels)
-        for (const auto& display : vessel->displays) display->RedrawIfDue(world.simTime, world.options.displayRefresh);
+        for (const auto& display : vessel->displays)
+            display->RedrawIfDue(world.simTime, world.options.displayRefresh);
 }
 
 // ---- Vessels --------------------------------------------------------------------------
@@ -368,7 +370,8 @@ std::string Host::HudText(OBJHANDLE vessel) {
     const DeviceContext* hud = DrawHud(vessel);
     std::string text;
     if (hud)
-        for (const TextRun& run : hud->Runs()) text += run.text;
+        for (const TextRun& run : hud->Runs())
+            text += run.text;
     return text;
 }
 

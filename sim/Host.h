@@ -15,16 +15,16 @@
 namespace sim {
 
 struct HostOptions {
-    std::string root;               // host folder; the host makes it the current directory
-    uint32_t seed = 1;              // oapiRand seed
-    int displayWidth = 350;         // MFD size, pixels
+    std::string root;       // host folder; the host makes it the current directory
+    uint32_t seed = 1;      // oapiRand seed
+    int displayWidth = 350; // MFD size, pixels
     int displayHeight = 280;
-    double displayRefresh = 1.0;    // simulation seconds between display redraws
-    COLORREF pen2Colour = 0x00FF00; // colour of the default MFD pen 2
-    bool trace = false;             // print host events as they happen
+    double displayRefresh = 1.0;      // simulation seconds between display redraws
+    COLORREF pen2Colour = 0x00FF00;   // colour of the default MFD pen 2
+    bool trace = false;               // print host events as they happen
     std::ostream* traceOut = nullptr; // where trace and handle reports go (null: stderr)
-    bool abortOnBadHandle = false;  // abort() on a stale or foreign handle
-    bool pluginsGiven = false;      // true: `plugins` replaces the host folder's list
+    bool abortOnBadHandle = false;    // abort() on a stale or foreign handle
+    bool pluginsGiven = false;        // true: `plugins` replaces the host folder's list
     std::vector<std::string> plugins;
 };
 
@@ -53,7 +53,7 @@ class Host {
     bool LoadScenario(const std::string& path, std::string* error);
     bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error);
     bool SaveScenario(const std::string& path, std::string* error);
-    std::string ScenarioText();               // the whole scenario as a save writes it
+    std::string ScenarioText();                // the whole scenario as a save writes it
     std::string VesselBlock(OBJHANDLE vessel); // "Name:Class", its lines, "END"
 
     // Plug-ins: modules/plugin/<name>.dll.
@@ -65,7 +65,7 @@ class Host {
     void Step(double dt);
 
     // Vessels.
-    OBJHANDLE FindVessel(const std::string& name) const; // null when none
+    OBJHANDLE FindVessel(const std::string& name) const;  // null when none
     bool SendKey(OBJHANDLE vessel, DWORD key, bool down); // true when consumed
     // Place a vessel (in free flight, at rest relative to `other`) at a point of
     // another vessel's local frame, keeping the other's orientation.
@@ -80,9 +80,9 @@ class Host {
     bool MfdButton(OBJHANDLE vessel, DisplaySide side, int button); // event 16
     bool MfdKey(OBJHANDLE vessel, DisplaySide side, DWORD key);
     std::string MfdButtonLabel(OBJHANDLE vessel, DisplaySide side, int button); // "" for null
-    const DeviceContext* DrawMfd(OBJHANDLE vessel, DisplaySide side); // redraws now; null if closed
-    const DeviceContext* DrawHud(OBJHANDLE vessel);                   // redraws now
-    std::string HudText(OBJHANDLE vessel);                            // the HUD's text runs, in order
+    const DeviceContext* DrawMfd(OBJHANDLE vessel, DisplaySide side);           // redraws now; null if closed
+    const DeviceContext* DrawHud(OBJHANDLE vessel);                             // redraws now
+    std::string HudText(OBJHANDLE vessel);                                      // the HUD's text runs, in order
 
     // Host code at 0x004217E0 and the words written there.
     static constexpr uint32_t kDockStatusAddress = 0x004217E0;

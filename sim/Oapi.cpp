@@ -180,8 +180,6 @@ bool oapiGetBasePadEquPos(OBJHANDLE base, DWORD pad, double* lng, double* lat, d
 double oapiGetSimTime() { return TheWorld().simTime; }
 double oapiGetSimStep() { return TheWorld().simStep; }
 
-double oapiRand() {
-    return static_cast<double>(NextRandom(&TheWorld().randState) >> 11) * (1.0 / 9007199254740992.0);
-}
+double oapiRand() { return static_cast<double>(NextRandom(&TheWorld().randState) >> 11) * (1.0 / 9007199254740992.0); }
 
 } // extern "C"

@@ -96,9 +96,12 @@ bool ObjectName(OBJHANDLE object, std::string* name, const char* call) {
         ReportBadHandle(call, object);
         return false;
     }
-    if (found->second.kind == Kind::kPlanet) *name = static_cast<Planet*>(found->second.object)->name;
-    else if (found->second.kind == Kind::kBase) *name = static_cast<Base*>(found->second.object)->name;
-    else *name = static_cast<VesselRecord*>(found->second.object)->name;
+    if (found->second.kind == Kind::kPlanet)
+        *name = static_cast<Planet*>(found->second.object)->name;
+    else if (found->second.kind == Kind::kBase)
+        *name = static_cast<Base*>(found->second.object)->name;
+    else
+        *name = static_cast<VesselRecord*>(found->second.object)->name;
     return true;
 }
 
@@ -372,13 +375,14 @@ void DeleteVessel(VesselRecord* vessel, OBJHANDLE alternativeFocus) {
             for (DockRecord* dock : other->docks)
                 if (dock->mate == vessel->handle) dock->mate = nullptr;
         }
-        for (DockRecord* dock : vessel->docks) dock->mate = nullptr;
+        for (DockRecord* dock : vessel->docks)
+            dock->mate = nullptr;
         TraceEvent("vessel deleted " + vessel->name);
         if (world.focus == vessel->handle) {
             bool alternative = alternativeFocus && alternativeFocus != vessel->handle &&
                                FindVesselRecord(alternativeFocus, "oapiDeleteVessel");
-            OBJHANDLE next = alternative ? alternativeFocus
-                                         : (world.vessels.empty() ? nullptr : world.vessels.front()->handle);
+            OBJHANDLE next =
+                alternative ? alternativeFocus : (world.vessels.empty() ? nullptr : world.vessels.front()->handle);
             SetFocus(next);
         }
         world.doomed.push_back(std::move(owned));
@@ -401,7 +405,8 @@ void DestroyDoomed() {
 void DestroyAllVessels() {
     World& world = TheWorld();
     world.focus = nullptr;
-    while (!world.vessels.empty()) DeleteVessel(world.vessels.back().get(), nullptr);
+    while (!world.vessels.empty())
+        DeleteVessel(world.vessels.back().get(), nullptr);
     if (world.callDepth == 0) DestroyDoomed();
 }
 

@@ -92,7 +92,8 @@ void UnloadPluginModule(const std::string& name) {
 
 void UnloadAllPlugins() {
     World& world = TheWorld();
-    while (!world.plugins.empty()) UnloadPluginModule(world.plugins.back().name);
+    while (!world.plugins.empty())
+        UnloadPluginModule(world.plugins.back().name);
 }
 
 } // namespace sim

@@ -40,8 +40,8 @@ struct Base {
 struct Planet {
     OBJHANDLE handle = nullptr;
     std::string name;
-    double radius = 0.0;    // metres
-    VECTOR3 position = {};  // global, metres
+    double radius = 0.0;   // metres
+    VECTOR3 position = {}; // global, metres
     std::vector<Base*> bases;
 };
 

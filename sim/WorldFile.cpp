@@ -33,7 +33,8 @@ bool Numbers(const std::string& text, double* out, int count) {
         if (end == p || !std::isfinite(out[i])) return false;
         p = end;
     }
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     return *p == '\0';
 }
 
@@ -151,8 +152,10 @@ bool ReadWorldFile(const std::string& path, std::string* error) {
 
 void ForgetWorldObjects() {
     World& world = TheWorld();
-    for (const auto& base : world.bases) ForgetObject(base->handle);
-    for (const auto& planet : world.planets) ForgetObject(planet->handle);
+    for (const auto& base : world.bases)
+        ForgetObject(base->handle);
+    for (const auto& planet : world.planets)
+        ForgetObject(planet->handle);
     world.bases.clear();
     world.planets.clear();
 }

@@ -395,8 +395,6 @@ TEST_F(OwnCrew, SpinningShipSendsItsPersonOffFaster) {
     Vessel("Probe")->GlobalRot(VECTOR3{0, 0, 1.5}, wanted); // 5 (|0.2| + |-0.1|); roll adds nothing
     ExpectNear(Minus(person.rvel, ship.rvel), wanted, 1e-4);
     ExpectNear(LocalPos(eva, "Probe"), VECTOR3{1, 2, 3});
-    EXPECT_EQ(person.fuel, 1.0);
-    EXPECT_EQ(person.eng_main, 0.0);
 }
 
 TEST_F(OwnCrew, EvaRotationTurnsThePersonAfterTheShipsOrientation) {

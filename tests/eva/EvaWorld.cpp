@@ -7,6 +7,11 @@ std::string TowerBlock(const std::string& name, const std::string& lines) {
     return name + ":KoviBase\n  STATUS Landed Moon\n  BASE Luna Port:1\n" + lines + "END\n";
 }
 
+std::string FreeTowerBlock(const std::string& name, const std::string& lines) {
+    return name + ":KoviBase\n  STATUS Orbiting Moon\n  RPOS 0 1738400 0\n  RVEL 0 0 0\n  AROT 0 0 0\n" + lines +
+           "END\n";
+}
+
 std::string LanderBlock(const std::string& name, int pad, const std::string& lines) {
     return PlainBlock(name, "Lander", pad, lines);
 }

@@ -11,6 +11,9 @@
 
 // The vessel blocks of the scenarios; `lines` go into the block as they are.
 std::string TowerBlock(const std::string& name, const std::string& lines = "");
+// A tower in free flight above the Moon, axes along the global axes: positions
+// in its frame come back exactly, so a point on a face of its box is on it.
+std::string FreeTowerBlock(const std::string& name, const std::string& lines = "");
 std::string LanderBlock(const std::string& name, int pad, const std::string& lines = "");
 std::string PlainBlock(const std::string& name, const std::string& className, int pad, const std::string& lines = "");
 

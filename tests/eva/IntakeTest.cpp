@@ -27,7 +27,7 @@ std::string Seats(int count) {
 } // namespace
 
 TEST_F(EvaTest, ReturningPersonIsTakenInAndReported) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1") + LanderBlock("Lander1", 2)));
+    ASSERT_NO_FATAL_FAILURE(StartWith(FreeTowerBlock("Gate1") + LanderBlock("Lander1", 2)));
     oapiSetFocusObject(Handle("Lander1"));
     OBJHANDLE walker = MakeWalker("Kovi_CPT-John_Smith", 35, 70, 80, true, "Gate1");
     Place(walker, VECTOR3{1.5, 0.2, -2}, "Gate1");
@@ -84,7 +84,7 @@ TEST_F(EvaTest, ScanRunsOnlyOnceMoreThanAQuarterSecondHasGathered) {
 }
 
 TEST_F(EvaTest, BoxFacesAreInsideAndACentimetreBeyondIsNot) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1")));
+    ASSERT_NO_FATAL_FAILURE(StartWith(FreeTowerBlock("Gate1")));
     struct {
         VECTOR3 local;
         bool inside;

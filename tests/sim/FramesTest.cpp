@@ -1,7 +1,7 @@
 // Frame maths: known values, round trips, and the VESSEL frame functions
 // agreeing with each other for landed and free-flying vessels.
-#include "WorldTest.h"
 #include "sim/Frames.h"
+#include "WorldTest.h"
 
 #include <cmath>
 
@@ -67,7 +67,8 @@ TEST(Frames, RotationAnglesRoundTrip) {
     // Gimbal lock (a.y = 90 degrees): other angles, the same matrix.
     MATRIX3 locked = sim::RotationFromAngles({0.4, kPi / 2, 0.3});
     MATRIX3 again = sim::RotationFromAngles(sim::AnglesFromRotation(locked));
-    for (int i = 0; i < 3; ++i) ExpectNear(sim::Column(again, i), sim::Column(locked, i), 1e-9);
+    for (int i = 0; i < 3; ++i)
+        ExpectNear(sim::Column(again, i), sim::Column(locked, i), 1e-9);
 }
 
 TEST(Frames, EquatorialPositionRoundTrip) {
@@ -112,7 +113,8 @@ void ExpectConsistentFrames(VESSEL* v, OBJHANDLE body) {
     EXPECT_EQ(status.rbody, body);
     ExpectNear(status.rpos, rel, 1e-6);
     MATRIX3 fromAngles = sim::RotationFromAngles(status.arot);
-    for (int i = 0; i < 3; ++i) ExpectNear(sim::Column(fromAngles, i), sim::Column(r, i), 1e-12);
+    for (int i = 0; i < 3; ++i)
+        ExpectNear(sim::Column(fromAngles, i), sim::Column(r, i), 1e-12);
 }
 
 TEST_F(VesselFrames, LandedVesselStandsUprightOnItsPad) {
@@ -166,7 +168,8 @@ TEST_F(VesselFrames, FreeFlightMovesWithItsVelocityAndKeepsItsMatrix) {
     v->SetRotationMatrix(turned);
     MATRIX3 now;
     v->GetRotationMatrix(now);
-    for (int i = 0; i < 3; ++i) ExpectNear(sim::Column(now, i), sim::Column(turned, i), 0);
+    for (int i = 0; i < 3; ++i)
+        ExpectNear(sim::Column(now, i), sim::Column(turned, i), 0);
 }
 
 // A landed vessel stays upright: a set matrix only turns its heading.
@@ -187,10 +190,10 @@ TEST_F(VesselFrames, SetRotationMatrixOnTheGroundTakesOnlyTheHeading) {
 // The status a vessel gives creates a vessel in the same place.
 TEST_F(VesselFrames, StatusRoundTripsThroughCreation) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
-    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Ship", "Plain", OnPad(2) + "  HEADING -45\n") +
-                                               Ship("Probe", "Plain",
-                                                    "  STATUS Orbiting Moon\n  RPOS 0 1800000 0\n"
-                                                    "  RVEL 0 0 7\n  AROT 5 6 7\n"))));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(
+        Ships(Ship("Ship", "Plain", OnPad(2) + "  HEADING -45\n") + Ship("Probe", "Plain",
+                                                                         "  STATUS Orbiting Moon\n  RPOS 0 1800000 0\n"
+                                                                         "  RVEL 0 0 7\n  AROT 5 6 7\n"))));
     for (const char* name : {"Ship", "Probe"}) {
         SCOPED_TRACE(name);
         VESSELSTATUS status;

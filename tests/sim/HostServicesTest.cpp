@@ -26,14 +26,14 @@ TEST_F(HostServices, KeysReachTheVesselDownAndUpWithZeroedKeyState) {
     EXPECT_FALSE(host().SendKey(Handle("T"), OAPI_KEY_A, true));
     EXPECT_FALSE(host().SendKey(Handle("T"), OAPI_KEY_D, false)); // a release: TestShip ignores it
     EXPECT_NE(host().FindVessel("T"), nullptr);
-    EXPECT_FALSE(host().SendKey(Handle("P"), OAPI_KEY_1, true)); // the host's default consumes nothing
+    EXPECT_FALSE(host().SendKey(Handle("P"), OAPI_KEY_1, true));                // the host's default consumes nothing
     EXPECT_EQ(Hud("T"), "live=1 exits=0 count=-1 steps=0 log=caps,load2,post"); // no "kstate" complaint
 }
 
 TEST_F(HostServices, FocusAndEmptyMass) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
-    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("A", "Plain", OnPad(1)) + Ship("B", "Plain", OnPad(2)) +
-                                               Ship("C", "Plain", OnPad(3)))));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(
+        Ships(Ship("A", "Plain", OnPad(1)) + Ship("B", "Plain", OnPad(2)) + Ship("C", "Plain", OnPad(3)))));
     EXPECT_EQ(oapiGetFocusObject(), Handle("A")); // no focus section: the first vessel
     EXPECT_EQ(oapiSetFocusObject(Handle("B")), Handle("A"));
     EXPECT_EQ(oapiSetFocusObject(Handle("B")), Handle("B"));
@@ -52,7 +52,8 @@ TEST_F(HostServices, FocusAndEmptyMass) {
 
 std::vector<double> Draws(int count) {
     std::vector<double> values;
-    for (int i = 0; i < count; ++i) values.push_back(oapiRand());
+    for (int i = 0; i < count; ++i)
+        values.push_back(oapiRand());
     return values;
 }
 
@@ -118,8 +119,10 @@ TEST_F(HostServices, BadConfigurationStopsTheStart) {
         {"config/world.cfg", "BASE Lonely\n", "config/world.cfg:1: BASE before any BODY"},
         {"config/world.cfg", "BODY Moon\nRADIUS -1\n", "config/world.cfg:2: RADIUS needs metres above 0"},
         {"config/world.cfg", "BODY Moon\n", "config/world.cfg:1: body Moon has no RADIUS"},
-        {"config/world.cfg", "BODY Moon\nRADIUS 10\nBASE B\nPAD 1 1\n", "config/world.cfg:4: PAD needs the base's POS first"},
-        {"config/world.cfg", "BODY Moon\nRADIUS 10\nBODY Moon\nRADIUS 10\n", "config/world.cfg:3: name Moon used twice"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nBASE B\nPAD 1 1\n",
+         "config/world.cfg:4: PAD needs the base's POS first"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nBODY Moon\nRADIUS 10\n",
+         "config/world.cfg:3: name Moon used twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -73,7 +73,8 @@ TEST_F(Scenarios, MalformedScenariosAreRefusedWithFileAndLine) {
         {"section left open", "BEGIN_FOCUS\n  SHIP A\n", "bad.scn:1: BEGIN_FOCUS has no END_FOCUS"},
         {"no END", "BEGIN_SHIPS\nA:Plain\n" + pad + "END_SHIPS\n", "bad.scn:2: vessel A has no END"},
         {"no END at all", "BEGIN_SHIPS\nA:Plain\n" + pad, "bad.scn:2: vessel A has no END"},
-        {"no class colon", "BEGIN_SHIPS\nA Plain\nEND\nEND_SHIPS\n", "bad.scn:2: expected <Name>:<Class>, found A Plain"},
+        {"no class colon", "BEGIN_SHIPS\nA Plain\nEND\nEND_SHIPS\n",
+         "bad.scn:2: expected <Name>:<Class>, found A Plain"},
         {"empty name", Ships(Ship("", "Plain", pad)), "bad.scn:2: bad vessel name \"\""},
         {"path in class", Ships(Ship("A", "../x", pad)), "bad.scn:2: bad class name \"../x\""},
         {"name twice", Ships(Ship("A", "Plain", pad) + Ship("A", "Plain", pad)), "bad.scn:5: vessel name A used twice"},
@@ -136,8 +137,8 @@ TEST_F(Scenarios, RefusedCreationLeavesNothingHalfLoaded) {
 TEST_F(Scenarios, PluginSectionLoadsThePlugin) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     EXPECT_FALSE(host().PluginLoaded("TestPlugin"));
-    ASSERT_NO_FATAL_FAILURE(LoadScenario("BEGIN_PLUGINS\n  PLUGIN TestPlugin\nEND_PLUGINS\n" +
-                                         Ships(Ship("A", "Plain", OnPad(1)))));
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario("BEGIN_PLUGINS\n  PLUGIN TestPlugin\nEND_PLUGINS\n" + Ships(Ship("A", "Plain", OnPad(1)))));
     EXPECT_TRUE(host().PluginLoaded("TestPlugin"));
     EXPECT_NE(host().ScenarioText().find("BEGIN_PLUGINS\n  PLUGIN TestPlugin\nEND_PLUGINS\n"), std::string::npos);
 }

@@ -44,10 +44,10 @@ TEST_F(VesselLife, CreationRefusals) {
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("T1", "TestShip", OnPad(1)))));
     VESSELSTATUS status;
     Vessel("T1")->GetStatus(status);
-    EXPECT_EQ(oapiCreateVessel("T1", "TestShip", status), nullptr);         // name in use
-    EXPECT_EQ(oapiCreateVessel("Refuse1", "TestShip", status), nullptr);    // ovcInit gives null
+    EXPECT_EQ(oapiCreateVessel("T1", "TestShip", status), nullptr);            // name in use
+    EXPECT_EQ(oapiCreateVessel("Refuse1", "TestShip", status), nullptr);       // ovcInit gives null
     EXPECT_EQ(oapiCreateVessel("X", "../plugin/TestPlugin", status), nullptr); // not a class name
-    EXPECT_EQ(oapiCreateVessel("A:B", "Plain", status), nullptr);           // ':' would break a save
+    EXPECT_EQ(oapiCreateVessel("A:B", "Plain", status), nullptr);              // ':' would break a save
     EXPECT_EQ(oapiCreateVessel("", "Plain", status), nullptr);
     VESSELSTATUS nowhere = status;
     nowhere.rbody = nullptr;
@@ -82,8 +82,8 @@ TEST_F(VesselLife, DeletedVesselsHandleIsReportedNotUsed) {
     oapiGetObjectName(gone, name, sizeof name);
     EXPECT_STREQ(name, "");
     EXPECT_EQ(host().BadHandleCount(), 4);
-    VESSEL stray(gone);                  // an object the host did not create: reported
-    EXPECT_STREQ(stray.GetName(), "");   // not a live interface: reported, not touched
+    VESSEL stray(gone);                // an object the host did not create: reported
+    EXPECT_STREQ(stray.GetName(), ""); // not a live interface: reported, not touched
     EXPECT_EQ(stray.GetHandle(), nullptr);
     EXPECT_EQ(host().BadHandleCount(), 7);
     EXPECT_NE(reports.str().find("oapiGetVesselInterface: stale or foreign handle"), std::string::npos);

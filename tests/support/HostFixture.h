@@ -28,7 +28,7 @@ class HostFixture : public ::testing::Test {
     void LoadScenario(const std::string& text);
     OBJHANDLE Handle(const std::string& vesselName); // fails the test if absent
     VESSEL* Vessel(const std::string& vesselName);   // fails the test if absent
-    std::string Path(const std::string& relative);  // file in the scratch folder
+    std::string Path(const std::string& relative);   // file in the scratch folder
     // The scratch folder loses that file, e.g. "modules/Kovi.dll" (before StartHost).
     void RemoveModule(const std::string& relative);
     // Writes a file of the scratch folder, e.g. a custom config/world.cfg (before StartHost).

@@ -55,7 +55,8 @@ class TestShip : public VESSEL2 {
     int clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) override {
         if (!down) return 0;
         bool zeroed = true;
-        for (int i = 0; i < 256; ++i) zeroed = zeroed && kstate[i] == 0;
+        for (int i = 0; i < 256; ++i)
+            zeroed = zeroed && kstate[i] == 0;
         if (!zeroed) Log("kstate");
         if (key == OAPI_KEY_D) return DeleteSelf();
         if (key == OAPI_KEY_K) return DeleteOther();
