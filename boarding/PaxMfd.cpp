@@ -159,7 +159,7 @@ void PAX::DrawShipPage(HDC dc, char* first, char* second) {
     PrintLine(dc, 9, second, -1, true);
     if (IsPaired(vessel)) {
         double now = oapiGetSimTime();
-        if (now - lastEventTime >= kBlinkTime) {
+        if (now - lastEventTime > kBlinkTime) {
             blinkOn = !blinkOn;
             lastEventTime = now;
         }

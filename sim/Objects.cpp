@@ -340,9 +340,10 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
     vessel->state = DefaultState();
     RegisterObject(vessel->handle, vessel);
 
+    VesselRecord* outer = world.creating; // an ovcInit may create vessels of its own
     world.creating = vessel;
     VESSEL* made = module ? module->init(vessel->handle, 1) : new VESSEL2(vessel->handle, 1);
-    world.creating = nullptr;
+    world.creating = outer;
     if (!made || made != vessel->iface) {
         *error = made ? "class " + className + " gave an interface that is not the new vessel's"
                       : "class " + className + " refused to create vessel " + name;

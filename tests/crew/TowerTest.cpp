@@ -126,4 +126,73 @@ TEST_F(TowerTest, TheModuleExportsItsEntryPoints) {
     dlclose(module);
 }
 
+// ---- E, ESC and the intake report ------------------------------------------------
+
+class TowerCrewTest : public TowerTest {
+  protected:
+    void Steps(int count) {
+        for (int i = 0; i < count; ++i)
+            host().Step(0.1);
+    }
+};
+
+TEST_F(TowerCrewTest, EvaAndWalkingBackInAreReported) {
+    ASSERT_NO_FATAL_FAILURE(StartTower("  KOVICREW Capt-Ann_Lee-30-70-75\n"));
+    EXPECT_EQ(Press(OAPI_KEY_E), "EVA OK - Ann Lee left the ship");
+    OBJHANDLE person = host().FindVessel("Kovi_Capt-Ann_Lee");
+    ASSERT_NE(person, nullptr);
+    EXPECT_EQ(Press(OAPI_KEY_S), "0 souls aboard ship Gate1, 100 seats available");
+    Steps(5);
+    EXPECT_EQ(host().HudText(tower), "0 souls aboard ship Gate1, 100 seats available") << "not taken back at once";
+
+    EXPECT_TRUE(host().SendKey(person, OAPI_KEY_E, true)) << "the person asks to go in";
+    Steps(5);
+    EXPECT_EQ(host().HudText(tower), "Capt \"Ann Lee\" aged 30 entered into our ship");
+    EXPECT_EQ(host().FindVessel("Kovi_Capt-Ann_Lee"), nullptr);
+    EXPECT_EQ(Press(OAPI_KEY_S), "1 souls aboard ship Gate1, 99 seats available");
+}
+
+TEST_F(TowerCrewTest, SuccessesResetTheSelection) {
+    ASSERT_NO_FATAL_FAILURE(StartTower(kThree));
+    Press(OAPI_KEY_1);
+    Press(OAPI_KEY_1);
+    EXPECT_EQ(Press(OAPI_KEY_ESCAPE), "EJECT OK - Tom was ejected");
+    EXPECT_NE(host().FindVessel("Kovi_Pax-Tom"), nullptr);
+    EXPECT_EQ(Press(OAPI_KEY_1), "Slot 1   \"Bob\" aged 45" + kSelectTail) << "the selection went back to 0";
+    EXPECT_EQ(Press(OAPI_KEY_E), "EVA OK - Bob left the ship");
+    EXPECT_EQ(Press(OAPI_KEY_2), "Slot 0 Capt \"Ann Lee\" aged 30" + kSelectTail);
+    EXPECT_EQ(Press(OAPI_KEY_ESCAPE), "EJECT OK - Ann Lee was ejected");
+    EXPECT_EQ(Press(OAPI_KEY_ESCAPE), "Error, no one on board, unable to eject");
+}
+
+TEST_F(TowerCrewTest, ADockedShipWithoutTheCrewLibraryIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(StartTower(kThree));
+    OBJHANDLE plain = CreatePlain("Cargo1");
+    std::string error;
+    ASSERT_TRUE(host().Dock(tower, 0, plain, 0, &error)) << error;
+    EXPECT_EQ(Press(OAPI_KEY_E), std::string("Error, docked ship do not use Kovi 1.5, ask author to add it See ") +
+                                     CREW_ADDON_DOWNLOAD_ADDRESS);
+    EXPECT_EQ(Press(OAPI_KEY_S), "3 souls aboard ship Gate1, 97 seats available");
+}
+
+TEST_F(TowerCrewTest, TransfersBothWaysAreReported) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", "  KOVICREW Capt-Ann_Lee-30-70-75\n") +
+                                      "Lander1:Lander\n  STATUS Landed Moon\n  BASE Luna Port:2\n"
+                                      "  KOVICREW -Bob-45-80-90\nEND\n"));
+    tower = Handle("Gate1");
+    OBJHANDLE lander = Handle("Lander1");
+    std::string error;
+    ASSERT_TRUE(host().Dock(tower, 0, lander, 0, &error)) << error;
+
+    EXPECT_EQ(Press(OAPI_KEY_E), "Transfer to docked ship Ok - Ann Lee transfered");
+    Steps(5);
+    EXPECT_EQ(host().HudText(lander), "Capt \"Ann Lee\" aged 30 was transfered to our ship");
+
+    ASSERT_TRUE(host().SendKey(lander, OAPI_KEY_E, true));
+    EXPECT_EQ(host().HudText(lander), "Transfer to docked ship Ok - Bob transfered");
+    Steps(5);
+    EXPECT_EQ(host().HudText(tower), " \"Bob\" aged 45 was transfered to our ship") << "no misc id";
+    EXPECT_EQ(Press(OAPI_KEY_S), "1 souls aboard ship Gate1, 99 seats available");
+}
+
 } // namespace

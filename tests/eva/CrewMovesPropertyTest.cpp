@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kRuns = 200;
 constexpr int kActionsPerRun = 40;
-constexpr int kPeople = 12;
+constexpr int kPeople = 18;
 
 const char* const kShips[] = {"Gate1", "Lander1", "Lander2"};
 const DWORD kShipKeys[] = {OAPI_KEY_1, OAPI_KEY_2, OAPI_KEY_E, OAPI_KEY_E, OAPI_KEY_ESCAPE, OAPI_KEY_S};
@@ -47,6 +47,10 @@ class CrewMoves : public EvaTest {
     std::string Describe();
 
     std::vector<OBJHANDLE> Walkers();
+    void CountOutcomes(const std::string (&before)[3]);
+
+    // What the runs did, so that the test shows it reached the paths it is about.
+    std::map<std::string, int> outcomes;
     std::vector<std::string> log;
     std::mt19937 random;
 
@@ -95,7 +99,22 @@ std::vector<OBJHANDLE> CrewMoves::Walkers() {
     return walkers;
 }
 
+void CrewMoves::CountOutcomes(const std::string (&before)[3]) {
+    const char* const kinds[] = {
+        "EVA OK",       "Transfer to docked ship Ok", "EJECT OK", "entered into our ship", "was transfered to our ship",
+        "still waiting"};
+    for (int s = 0; s < 3; ++s) {
+        std::string now = Hud(kShips[s]);
+        if (now == before[s]) continue;
+        for (const char* kind : kinds)
+            if (now.find(kind) != std::string::npos) ++outcomes[kind];
+    }
+}
+
 void CrewMoves::Act() {
+    std::string huds[3];
+    for (int s = 0; s < 3; ++s)
+        huds[s] = Hud(kShips[s]);
     std::ostringstream what;
     int kind = Pick(10);
     std::vector<OBJHANDLE> walkers = Walkers();
@@ -134,6 +153,9 @@ void CrewMoves::Act() {
             ASSERT_NO_FATAL_FAILURE(StartHost(options));
         }
         ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+        ++outcomes[restart ? "restart" : "reload"];
+        log.push_back(what.str());
+        return;
     } else { // time passes
         const double steps[] = {0.05, 0.125, 0.2, 0.3};
         double dt = steps[Pick(4)];
@@ -143,6 +165,7 @@ void CrewMoves::Act() {
             host().Step(dt);
     }
     log.push_back(what.str());
+    CountOutcomes(huds);
 }
 
 std::map<std::string, int> CrewMoves::Census() {
@@ -195,6 +218,11 @@ void CrewMoves::RunOnce(uint32_t seed) {
 TEST_F(CrewMoves, NobodyIsLostOrDoubled) {
     for (uint32_t seed = 1; seed <= kRuns; ++seed) {
         ASSERT_NO_FATAL_FAILURE(RunOnce(seed));
+    }
+    for (const char* kind : {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship",
+                             "was transfered to our ship", "still waiting", "reload", "restart"}) {
+        EXPECT_GE(outcomes[kind], 10) << "the runs seldom reach: " << kind;
+        std::printf("  %-28s %d\n", kind, outcomes[kind]);
     }
 }
 
