@@ -2,9 +2,12 @@
 // crew ship among 1000 vessels with and without a scan due, and the whole
 // crew add-on's cost per 60 Hz step for 20 crew ships among 1000 vessels.
 //
-// The crowd is the scan's worst case: every other vessel is a person on foot
-// of a "Kovi" class with its "K-Ov" point, standing outside every airlock, so
-// the scan reads each one's point and position. The crew ships' managers live
+// Two crowds: other ships (of a class that is no crew vessel, as most of a
+// host's vessels are), and the scan's worst case, where every other vessel is
+// a person on foot of a "Kovi" class with its "K-Ov" point, standing outside
+// every airlock, so the scan reads each one's point and position. Figures are
+// per iteration; against the 60 Hz frame of 16.7 ms, 1% is 167 us. The crew
+// ships' managers live
 // in this program (the crew library linked in), so only the intake is timed;
 // HostStep times whole host steps of real gate towers for comparison.
 #include "crew/CrewManager.h"
@@ -23,7 +26,8 @@ namespace {
 
 constexpr int kVessels = 1000;
 constexpr double kFrame = 1.0 / 60.0;
-constexpr double kFrameSeconds = 16.7e-3;
+
+enum Crowd { kShips = 0, kWalkers = 1 };
 
 class ScratchFolder {
   public:
@@ -47,9 +51,9 @@ ScratchFolder& Scratch() {
 
 CrewManager crews[20];
 
-// `ships` crew ships of class `shipClass` side by side, and people on foot
-// around the first one up to kVessels vessels in all.
-bool StartCrowd(benchmark::State& state, int ships, const char* shipClass) {
+// `ships` crew ships of class `shipClass` side by side, and a crowd around
+// the first one up to kVessels vessels in all.
+bool StartCrowd(benchmark::State& state, int ships, const char* shipClass, int crowd) {
     sim::HostOptions options;
     options.root = Scratch().path;
     options.pluginsGiven = true;
@@ -72,11 +76,14 @@ bool StartCrowd(benchmark::State& state, int ships, const char* shipClass) {
     status.status = 0;
     const VECTOR3 zero = {0, 0, 0}, figures = {30, 70, 70};
     for (int i = ships; i < kVessels; ++i) {
-        OBJHANDLE person = oapiCreateVessel(("Kovi_P" + std::to_string(i)).c_str(), "KoviX", status);
-        VESSEL* v = oapiGetVesselInterface(person);
-        v->CreateAttachment(true, zero, zero, zero, "Seat", false);
-        v->CreateAttachment(true, figures, zero, zero, "K-Ov", false);
-        host.MoveTo(person, VECTOR3{10.0 + 3 * (i % 30), 0, 10.0 + 3 * (i / 30)}, first);
+        std::string name = (crowd == kWalkers ? "Kovi_P" : "Other") + std::to_string(i);
+        OBJHANDLE other = oapiCreateVessel(name.c_str(), crowd == kWalkers ? "KoviX" : "Shuttle", status);
+        VESSEL* v = oapiGetVesselInterface(other);
+        if (crowd == kWalkers) {
+            v->CreateAttachment(true, zero, zero, zero, "Seat", false);
+            v->CreateAttachment(true, figures, zero, zero, "K-Ov", false);
+        }
+        host.MoveTo(other, VECTOR3{10.0 + 3 * (i % 30), 0, 10.0 + 3 * (i / 30)}, first);
     }
     host.Step(kFrame); // oapiGetSimStep: one frame
     return true;
@@ -97,22 +104,15 @@ bool ManageShips(benchmark::State& state, int ships) {
     return true;
 }
 
-void ReportFrameShare(benchmark::State& state) {
-    // Per iteration, as a percentage of a 60 Hz frame.
-    state.counters["frame_%"] = benchmark::Counter(
-        kFrameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 // One ship's post-step intake; the scan is due on every call, or on none.
 void IntakeOneShip(benchmark::State& state) {
-    bool scanDue = state.range(0) != 0;
-    if (!StartCrowd(state, 1, "Plain") || !ManageShips(state, 1)) return;
+    bool scanDue = state.range(1) != 0;
+    if (!StartCrowd(state, 1, "Plain", (int)state.range(0)) || !ManageShips(state, 1)) return;
     AirlockLink& link = crews[0].Link();
     for (auto _ : state) {
         link.scanTimer = scanDue ? 1.0 : 0.0;
         benchmark::DoNotOptimize(crews[0].ProcessIntake());
     }
-    ReportFrameShare(state);
     sim::Host::Instance().Stop();
 }
 
@@ -120,29 +120,28 @@ void IntakeOneShip(benchmark::State& state) {
 // scanning whenever its own timer comes due (every 16th step, at random phases).
 void IntakeTwentyShipsPerFrame(benchmark::State& state) {
     const int ships = 20;
-    if (!StartCrowd(state, ships, "Plain") || !ManageShips(state, ships)) return;
+    if (!StartCrowd(state, ships, "Plain", (int)state.range(0)) || !ManageShips(state, ships)) return;
     for (auto _ : state) {
         for (int i = 0; i < ships; ++i)
             benchmark::DoNotOptimize(crews[i].ProcessIntake());
     }
-    ReportFrameShare(state);
     sim::Host::Instance().Stop();
 }
 
 // Whole host steps with 20 real gate towers (or plain vessels) among 1000 vessels.
 void HostStep(benchmark::State& state) {
-    if (!StartCrowd(state, 20, state.range(0) != 0 ? "KoviBase" : "Plain")) return;
+    if (!StartCrowd(state, 20, state.range(1) != 0 ? "KoviBase" : "Plain", (int)state.range(0))) return;
     sim::Host& host = sim::Host::Instance();
     for (auto _ : state)
         host.Step(kFrame);
-    ReportFrameShare(state);
     host.Stop();
 }
 
 } // namespace
 
-BENCHMARK(IntakeOneShip)->ArgName("scan_due")->Arg(0)->Arg(1);
-BENCHMARK(IntakeTwentyShipsPerFrame);
-BENCHMARK(HostStep)->ArgName("towers")->Arg(0)->Arg(1);
+// crowd: 0 other ships, 1 people on foot asking to go in.
+BENCHMARK(IntakeOneShip)->ArgNames({"crowd", "scan_due"})->ArgsProduct({{0, 1}, {0, 1}});
+BENCHMARK(IntakeTwentyShipsPerFrame)->ArgName("crowd")->Arg(0)->Arg(1);
+BENCHMARK(HostStep)->ArgNames({"crowd", "towers"})->ArgsProduct({{0, 1}, {0, 1}});
 
 BENCHMARK_MAIN();

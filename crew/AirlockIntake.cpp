@@ -66,27 +66,46 @@ CarrierOutcome TakeCarrier(AirlockLink& link, OBJHANDLE carrier, const char* car
     return kCarrierTaken;
 }
 
+// The own vessel's place and axes, read once per scan and only when a
+// returning crew vessel needs its position tested.
+struct OwnFrame {
+    bool known;
+    VECTOR3 global;
+    MATRIX3 axes; // local to global
+};
+
+// Where `crewVessel` stands in the own vessel's frame, relative to the own
+// vessel: the difference of the two positions turned into the own frame.
+VECTOR3 OffsetInOwnFrame(const AirlockLink& link, OwnFrame& own, OBJHANDLE crewVessel) {
+    if (!own.known) {
+        oapiGetGlobalPos(link.vesselHandle, &own.global);
+        link.vessel->GetRotationMatrix(own.axes);
+        own.known = true;
+    }
+    VECTOR3 global;
+    oapiGetGlobalPos(crewVessel, &global);
+    const VECTOR3 g = {global.x - own.global.x, global.y - own.global.y, global.z - own.global.z};
+    const MATRIX3& r = own.axes;
+    return VECTOR3{r.m11 * g.x + r.m21 * g.y + r.m31 * g.z, r.m12 * g.x + r.m22 * g.y + r.m32 * g.z,
+                   r.m13 * g.x + r.m23 * g.y + r.m33 * g.z};
+}
+
 // A returning crew vessel: its last parent point is "K-Ov" with (age, pulse,
 // weight), and it stands inside the airlock box (faces included).
-bool TakeReturning(AirlockLink& link, OBJHANDLE crewVessel, VESSEL& candidate, DWORD parentPoints) {
+// `name` is the vessel's name as the host gives it.
+bool TakeReturning(AirlockLink& link, OwnFrame& own, OBJHANDLE crewVessel, VESSEL& candidate, DWORD parentPoints,
+                   const char* name) {
     ATTACHMENTHANDLE point = candidate.GetAttachmentHandle(true, parentPoints - 1);
     const char* id = point ? candidate.GetAttachmentId(point) : nullptr;
     if (!id || strcmp(id, kEntryPointId) != 0) return false;
     VECTOR3 figures, dir, rot;
     candidate.GetAttachmentParams(point, figures, dir, rot);
-    CopyCrewText(link.enteredName, sizeof link.enteredName, candidate.GetName());
+    CopyCrewText(link.enteredName, sizeof link.enteredName, name);
     ReplaceChar(link.enteredName, '_', ' ');
     link.enteredAge = TruncateFigure(figures.x);
     link.enteredPulse = TruncateFigure(figures.y);
     link.enteredWeight = TruncateFigure(figures.z);
-
-    VECTOR3 ownGlobal, crewGlobal, ownLocal, crewLocal;
-    oapiGetGlobalPos(link.vesselHandle, &ownGlobal);
-    oapiGetGlobalPos(crewVessel, &crewGlobal);
-    link.vessel->Global2Local(ownGlobal, ownLocal);
-    link.vessel->Global2Local(crewGlobal, crewLocal);
-    const VECTOR3 d = {crewLocal.x - ownLocal.x, crewLocal.y - ownLocal.y, crewLocal.z - ownLocal.z};
-    if (!Inside(link.airlockBox, d)) return false;
+    if (!Inside(link.airlockBox, OffsetInOwnFrame(link, own, crewVessel))) return false;
     TakeVessel(link, crewVessel);
     return true;
 }
@@ -114,6 +133,7 @@ int AirlockLink::ScanAirlock() {
     if (!vessel || !vesselHandle) return kScanNoVessel;
     // A full vessel takes nobody in: people stay outside, carriers wait.
     if (freeSeats < 1) return kScanNothing;
+    OwnFrame own = {};
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE other = oapiGetVesselByIndex((int)i);
         if (!other || other == vesselHandle) continue;
@@ -121,7 +141,8 @@ int AirlockLink::ScanAirlock() {
         if (!candidate || !IsCrewVesselClass(*candidate)) continue;
         DWORD parentPoints = candidate->AttachmentCount(true);
         if (parentPoints < 2) continue;
-        char name[kHostNameSize] = {0};
+        char name[kHostNameSize];
+        name[0] = '\0';
         oapiGetObjectName(other, name, kHostNameSize);
         name[kHostNameSize - 1] = '\0';
         if (strncmp(name, kCarrierPrefix, strlen(kCarrierPrefix)) == 0) {
@@ -129,7 +150,7 @@ int AirlockLink::ScanAirlock() {
             if (outcome == kCarrierSkipped) continue;
             return outcome == kCarrierTaken ? kScanCarrierFound : kScanNothing;
         }
-        if (TakeReturning(*this, other, *candidate, parentPoints)) return kScanCrewEntered;
+        if (TakeReturning(*this, own, other, *candidate, parentPoints, name)) return kScanCrewEntered;
     }
     return kScanNothing;
 }

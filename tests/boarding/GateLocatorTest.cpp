@@ -34,6 +34,8 @@ const GateCase kCases[] = {
     {"a planet without bases", "BODY Moon\nRADIUS 1737400\n", 0, 0, "", "NO SERVICE"},
 };
 
+void PrintTo(const GateCase& c, std::ostream* os) { *os << c.what; }
+
 class GateLocatorTest : public BoardingFixture, public ::testing::WithParamInterface<GateCase> {};
 
 TEST_P(GateLocatorTest, ShipPageGreetsAtTheGateOrOffersNoService) {

@@ -174,18 +174,28 @@ TEST_F(PairingTest, DeletedTowerIsNeverReported) {
 TEST_F(PairingTest, DeletedShipIsNeverReportedNorTakenForANewVessel) {
     ASSERT_NO_FATAL_FAILURE(StartBoarding());
     ASSERT_NO_FATAL_FAILURE(
-        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate))));
+        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Lander", kAtGate))));
     ASSERT_TRUE(PressP("Ship"));
     VESSEL* oldShip = Vessel("Ship");
+    VESSELSTATUS atGate;
+    memset(&atGate, 0, sizeof atGate);
+    oldShip->GetStatus(atGate);
     ASSERT_TRUE(oapiDeleteVessel(Handle("Ship"), nullptr));
     host().Step(0.1);
-    // A new vessel may well be given the deleted one's address.
-    VESSELSTATUS status;
-    memset(&status, 0, sizeof status);
-    Vessel("Tower")->GetStatus(status);
-    ASSERT_NE(oapiCreateVessel("Newcomer", "Shuttle", status), nullptr);
-    if (Vessel("Newcomer") == oldShip) RecordProperty("address_reused", "yes");
-    EXPECT_EQ(DockStatus("Newcomer"), nullptr);
+
+    // New ships of the same class at the same gate, until one is given the
+    // deleted one's address (the allocator's choice: under the sanitizers
+    // none is).
+    std::string reused;
+    for (int i = 0; i < 40 && reused.empty(); ++i) {
+        std::string name = "Newcomer" + std::to_string(i);
+        ASSERT_NE(oapiCreateVessel(name.c_str(), "Lander", atGate), nullptr);
+        if (Vessel(name) == oldShip) reused = name;
+    }
+    RecordProperty("address_reused", reused.empty() ? "no" : "yes");
+    const std::string newcomer = reused.empty() ? "Newcomer0" : reused;
+    EXPECT_EQ(DockStatus(newcomer), nullptr);
+    EXPECT_EQ(DrawPax(newcomer).RowText(26), "Press PAX for passenger operations");
     EXPECT_EQ(DockStatus("Tower"), nullptr);
     EXPECT_EQ(DrawPax("Tower").RowText(13), "No PAX");
 }

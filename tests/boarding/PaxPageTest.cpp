@@ -5,6 +5,7 @@
 #include "sim/Displays.h"
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -76,11 +77,11 @@ TEST_F(PaxPageTest, CentringOfTextsOfEveryLength) {
 }
 
 TEST_F(PaxPageTest, TowerNameIsCutTo35CharactersAndUpperCased) {
-    const std::string name40 = "Tower_of_the_lunar_port_number_one_abcde";
+    const std::string name40 = "Tower_of_the_lazy_lunar_port_nr_one_abcd";
     const std::string name35 = name40.substr(0, 35);
     ASSERT_EQ(name40.size(), 40u);
     ASSERT_NO_FATAL_FAILURE(StartWith(Block(name40, "KoviBase", kTowerSpot) + Block(name35, "KoviBase", kTowerSpot)));
-    const std::string shown = "TOWER_OF_THE_LUNAR_PORT_NUMBER_ONE_";
+    const std::string shown = "TOWER_OF_THE_LAZY_LUNAR_PORT_NR_ONE";
     ExpectRun(DrawPax(name40), 9, shown, 10, kWhite, 0);
     ExpectRun(DrawPax(name35), 9, shown, 10, kWhite, 0);
 }
@@ -225,14 +226,21 @@ TEST_F(PaxObjectTest, LabelsAndMenuOutsideTheHostsButtons) {
     const MFDBUTTONMENU* menu = nullptr;
     ASSERT_EQ(page->ButtonMenu(&menu), 6);
     ASSERT_NE(menu, nullptr);
-    for (int b = 0; b < 5; ++b) {
-        EXPECT_EQ(menu[b].line1, nullptr);
-        EXPECT_EQ(menu[b].line2, nullptr);
-        EXPECT_EQ(menu[b].selchar, 0);
-    }
-    EXPECT_STREQ(menu[5].line1, "Passenger boarding");
-    EXPECT_EQ(menu[5].line2, nullptr);
-    EXPECT_EQ(menu[5].selchar, 'P');
+    // The records are packed: read each field by value before comparing.
+    auto entry = [&](int b) {
+        const char* line1 = menu[b].line1;
+        const char* line2 = menu[b].line2;
+        char selchar = menu[b].selchar;
+        return std::make_tuple(line1, line2, selchar);
+    };
+    for (int b = 0; b < 5; ++b)
+        EXPECT_EQ(entry(b), std::make_tuple(static_cast<const char*>(nullptr), static_cast<const char*>(nullptr), '\0'))
+            << b;
+    const char* line1 = std::get<0>(entry(5));
+    ASSERT_NE(line1, nullptr);
+    EXPECT_STREQ(line1, "Passenger boarding");
+    EXPECT_EQ(std::get<1>(entry(5)), nullptr);
+    EXPECT_EQ(std::get<2>(entry(5)), 'P');
 }
 
 TEST_F(PaxObjectTest, ButtonEventsOtherThanAPressChangeNothing) {
