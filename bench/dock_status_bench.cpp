@@ -42,7 +42,8 @@ std::string WorldWithBases(int bases) {
     std::string text = "BODY Moon\nRADIUS 1737400\n";
     for (int b = 0; b < bases; ++b) {
         text += "BASE Base " + std::to_string(b + 1) + "\nPOS " + std::to_string(0.1 * b) + " 0\n";
-        for (int pad = 0; pad < 10; ++pad) text += "PAD " + std::to_string(100 + 60 * pad) + " 0\n";
+        for (int pad = 0; pad < 10; ++pad)
+            text += "PAD " + std::to_string(100 + 60 * pad) + " 0\n";
     }
     return text;
 }
@@ -80,7 +81,8 @@ void Pair(const char* ship) {
 void Query(benchmark::State& state, const char* vesselName) {
     VESSEL* vessel = oapiGetVesselInterface(sim::Host::Instance().FindVessel(vesselName));
     DOCKHANDLE dock = vessel->GetDockHandle(0);
-    for (auto _ : state) benchmark::DoNotOptimize(vessel->GetDockStatus(dock));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vessel->GetDockStatus(dock));
     sim::Host::Instance().Stop();
 }
 

@@ -60,7 +60,8 @@ int PatchHostCode(void* destination, const void* source, DWORD length) {
 void InstallInterception() {
     HookCell = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&DockStatusHook));
     uint32_t cell = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&HookCell));
-    for (int i = 0; i < 4; ++i) DockStatusTrampoline[5 + i] = static_cast<BYTE>(cell >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        DockStatusTrampoline[5 + i] = static_cast<BYTE>(cell >> (8 * i));
     if (memcmp(HostCode(), HostDockStatusCode, kDockStatusPatchLength) == 0)
         PatchHostCode(HostCode(), DockStatusTrampoline, kDockStatusPatchLength);
 }

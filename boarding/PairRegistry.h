@@ -9,9 +9,9 @@
 #include <map>
 
 struct PairEntry {
-    OBJHANDLE self;            // handle of the key vessel when it was paired
-    OBJHANDLE partner;         // handle of the partner vessel
-    VESSEL* partnerInterface;  // the partner's interface pointer (its own entry's key)
+    OBJHANDLE self;           // handle of the key vessel when it was paired
+    OBJHANDLE partner;        // handle of the partner vessel
+    VESSEL* partnerInterface; // the partner's interface pointer (its own entry's key)
 };
 
 // Keyed by the vessel's interface pointer.

@@ -39,7 +39,8 @@ char pressPaxText[] = "Press PAX for passenger operations";
 void CopyText(char* out, size_t size, const char* text) {
     size_t n = 0;
     if (text) {
-        for (; n + 1 < size && text[n] != '\0'; ++n) out[n] = text[n];
+        for (; n + 1 < size && text[n] != '\0'; ++n)
+            out[n] = text[n];
     }
     out[n] = '\0';
 }

@@ -193,7 +193,7 @@ MATRIX3 RotationZ(double a) { return MATRIX3{cos(a), sin(a), 0, -sin(a), cos(a),
 // Readiness, the name argument and anyone aboard: 1 to go on, else the result.
 int CheckLeaving(CrewManager& crew, const char* name) {
     if (!crew.Ready()) return kEvaNotReady;
-    if (!name || memchr(name, '\0', kMaxNameArgument + 1) == nullptr) return kEvaNoSuchMember;
+    if (!name || strnlen(name, kMaxNameArgument + 1) > (size_t)kMaxNameArgument) return kEvaNoSuchMember;
     if (crew.count < 1) return kEvaNobodyAboard;
     crew.lastLeftName[0] = '\0';
     return 1;

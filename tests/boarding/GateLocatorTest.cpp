@@ -21,10 +21,14 @@ const GateCase kCases[] = {
      0, 0, "WELCOME AT GATE 2 OF", "EDGE"},
     {"first of two pads in reach, not the nearer", "BODY Moon\nRADIUS 1737400\nBASE Twin\nPOS 0 0\nPAD 0 10\nPAD 0 5\n",
      0, 0, "WELCOME AT GATE 1 OF", "TWIN"},
-    {"equal distances: lower base index", "BODY Moon\nRADIUS 1737400\nBASE West\nPOS -0.01 0\nPAD_POS 0 0\n"
-     "BASE East\nPOS 0.01 0\nPAD_POS 0 0\n", 0, 0, "WELCOME AT GATE 1 OF", "WEST"},
-    {"equal distances, other order", "BODY Moon\nRADIUS 1737400\nBASE East\nPOS 0.01 0\nPAD_POS 0 0\n"
-     "BASE West\nPOS -0.01 0\nPAD_POS 0 0\n", 0, 0, "WELCOME AT GATE 1 OF", "EAST"},
+    {"equal distances: lower base index",
+     "BODY Moon\nRADIUS 1737400\nBASE West\nPOS -0.01 0\nPAD_POS 0 0\n"
+     "BASE East\nPOS 0.01 0\nPAD_POS 0 0\n",
+     0, 0, "WELCOME AT GATE 1 OF", "WEST"},
+    {"equal distances, other order",
+     "BODY Moon\nRADIUS 1737400\nBASE East\nPOS 0.01 0\nPAD_POS 0 0\n"
+     "BASE West\nPOS -0.01 0\nPAD_POS 0 0\n",
+     0, 0, "WELCOME AT GATE 1 OF", "EAST"},
     {"high latitude: 40 m east is out, 45 m north is in",
      "BODY Moon\nRADIUS 1737400\nBASE Polar\nPOS 0 60\nPAD 40 0\nPAD 0 45\n", 0, 60, "WELCOME AT GATE 2 OF", "POLAR"},
     {"a farther base's pad does not count",

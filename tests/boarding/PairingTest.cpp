@@ -16,8 +16,8 @@ TEST_F(PairingTest, OnlyTheExactClassNameKoviBaseMakesATower) {
     struct Case {
         const char* className;
         bool tower;
-    } cases[] = {{"KoviBase", true}, {"kovibase", false}, {"KOVIBASE", false}, {"KoviBaseX", false},
-                 {"KoviBas", false}, {"Kovi", false}};
+    } cases[] = {{"KoviBase", true},   {"kovibase", false}, {"KOVIBASE", false},
+                 {"KoviBaseX", false}, {"KoviBas", false},  {"Kovi", false}};
     std::string blocks;
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
         blocks += Block("V" + std::to_string(i), cases[i].className, kTowerSpot);
@@ -44,9 +44,9 @@ TEST_F(PairingTest, WithoutATowerNothingIsPaired) {
 
 TEST_F(PairingTest, ShipPairsWithTheFirstTowerOfTheVesselList) {
     ASSERT_NO_FATAL_FAILURE(StartBoarding());
-    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Ship", "Shuttle", kAtGate) +
-                                               Block("Tower1", "KoviBase", kTowerSpot) +
-                                               Block("Tower2", "KoviBase", kTowerSpot))));
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Ship", "Shuttle", kAtGate) + Block("Tower1", "KoviBase", kTowerSpot) +
+                           Block("Tower2", "KoviBase", kTowerSpot))));
     ASSERT_TRUE(PressP("Ship"));
     EXPECT_EQ(DockStatus("Ship"), Handle("Tower1"));
     EXPECT_EQ(DockStatus("Tower1"), Handle("Ship"));
@@ -56,9 +56,9 @@ TEST_F(PairingTest, ShipPairsWithTheFirstTowerOfTheVesselList) {
 
 TEST_F(PairingTest, TowerPairsWithTheFirstOtherTowerNeverWithItself) {
     ASSERT_NO_FATAL_FAILURE(StartBoarding());
-    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Tower1", "KoviBase", kTowerSpot) +
-                                               Block("Tower2", "KoviBase", kTowerSpot) +
-                                               Block("Tower3", "KoviBase", kTowerSpot))));
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Tower1", "KoviBase", kTowerSpot) + Block("Tower2", "KoviBase", kTowerSpot) +
+                           Block("Tower3", "KoviBase", kTowerSpot))));
     ASSERT_TRUE(PressP("Tower1"));
     EXPECT_EQ(DockStatus("Tower1"), Handle("Tower2"));
     EXPECT_EQ(DockStatus("Tower2"), Handle("Tower1"));
@@ -99,8 +99,9 @@ TEST_F(PairingTest, UnpairingAtTheTowerEndsBothSides) {
 
 TEST_F(PairingTest, UnpairedVesselsGetTheHostsOwnAnswer) {
     ASSERT_NO_FATAL_FAILURE(StartBoarding());
-    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate) +
-                                               Block("Probe", "Shuttle", kTowerSpot))));
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate) +
+                           Block("Probe", "Shuttle", kTowerSpot))));
     EXPECT_EQ(DockStatus("Ship"), nullptr);
     std::string error;
     ASSERT_TRUE(host().Dock(Handle("Ship"), 0, Handle("Probe"), 0, &error)) << error;
@@ -111,9 +112,9 @@ TEST_F(PairingTest, UnpairedVesselsGetTheHostsOwnAnswer) {
 
 TEST_F(PairingTest, PairedVesselsHearOfTheirPartnerWhateverIsDockedAtThePort) {
     ASSERT_NO_FATAL_FAILURE(StartBoarding());
-    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate) +
-                                               Block("Probe", "Shuttle", kTowerSpot) +
-                                               Block("Rover", "Shuttle", kTowerSpot))));
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate) +
+                           Block("Probe", "Shuttle", kTowerSpot) + Block("Rover", "Shuttle", kTowerSpot))));
     std::string error;
     ASSERT_TRUE(host().Dock(Handle("Tower"), 0, Handle("Probe"), 0, &error)) << error;
     ASSERT_TRUE(host().Dock(Handle("Ship"), 0, Handle("Rover"), 0, &error)) << error;

@@ -10,9 +10,9 @@ class PassengerStoryTest : public BoardingFixture {};
 
 TEST_F(PassengerStoryTest, PassengerBoardsALanderAtGate3WithoutDocking) {
     ASSERT_NO_FATAL_FAILURE(StartBoarding({}, true));
-    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Gate1", "KoviBase", LandedAt(10.0, 20.0) +
-                                                                                "  KOVICREW Pax-Ann_Lee-30-70-75\n") +
-                                               Block("Lander1", "Lander", AtPad("Luna Port", 3)))));
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Gate1", "KoviBase", LandedAt(10.0, 20.0) + "  KOVICREW Pax-Ann_Lee-30-70-75\n") +
+                           Block("Lander1", "Lander", AtPad("Luna Port", 3)))));
 
     const sim::DeviceContext& greeting = DrawPax("Lander1");
     EXPECT_EQ(greeting.RowText(7), "WELCOME AT GATE 3 OF");
@@ -27,7 +27,8 @@ TEST_F(PassengerStoryTest, PassengerBoardsALanderAtGate3WithoutDocking) {
     EXPECT_EQ(host().HudText(Handle("Gate1")), "Transfer to docked ship Ok - Ann Lee transfered");
     EXPECT_NE(host().FindVessel("KoviTLander1"), nullptr);
 
-    for (int i = 0; i < 4; ++i) host().Step(0.1);
+    for (int i = 0; i < 4; ++i)
+        host().Step(0.1);
     EXPECT_EQ(host().FindVessel("KoviTLander1"), nullptr) << "the intake deleted the carrier";
     EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
     EXPECT_NE(host().VesselBlock(Handle("Lander1")).find("KOVICREW Pax-Ann_Lee-30-70-75"), std::string::npos);

@@ -66,7 +66,8 @@ TEST_F(PaxPageTest, CentringOfTextsOfEveryLength) {
         int column;
     } cases[] = {{13, 12}, {19, 9}, {35, 1}, {36, 1}, {37, 0}, {38, 0}, {39, -1}};
     std::string blocks = Block("Tower", "KoviBase", kTowerSpot);
-    for (const auto& c : cases) blocks += Block("Ship" + std::string(c.length - 4, 'x'), "Shuttle", kTowerSpot);
+    for (const auto& c : cases)
+        blocks += Block("Ship" + std::string(c.length - 4, 'x'), "Shuttle", kTowerSpot);
     ASSERT_NO_FATAL_FAILURE(StartWith(blocks));
     for (const auto& c : cases) {
         std::string ship = "Ship" + std::string(c.length - 4, 'x');
@@ -176,7 +177,8 @@ TEST_F(PaxPageTest, PKeyTogglesAtOnce) {
 TEST_F(PaxPageTest, ButtonLabels) {
     ASSERT_NO_FATAL_FAILURE(StartWith(Block("Ship", "Shuttle", AtPad("Luna Port", 3))));
     OpenPax("Ship");
-    for (int b = 0; b < 5; ++b) EXPECT_EQ(host().MfdButtonLabel(Handle("Ship"), sim::kLeftDisplay, b), "") << b;
+    for (int b = 0; b < 5; ++b)
+        EXPECT_EQ(host().MfdButtonLabel(Handle("Ship"), sim::kLeftDisplay, b), "") << b;
     EXPECT_EQ(host().MfdButtonLabel(Handle("Ship"), sim::kLeftDisplay, 5), "PAX");
 }
 
@@ -209,7 +211,8 @@ class PaxObjectTest : public PaxPageTest {
 
 TEST_F(PaxObjectTest, OnlyTheOpenMessageMakesAPage) {
     ASSERT_NO_FATAL_FAILURE(StartWith(Block("Ship", "Shuttle", AtPad("Luna Port", 3))));
-    for (int message : {0, 2, 3, 100}) EXPECT_EQ(NewPage("Ship", message), nullptr) << message;
+    for (int message : {0, 2, 3, 100})
+        EXPECT_EQ(NewPage("Ship", message), nullptr) << message;
     EXPECT_NE(NewPage("Ship"), nullptr);
 }
 

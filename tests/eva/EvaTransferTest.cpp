@@ -49,6 +49,7 @@ constexpr const char* kJohn = "  KOVICREW CPT-John_Smith-35-70-80\n";
 // ---- EVA through the tower's E key ------------------------------------------
 
 struct EvaCase {
+    const char* title;
     const char* crewLine;
     const char* vesselName;
     const char* recordName;
@@ -92,13 +93,14 @@ TEST_P(TowerEva, SendsThePersonOutWithTheirRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, TowerEva,
-                         ::testing::Values(EvaCase{"  KOVICREW CPT-John_Smith-35-70-80\n", "Kovi_CPT-John_Smith",
-                                                   "Kovi_CPT-John Smith", 35, 70, "John Smith"},
-                                           EvaCase{"  KOVICREW -John_Smith-35-70-80\n", "Kovi_John_Smith",
+                         ::testing::Values(EvaCase{"MiscId", "  KOVICREW CPT-John_Smith-35-70-80\n",
+                                                   "Kovi_CPT-John_Smith", "Kovi_CPT-John Smith", 35, 70, "John Smith"},
+                                           EvaCase{"NoMiscId", "  KOVICREW -John_Smith-35-70-80\n", "Kovi_John_Smith",
                                                    "Kovi_John Smith", 35, 70, "John Smith"},
                                            // Outside 0..120 and 0..140 the record carries 41 and 60.
-                                           EvaCase{"  KOVICREW Doc-Old_Man-130-150-80\n", "Kovi_Doc-Old_Man",
-                                                   "Kovi_Doc-Old Man", 41, 60, "Old Man"}));
+                                           EvaCase{"AgeAndPulseOutOfRecordRange", "  KOVICREW Doc-Old_Man-130-150-80\n",
+                                                   "Kovi_Doc-Old_Man", "Kovi_Doc-Old Man", 41, 60, "Old Man"}),
+                         [](const ::testing::TestParamInfo<EvaCase>& c) { return std::string(c.param.title); });
 
 // ---- Refusals with a ship docked at the tower's port ----------------------------
 
