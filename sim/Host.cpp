@@ -22,7 +22,6 @@ void UnloadAllPlugins();
 namespace {
 
 constexpr double kMjdAtStart = 51544.5; // the date of simulation time 0
-constexpr int kHudWidth = 1600, kHudHeight = 20;
 
 uint64_t SeedState(uint32_t seed) { // splitmix64 of the seed: never 0
     uint64_t z = static_cast<uint64_t>(seed) + 0x9E3779B97F4A7C15ull;

@@ -261,7 +261,7 @@ void GiveDisplays(VesselRecord* vessel) {
     const HostOptions& options = TheWorld().options;
     vessel->displays[kLeftDisplay] = std::make_unique<Display>(options.displayWidth, options.displayHeight);
     vessel->displays[kRightDisplay] = std::make_unique<Display>(options.displayWidth, options.displayHeight);
-    vessel->hud = std::make_unique<DeviceContext>(1600, 20, 8, 20); // 200 columns, one row
+    vessel->hud = std::make_unique<DeviceContext>(kHudWidth, kHudHeight, kHudCellWidth, kHudHeight);
 }
 
 // Before any state is given: free flight at rest on the first body's surface

@@ -25,6 +25,9 @@ namespace sim {
 struct Planet;
 struct VesselRecord;
 
+// The HUD surface: one wide line of 128 cells of 8 x 20 pixels.
+constexpr int kHudWidth = 1024, kHudHeight = 20, kHudCellWidth = 8;
+
 struct Pad {
     double lng, lat; // radians
 };
