@@ -11,6 +11,7 @@ constexpr const char* kOwnPointId = "KoviSeat"; // the point every Kovi vessel i
 constexpr const char* kEntryPointId = "K-Ov";   // what a ship's airlock looks for
 constexpr const char* kPersonKey = "KOVI_PERSON";
 constexpr const char* kInsideKey = "KOVI_INSIDE";
+constexpr const char* kCarriesKey = "KOVI_CARRIES"; // a carrier's "K-Ov" figures
 constexpr double kPersonSize = 1.0;
 constexpr double kPersonMass = 80.0;
 
@@ -48,6 +49,7 @@ void Kovi::clbkSetClassCaps(FILEHANDLE) {
 
 void Kovi::clbkSaveState(FILEHANDLE scn) {
     SaveDefaultState(scn);
+    if (role == kKoviCarrier) SaveCarriedFigures(scn);
     if (role != kKoviPerson || !identity.known) return;
     char value[64];
     snprintf(value, sizeof value, "%d %d %d", (int)identity.age, (int)identity.pulse, (int)identity.weight);
@@ -60,6 +62,7 @@ void Kovi::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     int inside = 0;
     while (oapiReadScenario_nextline(scn, line)) {
         if (role == kKoviPerson && LoadPersonLine(line)) continue;
+        if (role == kKoviCarrier && LoadCarriedFigures(line)) continue;
         const char* value = role == kKoviPerson ? ValueOfKey(line, kInsideKey) : 0;
         if (value) {
             inside = value[0] == '1';
@@ -85,6 +88,32 @@ int Kovi::LoadPersonLine(const char* line) {
     identity.weight = weight;
     identity.known = 1;
     identityFromScenario = 1;
+    return 1;
+}
+
+// A waiting carrier keeps the "K-Ov" point its sending ship gave it across a
+// save and a load, so the receiving ship can still take the person in.
+void Kovi::SaveCarriedFigures(FILEHANDLE scn) {
+    DWORD points = AttachmentCount(true);
+    if (points < 2) return;
+    ATTACHMENTHANDLE last = GetAttachmentHandle(true, points - 1);
+    const char* id = last ? GetAttachmentId(last) : 0;
+    if (!id || strcmp(id, kEntryPointId) != 0) return;
+    VECTOR3 figures, dir, rot;
+    GetAttachmentParams(last, figures, dir, rot);
+    char value[64];
+    snprintf(value, sizeof value, "%d %d %d", (int)figures.x, (int)figures.y, (int)figures.z);
+    oapiWriteScenario_string(scn, kCarriesKey, value);
+}
+
+// Takes "KOVI_CARRIES <age> <pulse> <weight>" and puts the "K-Ov" point back.
+int Kovi::LoadCarriedFigures(const char* line) {
+    const char* value = ValueOfKey(line, kCarriesKey);
+    if (!value) return 0;
+    int age = 0, pulse = 0, weight = 0;
+    if (sscanf(value, "%d %d %d", &age, &pulse, &weight) != 3 || entryPoint) return 1;
+    const VECTOR3 figures = {(double)age, (double)pulse, (double)weight};
+    entryPoint = CreateAttachment(true, figures, kZero, kZero, kEntryPointId);
     return 1;
 }
 

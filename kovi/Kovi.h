@@ -44,6 +44,8 @@ class Kovi : public VESSEL2 {
   private:
     void ReadIdentityFile();
     int LoadPersonLine(const char* line);
+    void SaveCarriedFigures(FILEHANDLE scn);
+    int LoadCarriedFigures(const char* line);
     void AskToGoIn();
 };
 

@@ -191,6 +191,24 @@ TEST_F(EvaTest, TowerTransfersToDockedLanderWhichTakesThePersonIn) {
     EXPECT_EQ(oapiGetFocusObject(), Handle("Gate1")) << "a transfer leaves the focus alone";
 }
 
+// A carrier that is still waiting when the scenario is saved keeps its
+// person: after the load the receiving ship takes them in.
+TEST_F(EvaTest, WaitingCarrierSurvivesSaveAndLoad) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + LanderBlock("Lander1", 2)));
+    ASSERT_TRUE(Dock("Gate1", "Lander1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    ASSERT_TRUE(host().FindVessel("KoviTLander1"));
+    std::string saved = host().ScenarioText();
+    EXPECT_NE(saved.find("KOVI_CARRIES 35 70 80"), std::string::npos);
+    host().Stop();
+
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+    StepScan(2);
+    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+    EXPECT_FALSE(host().FindVessel("KoviTLander1"));
+}
+
 TEST_F(EvaTest, LanderTransfersToDockedTower) {
     ASSERT_NO_FATAL_FAILURE(
         StartWith(TowerBlock("Gate1") + LanderBlock("Lander1", 2, CrewLine("Eng", "Ann Lee", 30, 70, 75))));
@@ -317,6 +335,8 @@ TEST_F(EvaTest, LeftoverFileOrLoneCarrierBlocksNoTransfer) {
 TEST_F(EvaTest, ExchangeFileThatCannotBeWrittenSendsNobodyOut) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + LanderBlock("Lander1", 2)));
     // A folder in the file's place: opening it for writing fails.
+    std::filesystem::remove(Path("config/KovitmpT.cfg"));
+    std::filesystem::remove(Path("config/Kovitmp.cfg"));
     ASSERT_TRUE(std::filesystem::create_directory(Path("config/KovitmpT.cfg")));
     ASSERT_TRUE(std::filesystem::create_directory(Path("config/Kovitmp.cfg")));
     ASSERT_TRUE(Dock("Gate1", "Lander1"));

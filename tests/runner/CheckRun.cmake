@@ -5,7 +5,11 @@ set(input_args)
 if(INPUT)
   set(input_args INPUT_FILE ${INPUT})
 endif()
-execute_process(COMMAND ${GATESIM} ${ARGS} ${input_args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# Each run works in its own copy of the host folder: the files it writes
+# (exchange files, saves) stay there.
+file(REMOVE_RECURSE ${SCRATCH})
+file(COPY ${ROOT}/ DESTINATION ${SCRATCH})
+execute_process(COMMAND ${GATESIM} --root ${SCRATCH} ${ARGS} ${input_args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(problems "")
 if(NOT "${rc}" STREQUAL "${RC}")
   string(APPEND problems "exit status ${rc}, expected ${RC}\n")

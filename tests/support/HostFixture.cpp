@@ -43,11 +43,14 @@ void HostFixture::MakeScratch() {
         return;
     }
     scratch = buffer.data();
+    // The host folder's own files come from the sources, as the build assembles
+    // them, so files that earlier runs left in the build's folder play no part.
+    const fs::path files = GATE_TEST_FILES;
     const fs::path root = GATE_TEST_ROOT;
     for (const char* folder : {"config", "meshes", "scenarios"}) {
         fs::create_directories(fs::path(scratch) / folder);
-        if (fs::is_directory(root / folder))
-            fs::copy(root / folder, fs::path(scratch) / folder, fs::copy_options::recursive);
+        if (fs::is_directory(files / folder))
+            fs::copy(files / folder, fs::path(scratch) / folder, fs::copy_options::recursive);
     }
     LinkFiles(root / "modules", fs::path(scratch) / "modules");
     LinkFiles(root / "modules" / "plugin", fs::path(scratch) / "modules" / "plugin");
