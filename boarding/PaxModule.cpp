@@ -5,11 +5,11 @@
 
 void InitModule(HINSTANCE) {
     InstallInterception();
-    MFDMODESPEC spec;
-    spec.name = kPaxModeName;
-    spec.key = kPaxModeKey;
-    spec.msgproc = PaxMsgProc;
-    PaxModeId = oapiRegisterMFDMode(spec);
+    MFDMODESPEC mode;
+    mode.name = kPaxModeName;
+    mode.key = kPaxModeKey;
+    mode.msgproc = PaxMsgProc;
+    PaxModeId = oapiRegisterMFDMode(mode);
 }
 
 void ExitModule(HINSTANCE) {

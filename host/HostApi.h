@@ -276,7 +276,7 @@ DWORD oapiGetBasePadCount(OBJHANDLE base);
 bool oapiGetBasePadEquPos(OBJHANDLE base, DWORD pad, double* lng, double* lat, double* rad);
 
 // MFD modes.
-int oapiRegisterMFDMode(MFDMODESPEC& spec); // the mode id
+int oapiRegisterMFDMode(MFDMODESPEC& mode); // the mode id
 bool oapiUnregisterMFDMode(int mode);
 
 // Time and chance.

@@ -104,10 +104,10 @@ void Display::RedrawIfDue(double simTime, double refresh) {
 
 // ---- Host functions ------------------------------------------------------------
 
-extern "C" int oapiRegisterMFDMode(MFDMODESPEC& spec) {
-    if (!spec.name || !spec.msgproc) return 0; // nothing to open: no id
+extern "C" int oapiRegisterMFDMode(MFDMODESPEC& mode) {
+    if (!mode.name || !mode.msgproc) return 0; // nothing to open: no id
     int id = sim::nextModeId++;
-    sim::modes.push_back(sim::ModeInfo{id, spec.name, spec.key, spec.msgproc});
+    sim::modes.push_back(sim::ModeInfo{id, mode.name, mode.key, mode.msgproc});
     return id;
 }
 

@@ -360,8 +360,8 @@ const DeviceContext* Host::DrawHud(OBJHANDLE vessel) {
     CallScope scope;
     DeviceContext* hud = record->hud.get();
     hud->Clear();
-    HUDPAINTSPEC spec = {kHudWidth, kHudHeight, kHudWidth / 2, kHudHeight / 2};
-    record->callbacks()->clbkDrawHUD(1, &spec, hud->Handle());
+    HUDPAINTSPEC paint = {kHudWidth, kHudHeight, kHudWidth / 2, kHudHeight / 2};
+    record->callbacks()->clbkDrawHUD(1, &paint, hud->Handle());
     return hud;
 }
 

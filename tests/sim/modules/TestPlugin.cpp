@@ -31,8 +31,8 @@ int MessageProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
 } // namespace
 
 DLLEXPORT void InitModule(HINSTANCE) {
-    static MFDMODESPEC spec = {"TESTMODE", OAPI_KEY_T, MessageProc};
-    modeId = oapiRegisterMFDMode(spec);
+    static MFDMODESPEC mode = {"TESTMODE", OAPI_KEY_T, MessageProc};
+    modeId = oapiRegisterMFDMode(mode);
 }
 
 DLLEXPORT void ExitModule(HINSTANCE) { oapiUnregisterMFDMode(modeId); }
