@@ -78,9 +78,17 @@ void Pair(const char* ship) {
     host.MfdKey(host.FindVessel(ship), sim::kLeftDisplay, OAPI_KEY_P);
 }
 
-void Query(benchmark::State& state, const char* vesselName) {
-    VESSEL* vessel = oapiGetVesselInterface(sim::Host::Instance().FindVessel(vesselName));
+// Queries port 0 of the vessel; with `partner`, only when the query is
+// answered with it (so the paired path, not a dissolved pair, is measured).
+void Query(benchmark::State& state, const char* vesselName, const char* partner = nullptr) {
+    sim::Host& host = sim::Host::Instance();
+    VESSEL* vessel = oapiGetVesselInterface(host.FindVessel(vesselName));
     DOCKHANDLE dock = vessel->GetDockHandle(0);
+    if (partner && vessel->GetDockStatus(dock) != host.FindVessel(partner)) {
+        state.SkipWithError("the pair does not answer");
+        host.Stop();
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(vessel->GetDockStatus(dock));
     sim::Host::Instance().Stop();
@@ -97,7 +105,7 @@ void PatchedUnpaired(benchmark::State& state) {
 void PatchedPairedTower(benchmark::State& state) {
     if (!StartWorld(state, kLunaWorld, true, "Luna Port:3")) return;
     Pair("Ship");
-    Query(state, "Tower");
+    Query(state, "Tower", "Ship");
 }
 
 // The ship stands at the last pad of a base with 10 pads; every query finds
@@ -105,7 +113,7 @@ void PatchedPairedTower(benchmark::State& state) {
 void PatchedPairedShipAtGate(benchmark::State& state) {
     if (!StartWorld(state, WorldWithBases(static_cast<int>(state.range(0))), true, "Base 1:10")) return;
     Pair("Ship");
-    Query(state, "Ship");
+    Query(state, "Ship", "Tower");
 }
 
 } // namespace

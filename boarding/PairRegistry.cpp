@@ -70,12 +70,14 @@ const PairEntry* FindLivePair(const VESSEL* vessel) {
 bool IsPaired(const VESSEL* vessel) { return FindLivePair(vessel) != 0; }
 
 void Unpair(const VESSEL* vessel) {
-    PairRegistry& registry = GetPairRegistry();
-    PairRegistry::iterator it = registry.find(vessel);
-    if (it == registry.end()) return;
+    // A stale entry is dropped by the lookup and ends no one else's pair: a
+    // new vessel at a deleted one's address must not unpair its old partner.
+    const PairEntry* live = FindLivePair(vessel);
+    if (!live) return;
     // The partner's entry is found by the interface kept at pairing time and
     // recognised by its own handle, so no stale handle reaches the host.
-    const PairEntry entry = it->second;
-    registry.erase(it);
+    const PairEntry entry = *live;
+    PairRegistry& registry = GetPairRegistry();
+    registry.erase(vessel);
     EraseOwnEntry(registry, entry.partnerInterface, entry.partner);
 }

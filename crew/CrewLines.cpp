@@ -11,6 +11,7 @@ constexpr const char* kCrewLineKey = "KOVICREW";
 constexpr size_t kCrewKeyChars = 8;
 constexpr size_t kTokenChars = 399;
 constexpr size_t kNumberChars = 5;
+static_assert(kHeldCrewLineChars >= (int)kTokenChars, "a held line keeps every character a ready manager reads");
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 

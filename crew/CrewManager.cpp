@@ -22,13 +22,14 @@ bool VesselIsAlive(OBJHANDLE handle) {
 }
 
 // The record the next Init takes: the one at nextLinkIndex while it is free,
-// else, once all are handed out, one whose vessel no longer exists; -1 when
-// every record belongs to a live vessel. A record is held once its InitLink
-// succeeded (it has a vessel interface).
+// else, once all are handed out, one that is free again: its InitLink failed
+// or its vessel no longer exists; -1 when every record belongs to a live
+// vessel. A record is held once its InitLink succeeded (it has a vessel interface).
 int ChooseLinkRecord() {
     if (!AirlockLinkTable[nextLinkIndex].vessel) return nextLinkIndex;
     for (int i = 0; i < kAirlockLinkCount; ++i) {
-        if (!VesselIsAlive(AirlockLinkTable[i].vesselHandle)) return i;
+        const AirlockLink& link = AirlockLinkTable[i];
+        if (!link.vessel || !VesselIsAlive(link.vesselHandle)) return i;
     }
     return -1;
 }
@@ -46,7 +47,7 @@ int CrewManager::Init(OBJHANDLE vessel) {
     if (!vessel) return -1;
     int index = ChooseLinkRecord();
     if (index < 0) return kInitNoFreeLink;
-    linkIndex = index;
+    // A failed Init keeps linkIndex: a manager set up before stays on its own record.
     int linked = AirlockLinkTable[index].InitLink(vessel);
     if (linked != 1) return linked;
 

@@ -16,7 +16,7 @@ constexpr int kMaxCrew = 100;
 constexpr int kCrewNameChars = 25;      // stored characters of a name
 constexpr int kCrewMiscIdChars = 4;     // stored characters of a misc id
 constexpr int kSuitMeshChars = 150;     // stored characters of the suit mesh name
-constexpr int kHeldCrewLineChars = 255; // a crew line kept while the manager is not ready
+constexpr int kHeldCrewLineChars = 399; // a crew line kept while not ready: the longest word a ready one reads
 
 // Init refuses with this when every link record belongs to a live vessel.
 constexpr int kInitNoFreeLink = -2;

@@ -2,6 +2,7 @@
 // record area that every writer fills and the intake reads into.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 struct CrewTransferRecord {
@@ -15,6 +16,11 @@ struct CrewTransferRecord {
     int32_t ejectFlag;
 };
 static_assert(sizeof(CrewTransferRecord) == 104, "exchange file layout");
+static_assert(offsetof(CrewTransferRecord, suitMesh) == 40 && offsetof(CrewTransferRecord, age) == 80 &&
+                  offsetof(CrewTransferRecord, pulse) == 84 && offsetof(CrewTransferRecord, setting) == 88 &&
+                  offsetof(CrewTransferRecord, weight) == 92 && offsetof(CrewTransferRecord, reserved) == 96 &&
+                  offsetof(CrewTransferRecord, ejectFlag) == 100,
+              "exchange file field offsets");
 
 constexpr const char* kEvaRecordFile = "config\\Kovitmp.cfg";
 constexpr const char* kTransferRecordFile = "config\\KovitmpT.cfg";

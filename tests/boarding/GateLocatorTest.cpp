@@ -1,5 +1,6 @@
 // Where the PAX page of a landed ship finds its gate: the nearest base of the
 // planet, its first pad nearer than 50 m on the flat longitude-latitude plane.
+#include "boarding/GateLocator.h"
 #include "BoardingFixture.h"
 
 namespace {
@@ -69,6 +70,27 @@ TEST_F(GateLocatorFlightTest, ShipRightAboveAPadIsAtNoGate) {
     const sim::DeviceContext& page = DrawPax("Ship");
     EXPECT_EQ(page.RowText(7), "");
     EXPECT_EQ(page.RowText(13), "NO SERVICE");
+}
+
+// The locator itself: both outputs are written on every call, and the base
+// only with a gate, also when a nearest base was found.
+TEST_F(GateLocatorFlightTest, OutputsAreSetOnEveryCallTheBaseOnlyWithAGate) {
+    WriteFile("config/world.cfg", "BODY Moon\nRADIUS 1737400\nBASE Lone\nPOS 0 0\nPAD 0 0\n");
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Ship", "Shuttle", LandedAt(0, 0)) + Block("Off", "Shuttle", LandedAt(0, 0.003)))));
+    OBJHANDLE base = Handle("Off");
+    DWORD gate = 99;
+    LocateGate(Vessel("Off"), base, gate);
+    EXPECT_EQ(base, nullptr) << "about 90 m from the pad";
+    EXPECT_EQ(gate, 0u);
+    LocateGate(Vessel("Ship"), base, gate);
+    EXPECT_EQ(base, oapiGetObjectByName("Lone"));
+    EXPECT_EQ(gate, 1u);
+    ASSERT_TRUE(host().TakeOff(Handle("Ship"), 1.0));
+    LocateGate(Vessel("Ship"), base, gate);
+    EXPECT_EQ(base, nullptr);
+    EXPECT_EQ(gate, 0u);
 }
 
 } // namespace

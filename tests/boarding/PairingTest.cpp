@@ -10,14 +10,29 @@ namespace {
 const std::string kTowerSpot = LandedAt(1.0, 1.0);
 const std::string kAtGate = AtPad("Luna Port", 3);
 
-class PairingTest : public BoardingFixture {};
+class PairingTest : public BoardingFixture {
+  protected:
+    // New vessels of `className` with `status`, until one is given the
+    // address `old` (the allocator's choice: under the sanitizers none is);
+    // that one's name, else the first new vessel's.
+    std::string NewcomerAt(const VESSEL* old, const char* className, const VESSELSTATUS& status) {
+        std::string reused;
+        for (int i = 0; i < 40 && reused.empty(); ++i) {
+            std::string name = "Newcomer" + std::to_string(i);
+            EXPECT_NE(oapiCreateVessel(name.c_str(), className, status), nullptr);
+            if (Vessel(name) == old) reused = name;
+        }
+        RecordProperty("address_reused", reused.empty() ? "no" : "yes");
+        return reused.empty() ? "Newcomer0" : reused;
+    }
+};
 
 TEST_F(PairingTest, OnlyTheExactClassNameKoviBaseMakesATower) {
     struct Case {
         const char* className;
         bool tower;
-    } cases[] = {{"KoviBase", true},   {"kovibase", false}, {"KOVIBASE", false},
-                 {"KoviBaseX", false}, {"KoviBas", false},  {"Kovi", false}};
+    } cases[] = {{"KoviBase", true}, {"kovibase", false}, {"KOVIBASE", false}, {"KoviBaseX", false},
+                 {"KoviBas", false}, {"Kovi", false},     {"", false}}; // "": no class at all
     std::string blocks;
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
         blocks += Block("V" + std::to_string(i), cases[i].className, kTowerSpot);
@@ -184,21 +199,36 @@ TEST_F(PairingTest, DeletedShipIsNeverReportedNorTakenForANewVessel) {
     ASSERT_TRUE(oapiDeleteVessel(Handle("Ship"), nullptr));
     host().Step(0.1);
 
-    // New ships of the same class at the same gate, until one is given the
-    // deleted one's address (the allocator's choice: under the sanitizers
-    // none is).
-    std::string reused;
-    for (int i = 0; i < 40 && reused.empty(); ++i) {
-        std::string name = "Newcomer" + std::to_string(i);
-        ASSERT_NE(oapiCreateVessel(name.c_str(), "Lander", atGate), nullptr);
-        if (Vessel(name) == oldShip) reused = name;
-    }
-    RecordProperty("address_reused", reused.empty() ? "no" : "yes");
-    const std::string newcomer = reused.empty() ? "Newcomer0" : reused;
+    // A new ship of the same class at the same gate, at the deleted one's
+    // address when the allocator gives it.
+    const std::string newcomer = NewcomerAt(oldShip, "Lander", atGate);
     EXPECT_EQ(DockStatus(newcomer), nullptr);
     EXPECT_EQ(DrawPax(newcomer).RowText(26), "Press PAX for passenger operations");
     EXPECT_EQ(DockStatus("Tower"), nullptr);
     EXPECT_EQ(DrawPax("Tower").RowText(13), "No PAX");
+}
+
+// The tower has moved on to ship B when A is deleted; a new vessel at A's
+// address, away from any gate, unpairs itself on its page: that must not end
+// the tower's pair with B.
+TEST_F(PairingTest, NewVesselAtADeletedShipsAddressEndsNoOtherPair) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("A", "Lander", kAtGate) +
+                                               Block("B", "Shuttle", AtPad("Luna Port", 2)))));
+    ASSERT_TRUE(PressP("A"));
+    ASSERT_TRUE(PressP("B"));
+    VESSEL* oldShip = Vessel("A");
+    VESSELSTATUS atGate;
+    memset(&atGate, 0, sizeof atGate);
+    oldShip->GetStatus(atGate);
+    ASSERT_TRUE(oapiDeleteVessel(Handle("A"), nullptr));
+    host().Step(0.1);
+
+    const std::string newcomer = NewcomerAt(oldShip, "Lander", atGate);
+    ASSERT_TRUE(host().TakeOff(Handle(newcomer), 100.0));
+    EXPECT_EQ(DrawPax(newcomer).RowText(13), "NO SERVICE");
+    EXPECT_EQ(DockStatus("Tower"), Handle("B"));
+    EXPECT_EQ(DockStatus("B"), Handle("Tower"));
 }
 
 } // namespace

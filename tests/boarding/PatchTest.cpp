@@ -3,7 +3,10 @@
 // handling (spans across a page boundary, pages that cannot be made writable).
 #include "HostFixture.h"
 #include "boarding/DockStatusInterception.h"
+#include "sim/Displays.h"
 #include "sim/Platform.h"
+
+#include <dlfcn.h>
 
 #include <sys/mman.h>
 
@@ -66,6 +69,21 @@ TEST_F(PatchTest, PluginPatchesTheHostCodeAndWritesItBackAtUnload) {
     EXPECT_EQ(CodeAt(sim::Host::kDockStatusAddress), kHostCode);
     EXPECT_EQ(ProtectionAt(sim::Host::kDockStatusAddress), static_cast<DWORD>(PAGE_EXECUTE_READ));
     EXPECT_EQ(sim::platform::OpenProcessHandleCount(), 0);
+}
+
+TEST_F(PatchTest, PluginExportsItsEntryPointsAndUnregistersItsModeAtUnload) {
+    ASSERT_NO_FATAL_FAILURE(StartWith({"PaxGate"}));
+    void* module = dlopen(Path("modules/plugin/PaxGate.dll").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr) << "the host has loaded the plug-in";
+    auto version = reinterpret_cast<MODULE_VERSION>(dlsym(module, "GetModuleVersion"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version(), 20060425);
+    EXPECT_NE(dlsym(module, "InitModule"), nullptr);
+    EXPECT_NE(dlsym(module, "ExitModule"), nullptr);
+    dlclose(module);
+    ASSERT_NE(sim::FindMode("PAX"), nullptr);
+    host().UnloadPlugin("PaxGate");
+    EXPECT_EQ(sim::FindMode("PAX"), nullptr);
 }
 
 TEST_F(PatchTest, OtherBytesAtTheAddressAreNeitherPatchedNorRestored) {

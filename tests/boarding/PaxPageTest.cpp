@@ -164,6 +164,22 @@ TEST_F(PaxPageTest, SameButtonWithin02SecondsIsIgnored) {
     EXPECT_EQ(DockStatus("Tower"), Handle("Ship"));
 }
 
+// The blink renews the same time stamp: button 5 right after a change of
+// phase counts as a repeat.
+TEST_F(PaxPageTest, BlinkChangePutsOffButton5) {
+    ASSERT_NO_FATAL_FAILURE(
+        StartWith(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", AtPad("Luna Port", 3))));
+    OpenPax("Ship");
+    ASSERT_TRUE(PressButton("Ship", 5));
+    host().Step(0.625);
+    ASSERT_EQ(Row13Colour("Ship"), kYellow);
+    EXPECT_FALSE(PressButton("Ship", 5));
+    EXPECT_EQ(DockStatus("Tower"), Handle("Ship"));
+    host().Step(0.25);
+    EXPECT_TRUE(PressButton("Ship", 5));
+    EXPECT_EQ(DockStatus("Tower"), nullptr);
+}
+
 TEST_F(PaxPageTest, PKeyTogglesAtOnce) {
     ASSERT_NO_FATAL_FAILURE(
         StartWith(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", AtPad("Luna Port", 3))));

@@ -145,6 +145,14 @@ TEST_F(CrewLineTest, HeldLinesKeepKeyAndValue) {
     const std::string huge = "KOVICREW " + std::string(400, 'x');
     EXPECT_EQ(unready->LoadCrewLine(huge.c_str()), 0);
     EXPECT_EQ(std::string(unready->heldLines[3].value), std::string(kHeldCrewLineChars, 'x'));
+    // A long line that a ready manager takes is kept whole, so its person survives the save.
+    const std::string longValue = "Capt" + std::string(300, 'x') + "-Ann-30-70-75";
+    const std::string longLine = "KOVICREW " + longValue;
+    EXPECT_EQ(unready->LoadCrewLine(longLine.c_str()), 0);
+    EXPECT_EQ(std::string(unready->heldLines[4].value), longValue);
+    const std::string saved = std::string(unready->heldLines[4].key) + " " + unready->heldLines[4].value;
+    EXPECT_EQ(crew->LoadCrewLine(saved.c_str()), 1);
+    EXPECT_STREQ(crew->GetNameBySlot(0), "Ann");
     for (int i = 0; i < 120; ++i)
         unready->LoadCrewLine("KOVICREW -Ann-30-70-75");
     EXPECT_EQ(unready->heldLineCount, kMaxCrew);

@@ -112,6 +112,15 @@ TEST_F(CrewManagerTest, TheTowerSetUpPublishesItsAirlockAndSeats) {
     EXPECT_EQ(v->AttachmentCount(true), 0u);
 }
 
+TEST_F(CrewManagerTest, ASecondDefineAirlockPublishesTheSeatsLeft) {
+    Tower();
+    ASSERT_EQ(crew->AddMember("Ann", 30, 70, 75, nullptr), 1);
+    ASSERT_EQ(crew->AddMember("Ben", 30, 70, 75, nullptr), 1);
+    ASSERT_EQ(crew->DefineAirlock(0, -1, 1, 0, 2, -1, 1), 1);
+    ExpectVector(ReadKoviPoint(ship).rot, 0, 0, 98); // not the whole seat limit with people aboard
+    EXPECT_EQ(crew->airlockOpen, 0);
+}
+
 TEST_F(CrewManagerTest, AirlockShapeRefusals) {
     ASSERT_EQ(crew->Init(ship), 1);
     AirlockLink& link = crew->Link();
@@ -413,9 +422,39 @@ TEST_F(LinkRecordTest, TheRecordOfADeletedVesselIsReused) {
     EXPECT_EQ(AirlockLinkTable[98].vesselHandle, vessels[98]);
 }
 
+TEST_F(LinkRecordTest, ARecordWhoseInitFailedStaysFree) {
+    for (int i = 0; i < kAirlockLinkCount; ++i)
+        SetUpLikeTower(managers[i], vessels[i]);
+    ASSERT_TRUE(oapiDeleteVessel(vessels[42], nullptr));
+    CrewManager& late = managers[kAirlockLinkCount];
+    RemoveModule("modules/Kovi.dll");
+    EXPECT_EQ(late.Init(vessels[kAirlockLinkCount]), kCrewAddonAbsent);
+    RestoreCrewAddon();
+    EXPECT_EQ(late.Init(vessels[kAirlockLinkCount]), 1) << "no record was consumed";
+    EXPECT_EQ(late.linkIndex, 42);
+}
+
 // ---- The crew add-on ------------------------------------------------------------
 
 class CrewAddonTest : public CrewTest {};
+
+TEST_F(CrewAddonTest, AFailedInitOfAReadyManagerKeepsItsRecord) {
+    ASSERT_NO_FATAL_FAILURE(StartWith());
+    OBJHANDLE first = CreatePlain("Ship1");
+    OBJHANDLE second = CreatePlain("Ship2");
+    auto crew = std::make_unique<CrewManager>();
+    auto other = std::make_unique<CrewManager>();
+    ASSERT_NO_FATAL_FAILURE(SetUpLikeTower(*crew, first));
+    RemoveModule("modules/Kovi.dll");
+    EXPECT_EQ(crew->Init(first), kCrewAddonAbsent);
+    EXPECT_EQ(crew->linkIndex, 0);
+    RestoreCrewAddon();
+    ASSERT_NO_FATAL_FAILURE(SetUpLikeTower(*other, second));
+    EXPECT_EQ(other->linkIndex, 1);
+    ASSERT_EQ(crew->AddMember("Ann", 30, 70, 75, nullptr), 1);
+    EXPECT_DOUBLE_EQ(ReadKoviPoint(first).rot.z, 99) << "published on its own point";
+    EXPECT_DOUBLE_EQ(ReadKoviPoint(second).rot.z, 100) << "the other record is not shared";
+}
 
 TEST_F(CrewAddonTest, WithoutTheAddOnInitFailsAndALaterInitTakesTheSameRecord) {
     RemoveModule("modules/Kovi.dll");

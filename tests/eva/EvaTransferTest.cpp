@@ -277,6 +277,23 @@ TEST_F(EvaTest, RefusedEvaVesselKeepsThePersonAboard) {
     EXPECT_EQ(Crew("Gate1").size(), 1u);
 }
 
+// The host refuses the carrier (its name is taken by a carrier that has no
+// file): the person stays aboard and no transfer file is left behind for the
+// other carrier to take them in a second time.
+TEST_F(EvaTest, RefusedCarrierKeepsThePersonAboardAndLeavesNoFile) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + LanderBlock("Lander1", 2)));
+    OBJHANDLE lone = MakeCrewVessel("KoviTLander1", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Lander1");
+    Place(lone, VECTOR3{0, 1.25, 2}, "Lander1");
+    ASSERT_TRUE(Dock("Gate1", "Lander1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate1"), MiscErrorText());
+    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+    EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
+    StepScan(2);
+    EXPECT_TRUE(Crew("Lander1").empty());
+    EXPECT_EQ(oapiGetVesselCount(), 3u);
+}
+
 TEST_F(EvaTest, ReceivingShipNameMustFitTheCarrierName) {
     const std::string fits(33, 'L'); // "KoviT" + 33 = 38 characters
     const std::string tooLong(34, 'M');
