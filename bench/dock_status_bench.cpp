@@ -1,6 +1,7 @@
 // VESSEL::GetDockStatus through the host's code at 0x004217E0: the host's
 // own code, and the PaxGate patch for an unpaired vessel, a paired tower and
 // a paired ship standing at a gate (the gate is located on every query).
+#include "ScratchFolder.h"
 #include "sim/Host.h"
 
 #include <benchmark/benchmark.h>
@@ -14,28 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A scratch copy of the assembled host folder, removed at exit.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        char pattern[] = "/tmp/dock_status_bench-XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        path = pattern;
-        fs::copy(GATE_DEFAULT_ROOT, path, fs::copy_options::recursive);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    void WriteWorld(const std::string& text) const { std::ofstream(path + "/config/world.cfg") << text; }
-    std::string path;
-};
-
-ScratchFolder& Scratch() {
-    static ScratchFolder folder;
-    return folder;
-}
 
 // The Moon with `bases` bases of 10 pads each, about 3 km apart.
 std::string WorldWithBases(int bases) {

@@ -11,6 +11,7 @@
 // in this program (the crew library linked in), so only the intake is timed;
 // HostStep times whole host steps of real gate towers for comparison.
 #include "crew/CrewManager.h"
+#include "ScratchFolder.h"
 #include "sim/Host.h"
 
 #include <benchmark/benchmark.h>
@@ -28,26 +29,6 @@ constexpr int kVessels = 1000;
 constexpr double kFrame = 1.0 / 60.0;
 
 enum Crowd { kShips = 0, kWalkers = 1 };
-
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        char pattern[] = "/tmp/intake_bench-XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        path = pattern;
-        fs::copy(GATE_DEFAULT_ROOT, path, fs::copy_options::recursive);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    std::string path;
-};
-
-ScratchFolder& Scratch() {
-    static ScratchFolder folder;
-    return folder;
-}
 
 CrewManager crews[20];
 
