@@ -203,9 +203,15 @@ void Host::Step(double dt) {
         VesselRecord* vessel = FindVesselRecord(handle, "Host::Step");
         vessel->callbacks()->clbkPostStep(world.simTime, dt, mjd);
     }
+    // A page's redraw may create or delete vessels: walk a copy of the list.
+    order.clear();
     for (const auto& vessel : world.vessels)
-        for (const auto& display : vessel->displays)
+        order.push_back(vessel->handle);
+    for (OBJHANDLE handle : order) {
+        if (!IsVesselObject(handle)) continue;
+        for (const auto& display : FindVesselRecord(handle, "Host::Step")->displays)
             display->RedrawIfDue(world.simTime, world.options.displayRefresh);
+    }
 }
 
 // ---- Vessels --------------------------------------------------------------------------
@@ -254,6 +260,11 @@ bool Host::Land(OBJHANDLE vessel, const std::string& baseName, int pad) {
     landed.pad = pad - 1;
     state = landed;
     return true;
+}
+
+int Host::BasePadCount(const std::string& baseName) const {
+    const Base* base = BaseByName(baseName);
+    return base ? static_cast<int>(base->pads.size()) : -1;
 }
 
 bool Host::TakeOff(OBJHANDLE vessel, double metres) {

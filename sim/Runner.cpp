@@ -596,10 +596,9 @@ bool Runner::Land(Context& c) {
     long long pad = 0;
     if (!c.Vessel(host, &vessel) || !c.Word("base", &base) || !c.Integer("pad", 1, 1000000, &pad) || !c.End())
         return false;
-    OBJHANDLE baseHandle = oapiGetObjectByName(base.c_str());
-    if (!baseHandle) return c.Fail("unknown base " + Quote(base));
-    if (static_cast<DWORD>(pad) > oapiGetBasePadCount(baseHandle))
-        return c.Fail(base + " has no pad " + std::to_string(pad));
+    const int pads = host.BasePadCount(base); // by name: a vessel or planet of that name is no base
+    if (pads < 0) return c.Fail("unknown base " + Quote(base));
+    if (pad > pads) return c.Fail(base + " has no pad " + std::to_string(pad));
     return host.Land(vessel, base, static_cast<int>(pad)) ? true : c.Fail("the host refused the landing");
 }
 
@@ -747,8 +746,7 @@ bool Runner::ExpectHud(Context& c) {
     if (!c.Vessel(host, &vessel)) return false;
     bool starts = c.Keyword("starts");
     if (!c.Word("text", &text) || !c.End()) return false;
-    host.DrawHud(vessel);
-    std::string hud = host.HudText(vessel);
+    std::string hud = host.HudText(vessel); // drawn afresh
     bool met = starts ? hud.compare(0, text.size(), text) == 0 : hud == text;
     Check(c, met, (starts ? "HUD text starting " : "HUD text ") + Quote(text), Quote(hud));
     return true;
@@ -858,8 +856,9 @@ bool ResolvePaths(RunnerOptions* o, const std::string& workDirectory, std::strin
     }
     o->host.root = root.lexically_normal().string();
     std::string error;
-    std::string scenario = o->scenario.empty() ? "demo.scn" : o->scenario;
-    if (!FindScenario(workDirectory, o->host.root, scenario, scenarioPath, &error)) {
+    if (o->scenario.empty()) { // the host folder's own demo world, whatever the current directory holds
+        *scenarioPath = (root / "scenarios" / "demo.scn").string();
+    } else if (!FindScenario(workDirectory, o->host.root, o->scenario, scenarioPath, &error)) {
         std::cerr << "gatesim: " << error << "\n";
         return false;
     }

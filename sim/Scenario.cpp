@@ -15,7 +15,7 @@
 
 namespace sim {
 
-bool LoadPluginModule(const std::string& name, std::string* error); // Modules.cpp
+bool LoadPluginModule(const std::string& name, std::string* error); // Plugins.cpp
 
 namespace {
 
@@ -264,6 +264,8 @@ void WriteDefaultState(const VesselState& state, ScenarioWriter* writer) {
             WriteLine(writer, "POS", Number(10, Degrees(state.lng)) + " " + Number(10, Degrees(state.lat)));
         }
         WriteLine(writer, "HEADING", Number(6, Degrees(state.heading)));
+        if (state.vrot.x != 0.0 || state.vrot.y != 0.0 || state.vrot.z != 0.0)
+            WriteLine(writer, "VROT", Vector(state.vrot, Degrees(1.0)));
         return;
     }
     WriteLine(writer, "STATUS", "Orbiting " + body);

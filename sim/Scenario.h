@@ -25,8 +25,8 @@
 //   RVEL <x> <y> <z>      free flight: velocity, m/s
 //   AROT <x> <y> <z>      free flight: rotation angles, degrees (R = Rx Ry Rz)
 //   VROT <x> <y> <z>      angular velocity in the vessel frame, degrees/s
-// A save writes for a landed vessel STATUS, BASE (on a pad) or POS, HEADING;
-// for one in free flight STATUS, RPOS, RVEL, AROT, VROT.
+// A save writes for a landed vessel STATUS, BASE (on a pad) or POS, HEADING
+// (and VROT when it turns); for one in free flight STATUS, RPOS, RVEL, AROT, VROT.
 #pragma once
 
 #include "sim/World.h"

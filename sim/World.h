@@ -172,7 +172,8 @@ Planet* PlanetByName(const std::string& name);
 Base* BaseByName(const std::string& name);
 
 // ---- Vessel life ----------------------------------------------------------------
-// Names a vessel may have: not empty, no ':' and no control characters.
+// Names a vessel may have: not empty, no ':', no control characters, no blank at
+// either end (a scenario line loses those).
 bool ValidVesselName(const std::string& name);
 // Class and plug-in names: letters, digits, '_', '-', '.'; not starting with '.'.
 bool ValidModuleName(const std::string& name);

@@ -1,9 +1,13 @@
-# Runs GATESIM with ARGS (and INPUT as standard input) and checks the exit
-# status RC, the patterns OUT0.. and ERR0.. that must appear in standard output
-# and standard error, and NOT_OUT0.. that must not appear in standard output.
+# Runs GATESIM with ARGS (and INPUT as standard input, IN_DIR as the working
+# directory) and checks the exit status RC, the patterns OUT0.. and ERR0.. that
+# must appear in standard output and standard error, and NOT_OUT0.. that must
+# not appear in standard output.
 set(input_args)
 if(INPUT)
   set(input_args INPUT_FILE ${INPUT})
+endif()
+if(IN_DIR)
+  list(APPEND input_args WORKING_DIRECTORY ${IN_DIR})
 endif()
 # Each run works in its own copy of the host folder: the files it writes
 # (exchange files, saves) stay there.

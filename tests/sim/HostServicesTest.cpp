@@ -99,6 +99,20 @@ TEST_F(HostServices, PluginStartsAndEndsThroughItsEntryPointsAndItsPagesClose) {
     EXPECT_EQ(error, "no plug-in file modules/plugin/Missing.dll");
 }
 
+// The step's display refresh runs module code that may grow the vessel list.
+TEST_F(HostServices, PageRedrawnByAStepMayCreateVessels) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Spawner", "Plain", OnPad(1)) + Ship("B", "Plain", OnPad(2)))));
+    std::string error;
+    ASSERT_TRUE(host().LoadPlugin("TestPlugin", &error)) << error;
+    ASSERT_TRUE(host().OpenMfd(Handle("Spawner"), sim::kLeftDisplay, "TESTMODE"));
+    ASSERT_TRUE(host().OpenMfd(Handle("B"), sim::kRightDisplay, "TESTMODE"));
+    host().Step(1.0);
+    EXPECT_EQ(oapiGetVesselCount(), 10u);
+    EXPECT_NE(host().FindVessel("Spawner-7"), nullptr);
+    EXPECT_EQ(host().DrawMfd(Handle("B"), sim::kRightDisplay)->RowText(0), "page 2");
+}
+
 TEST_F(HostServices, HostConfigListsThePluginsToStart) {
     WriteFile("config/host.cfg", "; test settings\nPLUGIN TestPlugin ; the test's own\n");
     namespace fs = std::filesystem;

@@ -10,7 +10,9 @@ const std::string kWorld = "; a comment\n"
                            "BEGIN_DESC\n  Some words.\nEND_DESC\n"
                            "BEGIN_FOCUS\n  SHIP Beta\nEND_FOCUS\n" +
                            Ships(Ship("Alpha", "TestShip", OnPad(4) + "  HEADING 12.5\n  TESTLINE keep me\n") +
-                                 Ship("Beta", "Plain", "  STATUS Landed Moon\n  POS 10.001 19.999\n  HEADING -30\n") +
+                                 Ship("Beta", "Plain",
+                                      "  STATUS Landed Moon\n  POS 10.001 19.999\n"
+                                      "  HEADING -30\n  VROT 0 0 3\n") +
                                  Ship("Gamma", "TestShip",
                                       "  STATUS Orbiting Earth\n  RPOS 7000000 1.5 -2\n  RVEL 0 7500 0\n"
                                       "  AROT 1 2 3\n  VROT 0.5 0 0\n") +
@@ -41,6 +43,9 @@ TEST_F(Scenarios, SaveAndLoadGiveBackTheSameWorld) {
     }
     EXPECT_EQ(oapiGetFocusObject(), Handle("Beta"));
     EXPECT_STREQ(Vessel("Gamma")->GetClassNameA(), "TestShip");
+    VECTOR3 omega;
+    Vessel("Beta")->GetAngularVel(omega); // a landed vessel's turn rate comes back too
+    EXPECT_NEAR(omega.z, 3.0 * 3.14159265358979323846 / 180.0, 1e-12);
 
     ASSERT_TRUE(host().SaveScenario(Path("scenarios/saved.scn"), nullptr));
     std::string error;

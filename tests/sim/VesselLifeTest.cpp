@@ -2,6 +2,7 @@
 // refusals, handle checks and deferred deletion.
 #include "WorldTest.h"
 
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -22,6 +23,30 @@ TEST_F(VesselLife, ModuleVesselGetsItsCallbacksInOrder) {
     host().Step(0.1);
     EXPECT_EQ(Hud("T1"), "live=1 exits=0 count=-1 steps=2 log=caps,load3,post");
     EXPECT_EQ(v->DockCount(), 1u); // its own SetDockParams
+}
+
+TEST_F(VesselLife, ObjectNamesAreCutAndTerminatedWithinTheGivenSize) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Alpha 1", "Plain", OnPad(1)))));
+    const struct {
+        OBJHANDLE object;
+        int size;
+        const char* name;
+    } cases[] = {
+        {Handle("Alpha 1"), 8, "Alpha 1"},
+        {Handle("Alpha 1"), 7, "Alpha "},
+        {Handle("Alpha 1"), 1, ""},
+        {oapiGetObjectByName("Luna Port"), 5, "Luna"},
+        {oapiGetObjectByName("Moon"), 12, "Moon"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char buffer[16];
+        std::memset(buffer, 'x', sizeof buffer);
+        oapiGetObjectName(c.object, buffer, c.size);
+        EXPECT_STREQ(buffer, c.name);
+        EXPECT_EQ(buffer[c.size], 'x') << "nothing written past the given size";
+    }
 }
 
 TEST_F(VesselLife, ClassWithoutModuleIsAPlainVesselWithOnePortAtItsOrigin) {

@@ -1,9 +1,11 @@
 // A plug-in module for the host's own tests: registers the MFD mode "TESTMODE"
 // at InitModule and unregisters it at ExitModule. Its page draws "page <n>"
-// with the number of pages alive.
+// with the number of pages alive. On a vessel named "Spawner..." its first
+// redraw creates eight vessels "<name>-<i>" beside it.
 #include "host/HostApi.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -19,7 +21,24 @@ class TestPage : public MFD {
         char text[32];
         int length = std::snprintf(text, sizeof text, "page %d", pagesAlive);
         TextOutA(hDC, 0, 0, text, length);
+        if (!spawned && pV && !std::strncmp(pV->GetName(), "Spawner", 7)) Spawn();
     }
+
+  private:
+    void Spawn() {
+        spawned = true;
+        VESSELSTATUS status;
+        pV->GetStatus(status);
+        status.status = 0;
+        for (int i = 0; i < 8; ++i) {
+            char name[96];
+            std::snprintf(name, sizeof name, "%s-%d", pV->GetName(), i);
+            pV->Local2Rel({0, 0, 10.0 * (i + 1)}, status.rpos);
+            oapiCreateVessel(name, "Plain", status);
+        }
+    }
+
+    bool spawned = false;
 };
 
 int MessageProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
