@@ -10,8 +10,8 @@
 // ships' managers live
 // in this program (the crew library linked in), so only the intake is timed;
 // HostStep times whole host steps of real gate towers for comparison.
-#include "crew/CrewManager.h"
 #include "ScratchFolder.h"
+#include "crew/CrewManager.h"
 #include "sim/Host.h"
 
 #include <benchmark/benchmark.h>

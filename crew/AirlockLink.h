@@ -11,13 +11,13 @@
 
 // Result codes of SpawnCrewVessel.
 enum SpawnResult {
-    kSpawnedEva = 1,             // EVA vessel requested
-    kSpawnedCarrier = 2,         // transfer carrier created
+    kSpawnedEva = 1,     // EVA vessel requested
+    kSpawnedCarrier = 2, // transfer carrier created
     kCarrierWithoutInterface = 3,
-    kSpawnNoKoviPoint = -1,      // docked ship has no "Kovi" point
+    kSpawnNoKoviPoint = -1, // docked ship has no "Kovi" point
     kSpawnDockedAirlockClosed = -2,
-    kSpawnNoInterface = -3,      // no own interface or none of the docked ship
-    kSpawnEvaRefused = -4,       // the host refused to create the EVA vessel
+    kSpawnNoInterface = -3, // no own interface or none of the docked ship
+    kSpawnEvaRefused = -4,  // the host refused to create the EVA vessel
     kSpawnCarrierNameTooLong = -5,
     kSpawnTransferPending = -6,  // an earlier carrier and its file are still waiting
     kSpawnRecordNotWritten = -7, // the exchange file could not be written: nothing spawned

@@ -143,8 +143,8 @@ class VESSEL {
 
     // Docking ports. Port 0 is defined by SetDockParams.
     UINT DockCount() const;
-    DOCKHANDLE GetDockHandle(UINT port) const;                         // null when no such port
-    OBJHANDLE GetDockStatus(DOCKHANDLE dock) const;                    // vessel docked there, or null
+    DOCKHANDLE GetDockHandle(UINT port) const;      // null when no such port
+    OBJHANDLE GetDockStatus(DOCKHANDLE dock) const; // vessel docked there, or null
     void SetDockParams(const VECTOR3& pos, const VECTOR3& dir, const VECTOR3& rot) const;
 
     // Attachment points: two ordered lists, towards a parent and for children.
@@ -155,7 +155,7 @@ class VESSEL {
     void GetAttachmentParams(ATTACHMENTHANDLE attachment, VECTOR3& pos, VECTOR3& dir, VECTOR3& rot) const;
     DWORD AttachmentCount(bool toParent) const;
     ATTACHMENTHANDLE GetAttachmentHandle(bool toParent, DWORD index) const; // null when no such point
-    const char* GetAttachmentId(ATTACHMENTHANDLE attachment) const;       // at most 8 characters
+    const char* GetAttachmentId(ATTACHMENTHANDLE attachment) const;         // at most 8 characters
 
     // Physical set-up.
     void SetSize(double size) const;
@@ -219,8 +219,8 @@ class MFD {
     void SelectDefaultPen(HDC hDC, DWORD index);
 
   protected:
-    DWORD W, H;  // display size, pixels
-    VESSEL* pV;  // the display's vessel
+    DWORD W, H; // display size, pixels
+    VESSEL* pV; // the display's vessel
 };
 
 #pragma pack(push, 1)
@@ -252,9 +252,9 @@ void InitLib(HINSTANCE instance);
 
 // Vessels, in creation order.
 DWORD oapiGetVesselCount();
-OBJHANDLE oapiGetVesselByIndex(int index);      // null outside 0..count-1
-VESSEL* oapiGetVesselInterface(OBJHANDLE vessel); // null for a non-vessel
-OBJHANDLE oapiGetObjectByName(const char* name); // vessel, base or planet; null when none
+OBJHANDLE oapiGetVesselByIndex(int index);                      // null outside 0..count-1
+VESSEL* oapiGetVesselInterface(OBJHANDLE vessel);               // null for a non-vessel
+OBJHANDLE oapiGetObjectByName(const char* name);                // vessel, base or planet; null when none
 void oapiGetObjectName(OBJHANDLE object, char* name, int size); // terminated within size
 void oapiGetGlobalPos(OBJHANDLE object, VECTOR3* pos);
 OBJHANDLE oapiCreateVessel(const char* name, const char* className, const VESSELSTATUS& status); // null when refused
@@ -280,9 +280,9 @@ int oapiRegisterMFDMode(MFDMODESPEC& mode); // the mode id
 bool oapiUnregisterMFDMode(int mode);
 
 // Time and chance.
-double oapiGetSimTime();  // seconds since the run started
-double oapiGetSimStep();  // length of the last step, seconds
-double oapiRand();        // 0..1, from the host's seeded generator
+double oapiGetSimTime(); // seconds since the run started
+double oapiGetSimStep(); // length of the last step, seconds
+double oapiRand();       // 0..1, from the host's seeded generator
 }
 
 // ---- Module contract -----------------------------------------------------
@@ -296,10 +296,10 @@ double oapiRand();        // 0..1, from the host's seeded generator
 
 // Entry points, as the host looks them up by name in a module file.
 typedef VESSEL* (*OVC_INIT)(OBJHANDLE vessel, int flightModel); // "ovcInit": a new vessel object
-typedef void (*OVC_EXIT)(VESSEL* vessel);                        // "ovcExit": destroy it
-typedef void (*MODULE_INIT)(HINSTANCE instance);                 // "InitModule": plug-in start
-typedef void (*MODULE_EXIT)(HINSTANCE instance);                 // "ExitModule": plug-in end (called by the glue)
-typedef int (*MODULE_VERSION)();                                 // "GetModuleVersion"
+typedef void (*OVC_EXIT)(VESSEL* vessel);                       // "ovcExit": destroy it
+typedef void (*MODULE_INIT)(HINSTANCE instance);                // "InitModule": plug-in start
+typedef void (*MODULE_EXIT)(HINSTANCE instance);                // "ExitModule": plug-in end (called by the glue)
+typedef int (*MODULE_VERSION)();                                // "GetModuleVersion"
 
 // "Mmm dd yyyy" (the compiler's __DATE__ form) as yyyymmdd; 0 when malformed.
 inline int Date2Int(const char* date) {
@@ -311,9 +311,13 @@ inline int Date2Int(const char* date) {
     }
     if (month == 0 || date[3] != ' ') return 0;
     int day = 0, year = 0, i = 4;
-    while (date[i] == ' ') ++i;
-    for (; date[i] >= '0' && date[i] <= '9'; ++i) day = day * 10 + (date[i] - '0');
-    while (date[i] == ' ') ++i;
-    for (; date[i] >= '0' && date[i] <= '9'; ++i) year = year * 10 + (date[i] - '0');
+    while (date[i] == ' ')
+        ++i;
+    for (; date[i] >= '0' && date[i] <= '9'; ++i)
+        day = day * 10 + (date[i] - '0');
+    while (date[i] == ' ')
+        ++i;
+    for (; date[i] >= '0' && date[i] <= '9'; ++i)
+        year = year * 10 + (date[i] - '0');
     return year * 10000 + month * 100 + day;
 }
