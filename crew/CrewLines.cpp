@@ -149,3 +149,15 @@ int CrewManager::SaveCrewLines(FILEHANDLE scn) const {
     }
     return 1;
 }
+
+void ReadCrewBlock(CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn, void* status) {
+    char* line = nullptr;
+    while (oapiReadScenario_nextline(scn, line)) {
+        if (!crew.LoadCrewLine(line)) vessel.ParseScenarioLineEx(line, status);
+    }
+}
+
+void WriteCrewBlock(const CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn) {
+    vessel.SaveDefaultState(scn);
+    crew.SaveCrewLines(scn);
+}

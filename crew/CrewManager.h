@@ -136,3 +136,9 @@ struct CrewManager {
     void HoldCrewLine(const char* line);                           // keeps a crew line an unready manager cannot take
     int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member
 };
+
+// A crew ship's scenario block, as its clbkLoadStateEx / clbkSaveState hand it
+// over: every line goes to LoadCrewLine first and, when not taken, to the
+// host's parser; a save writes the host's default lines, then the crew lines.
+void ReadCrewBlock(CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn, void* status);
+void WriteCrewBlock(const CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn);

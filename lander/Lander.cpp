@@ -27,17 +27,9 @@ void Lander::clbkSetClassCaps(FILEHANDLE) {
     message[0] = '\0';
 }
 
-void Lander::clbkSaveState(FILEHANDLE scn) {
-    SaveDefaultState(scn);
-    crew.SaveCrewLines(scn);
-}
+void Lander::clbkSaveState(FILEHANDLE scn) { WriteCrewBlock(crew, *this, scn); }
 
-void Lander::clbkLoadStateEx(FILEHANDLE scn, void* status) {
-    char* line = 0;
-    while (oapiReadScenario_nextline(scn, line)) {
-        if (!crew.LoadCrewLine(line)) ParseScenarioLineEx(line, status);
-    }
-}
+void Lander::clbkLoadStateEx(FILEHANDLE scn, void* status) { ReadCrewBlock(crew, *this, scn, status); }
 
 void Lander::clbkPostStep(double, double, double) { ReportCrewIntake(crew, message); }
 

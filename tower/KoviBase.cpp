@@ -27,17 +27,9 @@ void KoviBase::clbkSetClassCaps(FILEHANDLE) {
     message[0] = '\0';
 }
 
-void KoviBase::clbkSaveState(FILEHANDLE scn) {
-    SaveDefaultState(scn);
-    crew.SaveCrewLines(scn);
-}
+void KoviBase::clbkSaveState(FILEHANDLE scn) { WriteCrewBlock(crew, *this, scn); }
 
-void KoviBase::clbkLoadStateEx(FILEHANDLE scn, void* status) {
-    char* line = nullptr;
-    while (oapiReadScenario_nextline(scn, line)) {
-        if (!crew.LoadCrewLine(line)) ParseScenarioLineEx(line, status);
-    }
-}
+void KoviBase::clbkLoadStateEx(FILEHANDLE scn, void* status) { ReadCrewBlock(crew, *this, scn, status); }
 
 void KoviBase::clbkPostStep(double, double, double) { ReportCrewIntake(crew, message); }
 
