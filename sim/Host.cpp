@@ -267,6 +267,14 @@ int Host::BasePadCount(const std::string& baseName) const {
     return base ? static_cast<int>(base->pads.size()) : -1;
 }
 
+double Host::HeightAboveGround(OBJHANDLE vessel) const {
+    VesselRecord* record = Record(vessel, "Host::HeightAboveGround");
+    if (!record || !record->state.body || record->state.landed) return 0.0;
+    double lng = 0.0, lat = 0.0, radius = 0.0;
+    EquatorialFromPoint(record->state.rpos, &lng, &lat, &radius);
+    return radius - record->state.body->radius;
+}
+
 bool Host::TakeOff(OBJHANDLE vessel, double metres) {
     VesselRecord* record = Record(vessel, "Host::TakeOff");
     if (!record || !record->state.body) return false;

@@ -72,6 +72,7 @@ class Host {
     bool MoveTo(OBJHANDLE vessel, const VECTOR3& local, OBJHANDLE other);
     bool Land(OBJHANDLE vessel, const std::string& base, int pad); // pad from 1
     int BasePadCount(const std::string& base) const;               // -1 when there is no such base
+    double HeightAboveGround(OBJHANDLE vessel) const;              // metres above its body's surface; 0 when landed
     bool TakeOff(OBJHANDLE vessel, double metres);
     bool Dock(OBJHANDLE a, int portA, OBJHANDLE b, int portB, std::string* error);
     bool Undock(OBJHANDLE a, int port);

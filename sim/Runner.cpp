@@ -558,7 +558,7 @@ std::string Whereabouts(VESSEL* v) {
     double lng = 0, lat = 0, rad = 0;
     v->GetEquPos(lng, lat, rad);
     return "flying over " + body + " at lng " + Fixed(lng * kDegrees, 4) + " lat " + Fixed(lat * kDegrees, 4) + ", " +
-           Fixed(rad, 1) + " m from its centre";
+           Fixed(Host::Instance().HeightAboveGround(v->GetHandle()), 1) + " m up";
 }
 
 } // namespace
