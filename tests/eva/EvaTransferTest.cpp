@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 
 namespace {
 
@@ -56,6 +57,9 @@ struct EvaCase {
     int recordAge, recordPulse;
     const char* leftName;
 };
+
+// Test listings name a case by its title.
+void PrintTo(const EvaCase& c, std::ostream* out) { *out << c.title; }
 
 class TowerEva : public EvaTest, public ::testing::WithParamInterface<EvaCase> {};
 
