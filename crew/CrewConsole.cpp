@@ -33,74 +33,62 @@ void ShowStatus(const CrewManager& crew, Message& message, const char* vesselNam
              vesselName ? vesselName : "", seatsShown - count);
 }
 
+// What a refusal of the E key or ESC says; a result without a text leaves
+// the message alone.
+struct RefusalText {
+    int result;
+    const char* text;
+};
+
+const RefusalText kSendOutRefusals[] = {
+    {kEvaNobodyAboard, "Error, no one on board, unable to EVA"},
+    {kEvaAirlockClosed, "Error, airlock is closed, unable to EVA"},
+    {kEvaDockedAirlockClosed, "Error, docked ship's airlock is closed, unable to transfer"},
+    {kEvaDockedShipFull, "Error, docked ship is already full transfer failed"},
+    {kEvaNoSuchMember, kNoSuchCrew},
+    {kEvaDockedNoKovi, "Error, docked ship do not use Kovi 1.5, ask author to add it See " CREW_ADDON_DOWNLOAD_ADDRESS},
+    {kEvaNotReady, kCrewAddonError},
+    {kEvaTransferPending, "Error, an earlier transfer is still waiting to be taken in, transfer failed"},
+    {kEvaCarrierNameTooLong, "Error, docked ship's name is too long for a transfer"},
+};
+
+const RefusalText kEjectRefusals[] = {
+    {kEvaNobodyAboard, "Error, no one on board, unable to eject"},
+    {kEvaNoSuchMember, kNoSuchCrew},
+    {kEvaNotReady, kCrewAddonError},
+};
+
+template <int N> void ShowRefusal(const RefusalText (&table)[N], int result, Message& message) {
+    for (const RefusalText& refusal : table) {
+        if (refusal.result != result) continue;
+        snprintf(message, sizeof message, "%s", refusal.text);
+        return;
+    }
+}
+
 // Key E: EVA or transfer of the selected member.
 void SendOut(CrewManager& crew, Message& message, int32_t& selectedSlot) {
     int result = crew.EvaOrTransfer(crew.GetNameBySlot(selectedSlot));
-    const char* text = nullptr;
-    switch (result) {
-    case kEvaDone:
-        snprintf(message, sizeof message, "EVA OK - %s left the ship", crew.GetLastLeftName());
+    if (result == kEvaDone || result == kTransferDone) {
+        if (result == kEvaDone)
+            snprintf(message, sizeof message, "EVA OK - %s left the ship", crew.GetLastLeftName());
+        else
+            snprintf(message, sizeof message, "Transfer to docked ship Ok - %s transfered", crew.GetLastLeftName());
         selectedSlot = 0;
-        return;
-    case kTransferDone:
-        snprintf(message, sizeof message, "Transfer to docked ship Ok - %s transfered", crew.GetLastLeftName());
-        selectedSlot = 0;
-        return;
-    case kEvaNobodyAboard:
-        text = "Error, no one on board, unable to EVA";
-        break;
-    case kEvaAirlockClosed:
-        text = "Error, airlock is closed, unable to EVA";
-        break;
-    case kEvaDockedAirlockClosed:
-        text = "Error, docked ship's airlock is closed, unable to transfer";
-        break;
-    case kEvaDockedShipFull:
-        text = "Error, docked ship is already full transfer failed";
-        break;
-    case kEvaNoSuchMember:
-        text = kNoSuchCrew;
-        break;
-    case kEvaDockedNoKovi:
-        text = "Error, docked ship do not use Kovi 1.5, ask author to add it See " CREW_ADDON_DOWNLOAD_ADDRESS;
-        break;
-    case kEvaNotReady:
-        text = kCrewAddonError;
-        break;
-    case kEvaTransferPending:
-        text = "Error, an earlier transfer is still waiting to be taken in, transfer failed";
-        break;
-    case kEvaCarrierNameTooLong:
-        text = "Error, docked ship's name is too long for a transfer";
-        break;
-    default:
         return;
     }
-    snprintf(message, sizeof message, "%s", text);
+    ShowRefusal(kSendOutRefusals, result, message);
 }
 
 // ESC: eject the selected member.
 void Eject(CrewManager& crew, Message& message, int32_t& selectedSlot) {
     int result = crew.EjectMember(crew.GetNameBySlot(selectedSlot));
-    const char* text = nullptr;
-    switch (result) {
-    case kEvaDone:
+    if (result == kEvaDone) {
         snprintf(message, sizeof message, "EJECT OK - %s was ejected", crew.GetLastLeftName());
         selectedSlot = 0;
         return;
-    case kEvaNobodyAboard:
-        text = "Error, no one on board, unable to eject";
-        break;
-    case kEvaNoSuchMember:
-        text = kNoSuchCrew;
-        break;
-    case kEvaNotReady:
-        text = kCrewAddonError;
-        break;
-    default:
-        return;
     }
-    snprintf(message, sizeof message, "%s", text);
+    ShowRefusal(kEjectRefusals, result, message);
 }
 
 } // namespace

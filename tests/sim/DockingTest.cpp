@@ -47,11 +47,7 @@ TEST_F(Docking, DockStatusIsTheMateAtOffset0x48OfTheDockRecord) {
 }
 
 TEST_F(Docking, DeletedVesselLeavesNoMateAndItsPortsGoStale) {
-    AllowBadHandles();
-    std::ostringstream reports;
-    sim::HostOptions options;
-    options.traceOut = &reports;
-    ASSERT_NO_FATAL_FAILURE(StartWorld(options));
+    ASSERT_NO_FATAL_FAILURE(StartWorldWithBadHandles());
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("A", "Plain", OnPad(1)) + Ship("B", "Plain", OnPad(2)))));
     VESSEL* a = Vessel("A");
     DOCKHANDLE portB = Vessel("B")->GetDockHandle(0);
@@ -78,11 +74,7 @@ TEST_F(Docking, SetDockParamsDefinesPortZero) {
 }
 
 TEST_F(Docking, AttachmentPointsKeepTwoOrderedListsWithCutIds) {
-    AllowBadHandles();
-    std::ostringstream reports;
-    sim::HostOptions options;
-    options.traceOut = &reports;
-    ASSERT_NO_FATAL_FAILURE(StartWorld(options));
+    ASSERT_NO_FATAL_FAILURE(StartWorldWithBadHandles());
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("A", "Plain", OnPad(1)) + Ship("B", "Plain", OnPad(2)))));
     VESSEL* a = Vessel("A");
     ATTACHMENTHANDLE kovi = a->CreateAttachment(false, {-2, 2, 0}, {4, -2, 2}, {1, 0, 100}, "Kovi");

@@ -89,11 +89,7 @@ TEST_F(VesselLife, CreationRefusals) {
 }
 
 TEST_F(VesselLife, DeletedVesselsHandleIsReportedNotUsed) {
-    AllowBadHandles();
-    std::ostringstream reports;
-    sim::HostOptions options;
-    options.traceOut = &reports;
-    ASSERT_NO_FATAL_FAILURE(StartWorld(options));
+    ASSERT_NO_FATAL_FAILURE(StartWorldWithBadHandles());
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("T1", "TestShip", OnPad(1)) + Ship("T2", "TestShip", OnPad(2)))));
     OBJHANDLE gone = Handle("T1");
     ASSERT_TRUE(oapiDeleteVessel(gone, nullptr));

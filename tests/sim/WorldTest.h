@@ -7,6 +7,7 @@
 #include "host/HostApi.h"
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 class WorldTest : public HostFixture {
@@ -18,6 +19,16 @@ class WorldTest : public HostFixture {
         options.pluginsGiven = true; // only what the test asks for
         StartHost(options);
     }
+
+    // A world in which the test hands the host stale or foreign values on
+    // purpose: the host's reports go to `reports` instead of failing the test.
+    void StartWorldWithBadHandles() {
+        AllowBadHandles();
+        sim::HostOptions options;
+        options.traceOut = &reports;
+        StartWorld(options);
+    }
+    std::ostringstream reports;
 
     // The record of a TestShip vessel, from its HUD line.
     std::string Hud(const std::string& vessel) { return host().HudText(Handle(vessel)); }
