@@ -1,0 +1,294 @@
+// The runner's script commands that drive the stand-in host.
+#include "sim/RunnerSupport.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+namespace sim {
+
+Runner::Runner(Host& h, const HostOptions& options, const std::string& directory, std::ostream& o, std::ostream& e,
+               bool useColour, bool echoCommands)
+    : host(h), hostOptions(options), workDirectory(directory), out(o), err(e), colour(useColour), echo(echoCommands) {}
+
+bool Runner::ExecuteLine(const std::string& scriptName, int lineNumber, const std::string& line) {
+    Context c;
+    c.where = scriptName + ":" + std::to_string(lineNumber);
+    c.line = Trim(line);
+    if (c.line.compare(0, 2, "#:") == 0) {
+        out << TrimLeft(c.line.substr(2)) << "\n";
+        return true;
+    }
+    bool ok = TokenizeLine(line, &c.tokens, &c.error);
+    if (ok && c.tokens.empty()) return true;
+    if (ok) {
+        if (echo) out << "> " << c.line << "\n";
+        ok = Execute(c);
+    }
+    if (!ok) {
+        out.flush();
+        err << c.where << ": " << c.error << "\n";
+    }
+    return ok;
+}
+
+bool Runner::Execute(Context& c) {
+    struct Command {
+        const char* name;
+        bool (Runner::*run)(Context&);
+    };
+    static const Command commands[] = {
+        {"step", &Runner::Step},       {"key", &Runner::Key},       {"mfd", &Runner::Mfd},
+        {"show", &Runner::Show},       {"move", &Runner::Move},     {"land", &Runner::Land},
+        {"takeoff", &Runner::TakeOff}, {"dock", &Runner::Dock},     {"undock", &Runner::Undock},
+        {"create", &Runner::Create},   {"delete", &Runner::Delete}, {"focus", &Runner::Focus},
+        {"save", &Runner::Save},       {"load", &Runner::Load},     {"echo", &Runner::Echo},
+        {"expect", &Runner::Expect},
+    };
+    for (const Command& command : commands) {
+        if (c.Keyword(command.name)) return (this->*command.run)(c);
+    }
+    return c.Fail("unknown command " + Quote(c.Peek()));
+}
+
+bool Runner::Step(Context& c) {
+    double dt = 0;
+    long long count = 1;
+    if (!c.Number("seconds", &dt)) return false;
+    if (dt <= 0) return c.Fail("a step must be longer than 0 seconds");
+    if (c.More() && !c.Integer("count", 1, 100000000, &count)) return false;
+    if (!c.End()) return false;
+    for (long long i = 0; i < count; ++i)
+        host.Step(dt);
+    return true;
+}
+
+bool Runner::Key(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    DWORD key = 0;
+    if (!c.Vessel(host, &vessel) || !c.KeyName(&key) || !c.End()) return false;
+    host.SendKey(vessel, key, true);
+    return true;
+}
+
+bool Runner::Mfd(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    DisplaySide side = kLeftDisplay;
+    if (!c.Vessel(host, &vessel) || !c.Side(&side)) return false;
+    if (c.Keyword("open")) {
+        std::string mode;
+        if (!c.Word("mode", &mode) || !c.End()) return false;
+        return host.OpenMfd(vessel, side, mode) ? true : c.Fail("no display mode " + Quote(mode));
+    }
+    if (c.Keyword("button")) {
+        long long button = 0;
+        if (!c.Integer("button", 0, 63, &button) || !c.End()) return false;
+        host.MfdButton(vessel, side, static_cast<int>(button));
+        return true;
+    }
+    if (c.Keyword("key")) {
+        DWORD key = 0;
+        if (!c.KeyName(&key) || !c.End()) return false;
+        host.MfdKey(vessel, side, key);
+        return true;
+    }
+    return c.Fail("open, button or key expected");
+}
+
+bool Runner::Show(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    if (c.Keyword("vessels")) return c.End() && ShowVessels(c);
+    if (c.Keyword("scenario")) {
+        if (!c.End()) return false;
+        out << host.ScenarioText();
+        return true;
+    }
+    if (c.Keyword("state")) {
+        if (!c.Vessel(host, &vessel) || !c.End()) return false;
+        out << host.VesselBlock(vessel);
+        return true;
+    }
+    if (c.Keyword("hud")) {
+        if (!c.Vessel(host, &vessel) || !c.End()) return false;
+        const DeviceContext* hud = host.DrawHud(vessel);
+        if (hud) out << hud->Render(colour);
+        return true;
+    }
+    if (!c.Keyword("mfd")) return c.Fail("hud, mfd, vessels, state or scenario expected");
+    DisplaySide side = kLeftDisplay;
+    if (!c.Vessel(host, &vessel) || !c.Side(&side) || !c.End()) return false;
+    const DeviceContext* display = host.DrawMfd(vessel, side);
+    if (!display) {
+        out << "(display closed)\n";
+        return true;
+    }
+    out << NumberedGrid(*display, colour);
+    std::string labels;
+    for (int button = 0; button < 12; ++button) {
+        std::string label = host.MfdButtonLabel(vessel, side, button);
+        if (!label.empty()) labels += (labels.empty() ? "" : "  ") + std::to_string(button) + ":" + label;
+    }
+    if (!labels.empty()) out << "    buttons: " << labels << "\n";
+    return true;
+}
+
+namespace {
+
+// "landed at Luna Port pad 3", "landed on Moon at 12.3456 -1.2345", "flying ...".
+constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+
+std::string Fixed(double value, int decimals) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(decimals) << value;
+    return text.str();
+}
+
+std::string Whereabouts(VESSEL* v) {
+    VESSELSTATUS2 status = {};
+    status.version = 2;
+    v->GetStatusEx(&status);
+    std::string body = VesselName(status.rbody);
+    if (status.status == 1 && status.base)
+        return "landed at " + VesselName(status.base) + " pad " + std::to_string(status.port + 1);
+    if (status.status == 1)
+        return "landed on " + body + " at lng " + Fixed(status.surf_lng * kDegrees, 4) + " lat " +
+               Fixed(status.surf_lat * kDegrees, 4);
+    double lng = 0, lat = 0, rad = 0;
+    v->GetEquPos(lng, lat, rad);
+    return "flying over " + body + " at lng " + Fixed(lng * kDegrees, 4) + " lat " + Fixed(lat * kDegrees, 4) + ", " +
+           Fixed(Host::Instance().HeightAboveGround(v->GetHandle()), 1) + " m up";
+}
+
+} // namespace
+
+bool Runner::ShowVessels(Context&) {
+    OBJHANDLE focus = oapiGetFocusObject();
+    DWORD count = oapiGetVesselCount();
+    for (DWORD i = 0; i < count; ++i) {
+        OBJHANDLE handle = oapiGetVesselByIndex(static_cast<int>(i));
+        VESSEL* v = oapiGetVesselInterface(handle);
+        if (!v) continue;
+        const char* className = v->GetClassNameA();
+        char line[512];
+        std::snprintf(line, sizeof line, "%c %-20s %-10s %s", handle == focus ? '*' : ' ', v->GetName(),
+                      className ? className : "(none)", Whereabouts(v).c_str());
+        out << line << "\n";
+    }
+    if (count == 0) out << "(no vessels)\n";
+    return true;
+}
+
+bool Runner::Move(Context& c) {
+    OBJHANDLE vessel = nullptr, other = nullptr;
+    VECTOR3 local = {};
+    if (!c.Vessel(host, &vessel) || !c.Vector(&local)) return false;
+    if (!c.Keyword("rel")) return c.Fail("rel <vessel> expected");
+    if (!c.Vessel(host, &other) || !c.End()) return false;
+    if (vessel == other) return c.Fail("a vessel cannot move relative to itself");
+    return host.MoveTo(vessel, local, other) ? true : c.Fail("the host refused the move");
+}
+
+bool Runner::Land(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    std::string base;
+    long long pad = 0;
+    if (!c.Vessel(host, &vessel) || !c.Word("base", &base) || !c.Integer("pad", 1, 1000000, &pad) || !c.End())
+        return false;
+    const int pads = host.BasePadCount(base); // by name: a vessel or planet of that name is no base
+    if (pads < 0) return c.Fail("unknown base " + Quote(base));
+    if (pad > pads) return c.Fail(base + " has no pad " + std::to_string(pad));
+    return host.Land(vessel, base, static_cast<int>(pad)) ? true : c.Fail("the host refused the landing");
+}
+
+bool Runner::TakeOff(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    double metres = 10;
+    if (!c.Vessel(host, &vessel)) return false;
+    if (c.More() && !c.Number("metres", &metres)) return false;
+    if (!c.End()) return false;
+    if (metres < 0) return c.Fail("a take-off goes up, not down");
+    return host.TakeOff(vessel, metres) ? true : c.Fail("the host refused the take-off");
+}
+
+bool Runner::Dock(Context& c) {
+    OBJHANDLE a = nullptr, b = nullptr;
+    long long portA = 0, portB = 0;
+    if (!c.Vessel(host, &a) || !c.Integer("port", 0, 1000, &portA) || !c.Vessel(host, &b) ||
+        !c.Integer("port", 0, 1000, &portB) || !c.End())
+        return false;
+    std::string error;
+    if (host.Dock(a, static_cast<int>(portA), b, static_cast<int>(portB), &error)) return true;
+    return c.Fail(error.empty() ? "the host refused the docking" : error);
+}
+
+bool Runner::Undock(Context& c) {
+    OBJHANDLE a = nullptr;
+    long long port = 0;
+    if (!c.Vessel(host, &a) || !c.Integer("port", 0, 1000, &port) || !c.End()) return false;
+    if (host.Undock(a, static_cast<int>(port))) return true;
+    return c.Fail("nothing docked at port " + std::to_string(port) + " of " + VesselName(a));
+}
+
+bool Runner::Create(Context& c) {
+    std::string name, className;
+    OBJHANDLE other = nullptr;
+    VECTOR3 local = {};
+    if (!c.Word("name", &name) || !c.Word("class", &className)) return false;
+    if (!c.Keyword("rel")) return c.Fail("rel <vessel> <x> <y> <z> expected");
+    if (!c.Vessel(host, &other) || !c.Vector(&local) || !c.End()) return false;
+    if (oapiGetObjectByName(name.c_str())) return c.Fail("the name " + Quote(name) + " is in use");
+    // Free flight, at rest relative to `other`, with its orientation.
+    VESSEL* v = oapiGetVesselInterface(other);
+    VESSELSTATUS status = {};
+    v->GetStatus(status);
+    v->Local2Rel(local, status.rpos);
+    status.status = 0;
+    status.vrot = VECTOR3{0, 0, 0};
+    status.fuel = status.eng_main = status.eng_hovr = 0;
+    if (oapiCreateVessel(name.c_str(), className.c_str(), status)) return true;
+    return c.Fail("the host refused to create " + Quote(name));
+}
+
+bool Runner::Delete(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    if (!c.Vessel(host, &vessel) || !c.End()) return false;
+    return oapiDeleteVessel(vessel, nullptr) ? true : c.Fail("the host refused the deletion");
+}
+
+bool Runner::Focus(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    if (!c.Vessel(host, &vessel) || !c.End()) return false;
+    oapiSetFocusObject(vessel);
+    return true;
+}
+
+bool Runner::Save(Context& c) {
+    std::string file, error;
+    if (!c.Word("file", &file) || !c.End()) return false;
+    return host.SaveScenario(InWorkDirectory(workDirectory, file), &error) ? true : c.Fail(error);
+}
+
+bool Runner::Load(Context& c) {
+    std::string file, path, error;
+    if (!c.Word("file", &file) || !c.End()) return false;
+    if (!FindScenario(workDirectory, hostOptions.root, file, &path, &error)) return c.Fail(error);
+    host.Stop();
+    earlierBadHandles += host.BadHandleCount(); // a start counts afresh
+    if (!host.Start(hostOptions, &error)) return c.Fail("the host did not start again: " + error);
+    return host.LoadScenario(path, &error) ? true : c.Fail(error);
+}
+
+bool Runner::Echo(Context& c) {
+    std::string text;
+    if (!c.Word("text", &text) || !c.End()) return false;
+    out << text << "\n";
+    return true;
+}
+
+} // namespace sim

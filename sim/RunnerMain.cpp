@@ -1,0 +1,122 @@
+// The gatesim program: options, host start, scenario, script, status.
+#include "sim/RunnerSupport.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+namespace sim {
+
+namespace {
+
+// Runs every line of `in`; false when a bad command ended the run.
+bool RunScript(Runner& runner, std::istream& in, const std::string& name, bool interactive) {
+    int lineNumber = 0;
+    bool clean = true;
+    for (;;) {
+        if (interactive) std::cout << "gatesim> " << std::flush;
+        std::string line;
+        if (!std::getline(in, line)) break;
+        if (runner.ExecuteLine(name, ++lineNumber, line)) continue;
+        clean = false;
+        if (!interactive) return false;
+    }
+    if (interactive) std::cout << "\n";
+    return clean;
+}
+
+bool StartHost(Host& host, const RunnerOptions& options, const std::string& scenarioPath) {
+    std::string error;
+    if (!host.Start(options.host, &error)) {
+        std::cerr << "gatesim: the host did not start: " << error << "\n";
+        return false;
+    }
+    if (!host.LoadScenario(scenarioPath, &error)) {
+        std::cerr << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+// Settles paths before the host changes into its folder: the host folder,
+// the scenario and the script as absolute paths.
+bool ResolvePaths(RunnerOptions* o, const std::string& workDirectory, std::string* scenarioPath,
+                  std::string* scriptPath) {
+    std::error_code ec;
+    fs::path root = fs::absolute(InWorkDirectory(workDirectory, o->host.root), ec);
+    if (ec || !fs::is_directory(root, ec)) {
+        std::cerr << "gatesim: no host folder " << o->host.root << "\n";
+        return false;
+    }
+    o->host.root = root.lexically_normal().string();
+    std::string error;
+    if (o->scenario.empty()) { // the host folder's own demo world, whatever the current directory holds
+        *scenarioPath = (root / "scenarios" / "demo.scn").string();
+    } else if (!FindScenario(workDirectory, o->host.root, o->scenario, scenarioPath, &error)) {
+        std::cerr << "gatesim: " << error << "\n";
+        return false;
+    }
+    if (o->demo) *scriptPath = (root / "scenarios" / "demo.gsim").string();
+    if (!o->script.empty()) *scriptPath = InWorkDirectory(workDirectory, o->script);
+    return true;
+}
+
+int Finish(Host& host, const Runner& runner, bool clean, bool summary) {
+    host.Stop();
+    int badHandles = runner.BadHandles();
+    std::cout.flush();
+    if (runner.ExpectFailures() > 0)
+        std::cerr << "gatesim: " << runner.ExpectFailures() << " of " << runner.Expectations()
+                  << " expectations failed\n";
+    else if (summary && clean)
+        std::cout << "gatesim: all " << runner.Expectations() << " expectations met\n";
+    if (badHandles > 0) std::cerr << "gatesim: the host saw " << badHandles << " stale or foreign handles\n";
+    if (!clean) return kRunBadCommand;
+    return runner.ExpectFailures() > 0 || badHandles > 0 ? kRunExpectFailed : kRunPassed;
+}
+
+} // namespace
+
+int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
+    RunnerOptions options;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, &options, &error)) {
+        std::cerr << "gatesim: " << error << "\n(gatesim --help tells the options)\n";
+        return kRunBadCommand;
+    }
+    if (options.help) {
+        std::cout << HelpText();
+        return kRunPassed;
+    }
+    std::string workDirectory = fs::current_path().string();
+    std::string scenarioPath, scriptPath;
+    if (!ResolvePaths(&options, workDirectory, &scenarioPath, &scriptPath)) return kRunBadCommand;
+    std::ifstream scriptFile;
+    if (!scriptPath.empty()) {
+        scriptFile.open(scriptPath);
+        if (!scriptFile) {
+            std::cerr << "gatesim: cannot read the script " << scriptPath << "\n";
+            return kRunBadCommand;
+        }
+    }
+    if (options.host.trace) options.host.traceOut = &std::cout;
+    Host& host = Host::Instance();
+    if (!StartHost(host, options, scenarioPath)) {
+        host.Stop();
+        return kRunBadCommand;
+    }
+    Runner runner(host, options.host, workDirectory, std::cout, std::cerr, terminal.colourOutput, options.echo);
+    bool interactive = scriptPath.empty() && terminal.interactiveInput;
+    std::string name = options.demo ? "demo.gsim" : options.script.empty() ? "<stdin>" : options.script;
+    bool clean = scriptPath.empty() ? RunScript(runner, std::cin, name, interactive)
+                                    : RunScript(runner, scriptFile, name, false);
+    return Finish(host, runner, clean, options.echo);
+}
+
+} // namespace sim

@@ -1,0 +1,95 @@
+// What the runner's parts share: blanks, number and text helpers, the
+// command being executed, and where script files are found.
+#pragma once
+
+#include "sim/Runner.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+namespace fs = std::filesystem;
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool ParseDouble(const std::string& text, double* value);
+// Decimal, or hexadecimal with 0x; within min..max.
+bool ParseInteger(const std::string& text, long long min, long long max, long long* value);
+std::string TrimLeft(const std::string& text);
+std::string Trim(const std::string& text);
+std::string Quote(const std::string& text);
+std::string Hex(COLORREF colour);
+std::vector<std::string> Lines(const std::string& text);
+// A display's grid with its row numbers in front, as `expect mfd` counts them.
+std::string NumberedGrid(const DeviceContext& display, bool colour);
+std::string VesselName(OBJHANDLE vessel);
+
+// A file named in a script: relative to the directory gatesim was started in.
+std::string InWorkDirectory(const std::string& directory, const std::string& file);
+// A scenario file: relative to the work directory, else to the host folder's scenarios/.
+bool FindScenario(const std::string& directory, const std::string& root, const std::string& file, std::string* path,
+                  std::string* error);
+
+struct Runner::Context {
+    std::string where; // "script:line"
+    std::string line;  // the command as written
+    std::vector<Token> tokens;
+    size_t next = 0;
+    std::string error; // what is wrong with a bad command
+
+    bool Fail(const std::string& what) {
+        error = what;
+        return false;
+    }
+    bool More() const { return next < tokens.size(); }
+    const std::string& Peek() const { return tokens[next].text; }
+    // The next word must be the bare keyword `word`; it is taken when it is.
+    bool Keyword(const char* word) {
+        if (!More() || tokens[next].quoted || tokens[next].text != word) return false;
+        ++next;
+        return true;
+    }
+    bool Word(const char* what, std::string* text) {
+        if (!More()) return Fail("missing " + std::string(what));
+        *text = tokens[next++].text;
+        return true;
+    }
+    bool End() { return More() ? Fail("unexpected " + Quote(Peek())) : true; }
+    bool Number(const char* what, double* value) {
+        std::string text;
+        if (!Word(what, &text)) return false;
+        return ParseDouble(text, value) ? true : Fail("bad " + std::string(what) + ": " + Quote(text));
+    }
+    bool Integer(const char* what, long long min, long long max, long long* value) {
+        std::string text;
+        if (!Word(what, &text)) return false;
+        return ParseInteger(text, min, max, value) ? true : Fail("bad " + std::string(what) + ": " + Quote(text));
+    }
+    bool Vector(VECTOR3* v) { return Number("x", &v->x) && Number("y", &v->y) && Number("z", &v->z); }
+    bool Vessel(Host& host, OBJHANDLE* vessel) {
+        std::string name;
+        if (!Word("vessel", &name)) return false;
+        *vessel = host.FindVessel(name);
+        return *vessel ? true : Fail("unknown vessel " + Quote(name));
+    }
+    bool Side(DisplaySide* side) {
+        if (Keyword("left")) {
+            *side = kLeftDisplay;
+        } else if (Keyword("right")) {
+            *side = kRightDisplay;
+        } else {
+            return Fail(More() ? "left or right expected, not " + Quote(Peek()) : "missing left or right");
+        }
+        return true;
+    }
+    bool KeyName(DWORD* key) {
+        std::string name;
+        if (!Word("key", &name)) return false;
+        *key = Host::KeyCode(name);
+        return *key ? true : Fail("unknown key " + Quote(name));
+    }
+};
+
+} // namespace sim
