@@ -2,7 +2,6 @@
 // inside the airlock box or a transfer carrier addressed to this vessel, and
 // the crew manager's intake that turns a find into a roster entry.
 #include "crew/CrewManager.h"
-#include "host/HostFiles.h"
 
 #include <string.h>
 
@@ -56,7 +55,7 @@ CarrierOutcome TakeCarrier(AirlockLink& link, OBJHANDLE carrier, const char* car
     const char* ownName = link.vessel->GetName();
     if (!ownName || strcmp(carrierName + strlen(kCarrierPrefix), ownName) != 0) return kScanEnds;
     bool read = ReadCrewRecord(kTransferRecordFile);
-    HostRemoveFile(kTransferRecordFile);
+    RemoveCrewRecord(kTransferRecordFile);
     if (!read) return kCarrierSkipped; // nobody is made up from an older record
     CopyCrewText(link.enteredName, sizeof link.enteredName, crewRecordArea.name);
     link.enteredAge = crewRecordArea.age;

@@ -119,6 +119,10 @@ int HandleCrewKey(CrewManager& crew, char (&message)[kCrewMessageSize], int32_t&
 
 void ReportCrewIntake(CrewManager& crew, char (&message)[kCrewMessageSize]) {
     int result = crew.ProcessIntake();
+    if (const char* fault = TakeExchangeFileFault()) {
+        snprintf(message, kCrewMessageSize, "Error, %s is not a regular file: people cannot pass through it", fault);
+        return;
+    }
     if (result != kIntakeEntered && result != kIntakeTransferred) return;
     const char* name = crew.GetLastEnteredName();
     const char* miscId = crew.GetMiscIdByName(name);

@@ -35,7 +35,25 @@ void FillRecord(const char* name, int age, int pulse, int setting, int weight, i
     crewRecordArea.ejectFlag = ejectFlag;
 }
 
+// Which exchange files are known not to be regular files, and which is yet to be reported.
+struct ExchangeFileWatch {
+    const char* path;
+    bool special;
+};
+ExchangeFileWatch exchangeFiles[] = {{kEvaRecordFile, false}, {kTransferRecordFile, false}};
+const char* unreportedFault = nullptr;
+
+void WatchExchangeFile(const char* hostPath) {
+    for (ExchangeFileWatch& watch : exchangeFiles) {
+        if (strcmp(watch.path, hostPath) != 0) continue;
+        bool special = HostFileKindOf(hostPath) == kHostFileSpecial;
+        if (special && !watch.special) unreportedFault = watch.path;
+        watch.special = special;
+    }
+}
+
 bool FileExists(const char* hostPath) {
+    WatchExchangeFile(hostPath);
     FILE* file = HostOpenFile(hostPath, "rb");
     if (!file) return false;
     fclose(file);
@@ -141,7 +159,7 @@ int SpawnCarrier(OBJHANDLE partner, const Person& person, const VECTOR3* rotatio
     VESSEL* carried = carrier ? oapiGetVesselInterface(carrier) : nullptr;
     if (!carried) {
         // The person stays aboard: nothing may take them in a second time.
-        HostRemoveFile(kTransferRecordFile);
+        RemoveCrewRecord(kTransferRecordFile);
         if (carrier) oapiDeleteVessel(carrier, nullptr);
         return kCarrierWithoutInterface;
     }
@@ -263,7 +281,19 @@ int FinishLeaving(CrewManager& crew, int slot, int spawnResult) {
 
 } // namespace
 
+const char* TakeExchangeFileFault() {
+    const char* fault = unreportedFault;
+    unreportedFault = nullptr;
+    return fault;
+}
+
+int RemoveCrewRecord(const char* hostPath) {
+    WatchExchangeFile(hostPath);
+    return HostRemoveFile(hostPath);
+}
+
 bool WriteCrewRecord(const char* hostPath) {
+    WatchExchangeFile(hostPath);
     FILE* file = HostOpenFile(hostPath, "wb");
     if (!file) return false;
     size_t written = fwrite(&crewRecordArea, 1, sizeof crewRecordArea, file);
@@ -272,6 +302,7 @@ bool WriteCrewRecord(const char* hostPath) {
 }
 
 bool ReadCrewRecord(const char* hostPath) {
+    WatchExchangeFile(hostPath);
     FILE* file = HostOpenFile(hostPath, "rb");
     if (!file) return false;
     CrewTransferRecord record;

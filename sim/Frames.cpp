@@ -108,4 +108,18 @@ double HeadingOf(const MATRIX3& rotation, double lng, double lat) {
 double Radians(double degrees) { return degrees * (kPi / 180.0); }
 double Degrees(double radians) { return radians * (180.0 / kPi); }
 
+void Advance(VECTOR3* position, VECTOR3* velocity, double dt) {
+    double* p[3] = {&position->x, &position->y, &position->z};
+    double* v[3] = {&velocity->x, &velocity->y, &velocity->z};
+    bool stopped = false;
+    for (int i = 0; i < 3; ++i) {
+        const double moved = *p[i] + *v[i] * dt;
+        double next = std::isnan(moved) ? (std::isnan(*p[i]) ? 0.0 : *p[i]) : moved;
+        next = std::fmax(-kWorldExtent, std::fmin(kWorldExtent, next));
+        if (!(next == moved)) stopped = true; // cut at the extent, or not a number
+        *p[i] = next;
+    }
+    if (stopped) *velocity = VECTOR3{0, 0, 0};
+}
+
 } // namespace sim

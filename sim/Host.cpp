@@ -194,7 +194,7 @@ void Host::Step(double dt) {
     world.simTime += dt;
     std::vector<OBJHANDLE> order;
     for (const auto& vessel : world.vessels) {
-        if (!vessel->state.landed) vessel->state.rpos = Add(vessel->state.rpos, Scale(vessel->state.rvel, dt));
+        if (!vessel->state.landed) Advance(&vessel->state.rpos, &vessel->state.rvel, dt);
         order.push_back(vessel->handle);
     }
     const double mjd = kMjdAtStart + world.simTime / 86400.0;

@@ -152,7 +152,8 @@ is printed as narration. A name or text with blanks is written in double
 quotes; inside them \" is a double quote and \\ a backslash.
 
 commands:
-  step <seconds> [<count>]              advance time, count steps (default 1)
+  step <seconds> [<count>]              advance time, count steps (default 1; steps
+                                        times vessels at most 1000000)
   key <vessel> <key>                    a key-down: 0-9, A-Z, ESC, SPACE, RETURN
   mfd <vessel> left|right open <mode>   open a display mode ("PAX")
   mfd <vessel> left|right button <n>    press a display button (0, 1, ...)

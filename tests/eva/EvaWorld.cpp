@@ -29,6 +29,15 @@ std::string CrewLine(const std::string& miscId, const std::string& name, int age
     return "  KOVICREW " + value + "\n";
 }
 
+CrewTransferRecord Record(const char* name, int age, int pulse, int weight) {
+    CrewTransferRecord record = {};
+    std::strncpy(record.name, name, sizeof record.name - 1);
+    record.age = age;
+    record.pulse = pulse;
+    record.weight = weight;
+    return record;
+}
+
 void EvaTest::SetUp() {
     std::memset(AirlockLinkTable, 0, sizeof AirlockLinkTable);
     nextLinkIndex = 0;

@@ -20,6 +20,9 @@ std::string PlainBlock(const std::string& name, const std::string& className, in
 // A crew line of a saved block: "KOVICREW " + value.
 std::string CrewLine(const std::string& miscId, const std::string& name, int age, int pulse, int weight);
 
+// A transfer record of that person, the rest zero.
+CrewTransferRecord Record(const char* name, int age, int pulse, int weight);
+
 struct ExchangeRecord {
     bool found = false; // exactly 104 bytes
     CrewTransferRecord record = {};

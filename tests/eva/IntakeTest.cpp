@@ -8,15 +8,6 @@ namespace {
 
 bool Gone(const std::string& vesselName) { return !sim::Host::Instance().FindVessel(vesselName); }
 
-CrewTransferRecord Record(const char* name, int age, int pulse, int weight) {
-    CrewTransferRecord record = {};
-    std::strncpy(record.name, name, sizeof record.name - 1);
-    record.age = age;
-    record.pulse = pulse;
-    record.weight = weight;
-    return record;
-}
-
 std::string Seats(int count) {
     std::string lines;
     for (int i = 0; i < count; ++i)
