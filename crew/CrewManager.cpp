@@ -137,11 +137,11 @@ const char* CrewManager::GetMiscIdByName(const char* name) const {
 }
 
 int CrewManager::AddMember(const char* name, int age, int pulse, int weight, const char* miscId) {
-    // A nameless person could not be saved: the crew line would be refused on load.
-    if (!Ready() || count >= maxSeats || count >= kMaxCrew || !name || name[0] == '\0') return 0;
+    if (!Ready() || count >= maxSeats || count >= kMaxCrew || !name) return 0;
     CrewMember& member = roster[count];
     memset(&member, 0, sizeof member);
-    CopyCrewText(member.name, sizeof member.name, name, kCrewNameChars);
+    // An empty name becomes one space: a crew line without a name is refused on load.
+    CopyCrewText(member.name, sizeof member.name, name[0] != '\0' ? name : " ", kCrewNameChars);
     SanitizeCrewName(member.name);
     // The misc id as a crew line reads it back: ended at a '-', no control character.
     CopyUntilDash(member.miscId, sizeof member.miscId, miscId, kCrewMiscIdChars);

@@ -168,8 +168,8 @@ class VESSEL {
     void SaveDefaultState(FILEHANDLE scn) const;
 
   private:
-    OBJHANDLE hostHandle;
-    int hostFlightModel;
+    [[maybe_unused]] OBJHANDLE hostHandle;
+    [[maybe_unused]] int hostFlightModel;
 };
 
 // A vessel with the host's callbacks. A vessel module derives from it; every

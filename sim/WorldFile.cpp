@@ -61,6 +61,12 @@ class WorldReader {
     }
 
     bool Line(int number, const std::string& key, const std::string& rest) {
+        // Names go into scenario lines as they are: no control character in them, nor elsewhere but a tab.
+        const bool named = key == "BODY" || key == "BASE";
+        for (char c : key + rest) {
+            if ((static_cast<unsigned char>(c) < 0x20 && (c != '\t' || named)) || c == 0x7f)
+                return Fail(number, "a control character in the line");
+        }
         double v[3];
         if (key == "BODY") return Body(number, rest);
         if (key == "BASE") return NewBase(number, rest);

@@ -207,6 +207,7 @@ TEST_F(CrewManagerTest, AddMemberCutsAndSanitisesItsTexts) {
         {"Eve Lee", "\t\r\v\f", "Eve Lee", "    "},
         {"Ann", "A-B", "Ann", "A"},
         {"Ann", "-AB", "Ann", ""},
+        {"", "Pax", " ", "Pax"}, // a crew line without a name would not load
     };
     Tower();
     for (const Case& c : cases) {
@@ -216,7 +217,6 @@ TEST_F(CrewManagerTest, AddMemberCutsAndSanitisesItsTexts) {
         EXPECT_STREQ(crew->GetMiscIdBySlot(slot), c.storedMiscId);
     }
     EXPECT_EQ(crew->AddMember(nullptr, 30, 70, 75, "Capt"), 0);
-    EXPECT_EQ(crew->AddMember("", 30, 70, 75, "Pax"), 0); // a nameless line would not load
 }
 
 TEST_F(CrewManagerTest, SanitizeCrewNameKeepsOnlyLettersAndDigits) {

@@ -124,7 +124,7 @@ TEST_F(HostServices, HostConfigListsThePluginsToStart) {
 TEST_F(HostServices, BadConfigurationStopsTheStart) {
     struct Case {
         const char* file;
-        const char* text;
+        std::string text;
         const char* error;
     };
     const Case cases[] = {
@@ -143,6 +143,12 @@ TEST_F(HostServices, BadConfigurationStopsTheStart) {
         {"config/world.cfg", "BODY Moon\nRADIUS 1e-320\nBASE B\nPOS 0 0\nPAD 100 0\n",
          "config/world.cfg:5: PAD lies off the body: it needs a latitude within -90..90 and a finite longitude"},
         {"config/world.cfg", "BODY Moon\n", "config/world.cfg:1: body Moon has no RADIUS"},
+        // Names go into scenario lines: a NUL or another control character in them is refused.
+        {"config/world.cfg", std::string("BODY \0Moon\nRADIUS 10\n", 21),
+         "config/world.cfg:1: a control character in the line"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nBASE Luna\tPort\n",
+         "config/world.cfg:3: a control character in the line"},
+        {"config/world.cfg", "BODY Moon\nRADIUS\v10\n", "config/world.cfg:2: a control character in the line"},
         {"config/world.cfg", "BODY Moon\nRADIUS 10\nBASE B\nPAD 1 1\n",
          "config/world.cfg:4: PAD needs the base's POS first"},
         {"config/world.cfg", "BODY Moon\nRADIUS 10\nBODY Moon\nRADIUS 10\n",
