@@ -150,6 +150,24 @@ TEST_F(PairingTest, ShipThatTookOffIsUnpairedByItsOwnNextQuery) {
     EXPECT_EQ(DockStatus("Tower"), nullptr);
 }
 
+// A person on foot has no docking port and asks with a null dock handle: the
+// patched code answers that query too, with the partner at a gate, and a
+// query away from every gate ends the pair.
+TEST_F(PairingTest, VesselWithoutAPortSeesItsPartnerAndEndsThePairAwayFromTheGate) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Kovi_Walker", "Kovi", kAtGate))));
+    VESSEL* walker = Vessel("Kovi_Walker");
+    ASSERT_EQ(walker->DockCount(), 0u);
+    ASSERT_EQ(walker->GetDockHandle(0), nullptr);
+    ASSERT_TRUE(PressP("Kovi_Walker"));
+    EXPECT_EQ(walker->GetDockStatus(nullptr), Handle("Tower"));
+    ASSERT_TRUE(host().TakeOff(Handle("Kovi_Walker"), 100.0));
+    EXPECT_EQ(DockStatus("Tower"), Handle("Kovi_Walker"));
+    EXPECT_EQ(walker->GetDockStatus(nullptr), nullptr);
+    EXPECT_EQ(DockStatus("Tower"), nullptr) << "the walker's own query ended the pair";
+}
+
 TEST_F(PairingTest, ShipPageAwayFromAGateUnpairsBothSides) {
     ASSERT_NO_FATAL_FAILURE(StartBoarding());
     ASSERT_NO_FATAL_FAILURE(
