@@ -56,7 +56,7 @@ void StopWorld() {
     UnloadAllPlugins();
     ForgetModes();
     ForgetWorldObjects();
-    world.description.clear();
+    world.layout.clear();
     world.focus = nullptr;
     world.exchangeFiles.clear();
     std::error_code ignored;

@@ -282,19 +282,21 @@ void VESSEL::SetTouchdownPoints(const VECTOR3& a, const VECTOR3& b, const VECTOR
 
 // ---- Scenario -------------------------------------------------------------------------
 
-// Takes the host's own lines into the state being loaded; others are ignored.
+// Takes the host's own lines into the state being loaded; its default lines
+// that it does not interpret are kept and written back by SaveDefaultState.
 void VESSEL::ParseScenarioLineEx(char* line, void* status) const {
     if (!Self(this, "VESSEL::ParseScenarioLineEx")) return;
     sim::StateLines* lines = sim::FindStateLines(status, "VESSEL::ParseScenarioLineEx");
     if (!lines || !line) return;
     std::string what;
-    sim::ParseStateLine(line, lines, &what);
+    if (sim::ParseStateLine(line, lines, &what) == sim::LineKind::kModule && sim::IsKeptDefaultLine(line))
+        lines->kept.push_back(sim::TrimBlanks(line));
 }
 
 void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
     VesselRecord* self = Self(this, "VESSEL::SaveDefaultState");
     sim::ScenarioWriter* writer = self ? sim::FindWriter(scn, "VESSEL::SaveDefaultState") : nullptr;
-    if (writer) sim::WriteDefaultState(self->state, writer);
+    if (writer) sim::WriteDefaultState(*self, writer);
 }
 
 // ---- VESSEL2 ------------------------------------------------------------------------------
