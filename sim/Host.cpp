@@ -117,6 +117,22 @@ void Host::Stop() {
     if (TheWorld().running) StopWorld();
 }
 
+bool Host::NewRun(std::string* error) {
+    World& world = TheWorld();
+    if (!world.running) {
+        if (error) *error = "the host is not running";
+        return false;
+    }
+    DestroyAllVessels();
+    UnloadClassModules();
+    world.layout.clear();
+    world.focus = nullptr;
+    world.simTime = world.simStep = 0.0;
+    world.randState = SeedState(world.options.seed);
+    WatchExchangeFiles(false);
+    return true;
+}
+
 bool Host::Running() const { return TheWorld().running; }
 
 const HostOptions& Host::Options() const { return TheWorld().options; }

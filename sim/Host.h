@@ -42,6 +42,10 @@ class Host {
     // Delete every vessel and display, unload every module (plug-ins last,
     // through their load glue), forget the world, go back to the old directory.
     void Stop();
+    // A new simulation run, as when the user starts another scenario: every
+    // vessel and vessel module goes, time starts again at 0, and the plug-ins
+    // stay loaded (the host loads a plug-in once per process start).
+    bool NewRun(std::string* error);
     bool Running() const;
     const HostOptions& Options() const;
     // Where trace and handle reports go from now on (null: stderr); e.g. before

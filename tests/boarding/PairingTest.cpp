@@ -249,4 +249,34 @@ TEST_F(PairingTest, NewVesselAtADeletedShipsAddressEndsNoOtherPair) {
     EXPECT_EQ(DockStatus("B"), Handle("Tower"));
 }
 
+// The plug-in stays loaded into the next run, and so do its pair entries:
+// they name the last run's vessels, whose interface addresses the new run's
+// vessels may have, and must pair nobody, hand no stale handle to the host
+// and leave pairing in the new run working.
+TEST_F(PairingTest, PairEntriesOfTheLastRunPairNobodyInTheNext) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    const std::string scenario = Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Lander", kAtGate) +
+                                       Block("Other", "Lander", AtPad("Luna Port", 2)));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(scenario));
+    ASSERT_TRUE(PressP("Ship"));
+    ASSERT_EQ(DockStatus("Tower"), Handle("Ship"));
+    const VESSEL* oldShip = Vessel("Ship");
+    const VESSEL* oldTower = Vessel("Tower");
+
+    std::string error;
+    ASSERT_TRUE(host().NewRun(&error)) << error;
+    EXPECT_TRUE(host().PluginLoaded("PaxGate"));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(scenario));
+    RecordProperty("address_reused", Vessel("Ship") == oldShip || Vessel("Tower") == oldTower ? "yes" : "no");
+    EXPECT_EQ(DockStatus("Ship"), nullptr);
+    EXPECT_EQ(DockStatus("Tower"), nullptr);
+    for (const char* vessel : {"Ship", "Tower"}) // the pages of the last run's vessels went with them
+        ASSERT_TRUE(host().OpenMfd(Handle(vessel), sim::kLeftDisplay, "PAX"));
+    EXPECT_EQ(DrawPax("Ship").RowText(26), "Press PAX for passenger operations");
+    EXPECT_EQ(DrawPax("Tower").RowText(13), "No PAX");
+    ASSERT_TRUE(PressP("Other"));
+    EXPECT_EQ(DockStatus("Tower"), Handle("Other"));
+    EXPECT_EQ(DockStatus("Other"), Handle("Tower"));
+}
+
 } // namespace
