@@ -75,6 +75,7 @@ class Host {
     // another vessel's local frame, keeping the other's orientation.
     bool MoveTo(OBJHANDLE vessel, const VECTOR3& local, OBJHANDLE other);
     bool Land(OBJHANDLE vessel, const std::string& base, int pad); // pad from 1
+    bool LandAt(OBJHANDLE vessel, double lng, double lat);         // on its body, off any pad; degrees
     int BasePadCount(const std::string& base) const;               // -1 when there is no such base
     double HeightAboveGround(OBJHANDLE vessel) const;              // metres above its body's surface; 0 when landed
     bool TakeOff(OBJHANDLE vessel, double metres);

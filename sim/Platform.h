@@ -39,7 +39,8 @@ OBJHANDLE CallDockStatusCode(uint32_t address, const VESSEL* vessel, DOCKHANDLE 
 bool DockStatusCodeIsHosts();
 
 // Win32 kernel stand-ins (Win32Kernel.cpp), for tests and leak checks.
-int OpenProcessHandleCount();     // own-process handles not yet closed
-int FlushInstructionCacheCount(); // FlushInstructionCache calls so far
+int OpenProcessHandleCount();      // own-process handles not yet closed
+int FlushInstructionCacheCount();  // FlushInstructionCache calls so far
+void FailProtectionCall(int call); // the call-th VirtualProtectEx from now fails (1: the next; 0: none)
 
 } // namespace sim::platform
