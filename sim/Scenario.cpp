@@ -36,11 +36,11 @@ class LiveGuard {
     const void* value;
 };
 
-std::string Trim(const std::string& text) { return TrimBlanks(text); }
+std::string Trim(const std::string& text) { return TrimScenarioBlanks(text); }
 
 size_t FindBlank(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i)
-        if (IsBlank(text[i])) return i;
+        if (IsScenarioBlank(text[i])) return i;
     return std::string::npos;
 }
 
@@ -59,11 +59,11 @@ bool ParseNumbers(const std::string& text, double* out, int count) {
         char* end = nullptr;
         double value = std::strtod(p, &end);
         if (end == p || !std::isfinite(value)) return false;
-        if (*end != '\0' && !IsBlank(*end)) return false;
+        if (*end != '\0' && !IsScenarioBlank(*end)) return false;
         out[i] = value;
         p = end;
     }
-    while (IsBlank(*p))
+    while (IsScenarioBlank(*p))
         ++p;
     return *p == '\0';
 }
@@ -173,7 +173,7 @@ LineKind ParseDockInfo(const std::string& rest, StateLines* lines, std::string* 
         int ignored = 0;
         size_t ignoredAt = 0;
         while (end < rest.size() &&
-               !(IsBlank(rest[end]) && EntryStarts(Trim(rest.substr(end)), 0, &ignored, &ignored, &ignoredAt)))
+               !(IsScenarioBlank(rest[end]) && EntryStarts(Trim(rest.substr(end)), 0, &ignored, &ignored, &ignoredAt)))
             ++end;
         entry.mate = Trim(rest.substr(nameAt, end - nameAt));
         if (entry.mate.empty()) {
@@ -181,7 +181,7 @@ LineKind ParseDockInfo(const std::string& rest, StateLines* lines, std::string* 
             return LineKind::kBad;
         }
         docked.push_back(entry);
-        while (end < rest.size() && IsBlank(rest[end]))
+        while (end < rest.size() && IsScenarioBlank(rest[end]))
             ++end;
         at = end;
     }
@@ -214,13 +214,13 @@ std::string Vector(const VECTOR3& v, double scale) {
 
 // ---- State lines --------------------------------------------------------------------
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool IsScenarioBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-std::string TrimBlanks(const std::string& text) {
+std::string TrimScenarioBlanks(const std::string& text) {
     size_t begin = 0, end = text.size();
-    while (begin < end && (IsBlank(text[begin]) || text[begin] == '\r' || text[begin] == '\n'))
+    while (begin < end && (IsScenarioBlank(text[begin]) || text[begin] == '\r' || text[begin] == '\n'))
         ++begin;
-    while (end > begin && (IsBlank(text[end - 1]) || text[end - 1] == '\r' || text[end - 1] == '\n'))
+    while (end > begin && (IsScenarioBlank(text[end - 1]) || text[end - 1] == '\r' || text[end - 1] == '\n'))
         --end;
     return text.substr(begin, end - begin);
 }

@@ -73,8 +73,8 @@ struct StateLines {
 };
 
 // Blanks of scenario lines: space, tab, vertical tab, form feed.
-bool IsBlank(char c);
-std::string TrimBlanks(const std::string& text);
+bool IsScenarioBlank(char c);
+std::string TrimScenarioBlanks(const std::string& text);
 
 enum class LineKind { kModule, kTaken, kBad };
 // One of the host's default lines that the stand-in keeps without

@@ -290,7 +290,7 @@ void VESSEL::ParseScenarioLineEx(char* line, void* status) const {
     if (!lines || !line) return;
     std::string what;
     if (sim::ParseStateLine(line, lines, &what) == sim::LineKind::kModule && sim::IsKeptDefaultLine(line))
-        lines->kept.push_back(sim::TrimBlanks(line));
+        lines->kept.push_back(sim::TrimScenarioBlanks(line));
 }
 
 void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
