@@ -157,6 +157,8 @@ bool EntryStarts(const std::string& text, size_t at, int* port, int* matePort, s
     return true;
 }
 
+const char kDockInfoNeeds[] = "DOCKINFO needs <port>:<mate's port>,<mate's name> for each docked port";
+
 // Entries "<port>:<mate's port>,<mate's name>" separated by blanks. A name
 // may hold blanks: it runs up to the next blank that starts an entry.
 LineKind ParseDockInfo(const std::string& rest, StateLines* lines, std::string* what) {
@@ -166,7 +168,7 @@ LineKind ParseDockInfo(const std::string& rest, StateLines* lines, std::string* 
         StateLines::Docked entry;
         size_t nameAt = 0;
         if (!EntryStarts(rest, at, &entry.port, &entry.matePort, &nameAt)) {
-            *what = "DOCKINFO needs <port>:<mate's port>,<mate's name> for each docked port";
+            *what = kDockInfoNeeds;
             return LineKind::kBad;
         }
         size_t end = nameAt;
@@ -177,7 +179,7 @@ LineKind ParseDockInfo(const std::string& rest, StateLines* lines, std::string* 
             ++end;
         entry.mate = Trim(rest.substr(nameAt, end - nameAt));
         if (entry.mate.empty()) {
-            *what = "DOCKINFO needs <port>:<mate's port>,<mate's name> for each docked port";
+            *what = kDockInfoNeeds;
             return LineKind::kBad;
         }
         docked.push_back(entry);
@@ -186,7 +188,7 @@ LineKind ParseDockInfo(const std::string& rest, StateLines* lines, std::string* 
         at = end;
     }
     if (docked.empty()) {
-        *what = "DOCKINFO needs <port>:<mate's port>,<mate's name> for each docked port";
+        *what = kDockInfoNeeds;
         return LineKind::kBad;
     }
     lines->docked = docked;

@@ -241,8 +241,9 @@ TEST_F(Scenarios, DockingPersists) {
     EXPECT_EQ(host().ScenarioText(), saved);
 
     const std::string pad = "  STATUS Landed Moon\n";
-    EXPECT_FALSE(host().LoadScenarioText(
-        Ships(Ship("A", "Plain", pad + "  DOCKINFO 1:0,B\n") + Ship("B", "Plain", pad)), "dock.scn", &error));
+    EXPECT_FALSE(host().LoadScenarioText(Ships(Ship("A", "Plain", pad + "  DOCKINFO 0:0,B\t1:0,Two Words\n") +
+                                               Ship("B", "Plain", pad) + Ship("Two Words", "Plain", pad)),
+                                         "dock.scn", &error));
     EXPECT_EQ(error, "dock.scn:4: A has no docking port 1");
     EXPECT_EQ(oapiGetVesselCount(), 0u) << "nothing half-loaded";
     EXPECT_FALSE(
