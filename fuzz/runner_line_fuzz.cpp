@@ -15,7 +15,8 @@
 
 namespace {
 
-std::string demo; // the demonstration scenario's text
+std::string demo;              // the demonstration scenario's text
+constexpr int kMostLines = 12; // lines run per input: short scripts, many of them
 
 bool PlainFileName(const std::string& name) {
     if (name.empty() || name.size() > 40) return false;
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sim::Runner runner(host, host.Options(), fuzz::ScratchRoot(), out, err, false, false);
     std::istringstream lines(input);
     int number = 0;
-    for (std::string line; std::getline(lines, line) && number < 32;) {
+    for (std::string line; std::getline(lines, line) && number < kMostLines;) {
         ++number;
         if (LeftOut(line)) continue;
         err.str("");

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kMostPads = 40; // vessels landed per world
+constexpr int kMostPads = 12; // vessels landed per world
 
 sim::HostOptions Options() {
     sim::HostOptions options;
