@@ -1,7 +1,8 @@
 // Random sequences of what users do with a tower, two Landers and people on
 // foot: keys, walks, asking to go in, docking, undocking, steps, saves and
-// loads. Afterwards every person is in exactly one place: a roster, a person
-// on foot, or a waiting carrier whose transfer file holds them.
+// loads, a folder in place of an exchange file. Afterwards every person is
+// in exactly one place: a roster, a person on foot, or a waiting carrier
+// whose transfer file holds them.
 #include "EvaWorld.h"
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,7 +62,7 @@ class CrewMoves : public EvaTest {
 
 void CrewMoves::StartRun() {
     if (host().Running()) host().Stop();
-    std::remove(Path("config/Kovitmp.cfg").c_str());
+    std::remove(Path("config/Kovitmp.cfg").c_str()); // a file, or a folder left by the last run
     std::remove(Path("config/KovitmpT.cfg").c_str());
     sim::HostOptions options;
     options.seed = (uint32_t)random();
@@ -100,9 +102,13 @@ std::vector<OBJHANDLE> CrewMoves::Walkers() {
 }
 
 void CrewMoves::CountOutcomes(const std::string (&before)[3]) {
-    const char* const kinds[] = {
-        "EVA OK",       "Transfer to docked ship Ok", "EJECT OK", "entered into our ship", "was transfered to our ship",
-        "still waiting"};
+    const char* const kinds[] = {"EVA OK",
+                                 "Transfer to docked ship Ok",
+                                 "EJECT OK",
+                                 "entered into our ship",
+                                 "was transfered to our ship",
+                                 "still waiting",
+                                 "is not a regular file"};
     for (int s = 0; s < 3; ++s) {
         std::string now = Hud(kShips[s]);
         if (now == before[s]) continue;
@@ -156,6 +162,16 @@ void CrewMoves::Act() {
         ++outcomes[restart ? "restart" : "reload"];
         log.push_back(what.str());
         return;
+    } else if (kind == 8 && Chance(0.2)) { // a folder takes an absent exchange file's place, or goes again
+        const char* file = Chance(0.5) ? "config/Kovitmp.cfg" : "config/KovitmpT.cfg";
+        struct stat st;
+        if (stat(Path(file).c_str(), &st) != 0) {
+            what << "folder " << file;
+            mkdir(Path(file).c_str(), 0755);
+        } else if (S_ISDIR(st.st_mode)) {
+            what << "no folder " << file;
+            rmdir(Path(file).c_str());
+        }
     } else { // time passes
         const double steps[] = {0.05, 0.125, 0.2, 0.3};
         double dt = steps[Pick(4)];
@@ -219,8 +235,9 @@ TEST_F(CrewMoves, NobodyIsLostOrDoubled) {
     for (uint32_t seed = 1; seed <= kRuns; ++seed) {
         ASSERT_NO_FATAL_FAILURE(RunOnce(seed));
     }
-    for (const char* kind : {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship",
-                             "was transfered to our ship", "still waiting", "reload", "restart"}) {
+    for (const char* kind :
+         {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship", "was transfered to our ship",
+          "still waiting", "is not a regular file", "reload", "restart"}) {
         EXPECT_GE(outcomes[kind], 10) << "the runs seldom reach: " << kind;
         std::printf("  %-28s %d\n", kind, outcomes[kind]);
     }
