@@ -256,6 +256,7 @@ bool Host::MoveTo(OBJHANDLE vessel, const VECTOR3& local, OBJHANDLE other) {
     state.rotation = Rotation(there);
     state.rpos = Add(RelativePosition(there), Apply(state.rotation, local));
     state.rvel = there.landed ? VECTOR3{0, 0, 0} : there.rvel;
+    if (!WithinWorld(state)) return false;
     record->state = state;
     return true;
 }
@@ -319,6 +320,7 @@ bool Host::TakeOff(OBJHANDLE vessel, double metres) {
     flying.body = state.body;
     flying.rpos = SurfacePoint(lng, lat, state.body->radius + metres);
     flying.rotation = SurfaceRotation(lng, lat, heading);
+    if (!WithinWorld(flying)) return false;
     state = flying;
     return true;
 }
