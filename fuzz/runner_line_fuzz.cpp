@@ -1,6 +1,7 @@
 // Runner script lines, run against the demonstration world. A line the
 // runner refuses is reported as "fuzz.gsim:line: what is wrong"; no line
-// makes the host see a stale or foreign handle. Some lines are left out for
+// makes the host see a stale or foreign handle; whatever the lines did, the
+// world's save loads back and saves the same text. Some lines are left out for
 // what they would do to the run, not because they are wrong: `save` of
 // anything but a plain file name of the host folder (a fuzzer must not write
 // files elsewhere), `load` (it restarts the host, and unloading instrumented
@@ -72,5 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::Finding("a refusal names another line: " + err.str(), input);
     }
     if (runner.BadHandles() != 0) fuzz::Finding("the host saw a stale or foreign handle", input);
+    fuzz::ExpectSaveLoadsBack(input);
     return 0;
 }
