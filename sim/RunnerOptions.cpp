@@ -149,7 +149,8 @@ options:
 
 script: one command per line; # starts a comment, a line starting with #:
 is printed as narration. A name or text with blanks is written in double
-quotes; inside them \" is a double quote and \\ a backslash.
+quotes; inside them \" is a double quote and \\ a backslash. Whole numbers
+(counts, ports, buttons, colours) are decimal, or hexadecimal with 0x.
 
 commands:
   step <seconds> [<count>]              advance time, count steps (default 1; steps
