@@ -7,8 +7,10 @@
 namespace sim {
 namespace {
 
+// Never destroyed, like every host-wide registry: contexts of a world that
+// outlives the program's static destructors (no Host::Stop) still unregister.
 std::set<const DeviceContext*>& LiveContexts() {
-    static std::set<const DeviceContext*> live;
+    static std::set<const DeviceContext*>& live = *new std::set<const DeviceContext*>;
     return live;
 }
 
