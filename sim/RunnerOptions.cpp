@@ -182,8 +182,10 @@ commands:
   expect hud <vessel> "<text>"          the whole HUD text
   expect hud <vessel> starts "<text>"   the HUD text's beginning
   expect mfd <vessel> left|right <row> "<text>" [colour <COLORREF>]
-                                        a display row (from 0) without outer
-                                        blanks, and the colour it was drawn in
+                                        the texts drawn on a display row (from
+                                        0), in x order, cut where the glyphs
+                                        pass the display's edge, without outer
+                                        blanks; and the colour of the first
                                         (0x00FFFF is yellow)
   expect vessel <name>                  a vessel of that name exists
   expect no vessel <name>               none does
