@@ -4,8 +4,9 @@
 namespace sim {
 namespace {
 
-const Rgb kBezel = {58, 61, 66}, kButton = {107, 111, 118}, kButtonEdge = {30, 32, 35}, kLabel = {224, 224, 224},
-          kCaption = {160, 160, 160}, kScreen = {0, 0, 0}, kHudSurface = {12, 20, 24};
+// Greys only around the display, so that no page colour can pass for them.
+const Rgb kBezel = {60, 60, 60}, kButton = {110, 110, 110}, kButtonEdge = {30, 30, 30}, kLabel = {224, 224, 224},
+          kCaption = {160, 160, 160}, kScreen = {0, 0, 0}, kHudSurface = {16, 16, 16};
 
 // Every run of `surface`, as much of it as shows, drawn with the display's
 // top left corner at (x, y), each display pixel `scale` picture pixels.
