@@ -57,11 +57,21 @@ enum RunStatus {
     kRunBadCommand = 2,   // a bad command, option, scenario or script ended the run
 };
 
+// Reads what a person types at the prompt: with line editing, history and
+// completion where the platform has a library for them.
+class LineReader {
+  public:
+    virtual ~LineReader() = default;
+    // Shows the prompt and reads one line; false at the end of input.
+    virtual bool ReadLine(const char* prompt, std::string* line) = 0;
+};
+
 // How gatesim's terminal looks: colour grids on a terminal, plain in files;
 // a prompt, and no end of the run on a bad command, when a person types.
 struct Terminal {
     bool colourOutput = false;
     bool interactiveInput = false;
+    LineReader* prompt = nullptr; // null: the prompt reads plain lines from standard input
 };
 
 // Executes script lines against a running host.

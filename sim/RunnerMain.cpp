@@ -17,14 +17,22 @@ namespace {
 
 const char* const kDemoPictures = "demo-pictures"; // in the current directory
 
+const char* const kPrompt = "gatesim> ";
+
+// One line of the script, or of the person at the prompt.
+bool NextLine(std::istream& in, bool interactive, LineReader* prompt, std::string* line) {
+    if (interactive && prompt) return prompt->ReadLine(kPrompt, line);
+    if (interactive) std::cout << kPrompt << std::flush;
+    return static_cast<bool>(std::getline(in, *line));
+}
+
 // Runs every line of `in`; false when a bad command ended the run.
-bool RunScript(Runner& runner, std::istream& in, const std::string& name, bool interactive) {
+bool RunScript(Runner& runner, std::istream& in, const std::string& name, bool interactive, LineReader* prompt) {
     int lineNumber = 0;
     bool clean = true;
     for (;;) {
-        if (interactive) std::cout << "gatesim> " << std::flush;
         std::string line;
-        if (!std::getline(in, line)) break;
+        if (!NextLine(in, interactive, prompt, &line)) break;
         if (runner.ExecuteLine(name, ++lineNumber, line)) continue;
         clean = false;
         if (!interactive) return false;
@@ -130,8 +138,9 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
     if (!snapFolder.empty()) runner.SetSnapDirectory(InWorkDirectory(workDirectory, snapFolder));
     bool interactive = scriptPath.empty() && terminal.interactiveInput;
     std::string name = options.demo ? "demo.gsim" : options.script.empty() ? "<stdin>" : options.script;
-    bool clean = scriptPath.empty() ? RunScript(runner, std::cin, name, interactive)
-                                    : RunScript(runner, scriptFile, name, false);
+    if (interactive) std::cout << "gatesim: type help for the commands; Ctrl-D ends\n";
+    bool clean = scriptPath.empty() ? RunScript(runner, std::cin, name, interactive, terminal.prompt)
+                                    : RunScript(runner, scriptFile, name, false, nullptr);
     return Finish(host, runner, clean, options.echo, snapFolder);
 }
 
