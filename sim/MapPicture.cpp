@@ -123,9 +123,9 @@ void DrawPads(Picture& picture, const MapFrame& frame, const Base& base) {
         picture.Fill(left, top, side, side, kPad);
         picture.Frame(left, top, side, side, kPadEdge);
         picture.Circle(x, y, kGateRadius * frame.pixelsPerMetre, kMapGateCircle, 2);
-        const std::string number = std::to_string(i + 1); // the pad's gate number
+        const std::string number = std::to_string(i + 1); // the gate number, above the pad: a ship may stand on it
         picture.Text(static_cast<int>(x) - static_cast<int>(number.size()) * kLarge.advance / 2,
-                     static_cast<int>(y) - kLarge.height / 2, number, kText, kLarge);
+                     top - kLarge.height - 2, number, kText, kLarge);
     }
 }
 

@@ -94,7 +94,7 @@ int Finish(Host& host, const Runner& runner, bool clean, bool summary, const std
         std::cout << "gatesim: all " << runner.Expectations() << " expectations met\n";
     if (badHandles > 0) std::cerr << "gatesim: the host saw " << badHandles << " stale or foreign handles\n";
     if (runner.Pictures() > 0) { // last, so that the demo ends saying where its pictures are
-        std::string folder = snapFolder;
+        std::string folder = snapFolder.empty() ? "." : snapFolder; // snaps without --snap-dir: the current one
         if (folder.back() != '/') folder += '/';
         std::cout << "gatesim: " << runner.Pictures() << (runner.Pictures() == 1 ? " picture" : " pictures") << " in "
                   << folder << std::endl;
