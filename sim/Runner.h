@@ -94,7 +94,7 @@ class Runner {
     int ExpectFailures() const { return failures; }
     int Expectations() const { return expectations; }
     // Stale or foreign handles the host saw in this run (over every `load`).
-    int BadHandles() const { return earlierBadHandles + host.BadHandleCount(); }
+    int BadHandles() const { return host.BadHandleCount(); }
 
     struct Context; // one command being executed
 
@@ -140,7 +140,6 @@ class Runner {
     bool echo;
     int failures = 0;
     int expectations = 0;
-    int earlierBadHandles = 0; // seen by the hosts before the last `load`
     std::string snapDirectory;
     int pictures = 0;     // written in this run
     int showPictures = 0; // numbered pictures of show commands

@@ -163,8 +163,8 @@ const CommandHelp kCommandHelp[] = {
     {"save", R"(  save <file>                           save the scenario (relative to the
                                         current directory)
 )"},
-    {"load", R"(  load <file>                           start the host afresh and load a
-                                        scenario (the next run of the host)
+    {"load", R"(  load <file>                           start a new simulation run with a
+                                        scenario (plug-ins stay loaded)
 )"},
     {"echo", R"(  echo "<text>"                         print a text
 )"},
