@@ -133,6 +133,7 @@ struct Spot {
     const VesselRecord* vessel;
     double e, n;    // metres from the base's reference point
     double heading; // radians from north towards east
+    double height;  // metres above the ground, 0 when landed
 };
 
 // The "Kovi" attachment's box: pos (xMin, xMax, yMin), dir (yMax, zMin, zMax),
@@ -186,8 +187,11 @@ void DrawVessel(Picture& picture, const MapFrame& frame, const Spot& spot, Label
     picture.Triangle(xs, ys, colour);
     picture.Disc(x, y, 2.5, colour);
     const long degrees = std::lround(spot.heading * 180.0 / kPi + 360.0) % 360;
-    char heading[16];
-    std::snprintf(heading, sizeof heading, "hdg %03ld", degrees);
+    char heading[48];
+    if (spot.height > 0.5) // in flight: how high too
+        std::snprintf(heading, sizeof heading, "hdg %03ld, %ld m up", degrees, std::lround(std::min(spot.height, 1e9)));
+    else
+        std::snprintf(heading, sizeof heading, "hdg %03ld", degrees);
     Label(picture, places, x, y, v.name, heading, colour);
 }
 
@@ -269,10 +273,11 @@ bool MapPicture(const std::string& baseName, double metres, Picture* picture, st
     std::vector<Spot> spots;
     for (const auto& vessel : TheWorld().vessels) {
         if (vessel->state.body != base->planet) continue;
-        Spot spot{vessel.get(), 0, 0, 0};
+        Spot spot{vessel.get(), 0, 0, 0, 0};
         frame.Place(RelativePosition(vessel->state), &spot.e, &spot.n);
         if (std::hypot(spot.e - frame.centreEast, spot.n - frame.centreNorth) > metres * std::sqrt(2.0) + 20)
             continue; // off the picture
+        if (!vessel->state.landed) spot.height = Length(RelativePosition(vessel->state)) - base->planet->radius;
         const VECTOR3 forward = Column(Rotation(vessel->state), 2);
         spot.heading = std::atan2(Dot(forward, frame.east), Dot(forward, frame.north));
         spots.push_back(spot);
