@@ -118,11 +118,13 @@ void DrawPads(Picture& picture, const MapFrame& frame, const Base& base) {
         double e = 0, n = 0;
         frame.Place(SurfacePoint(base.pads[i].lng, base.pads[i].lat, base.planet->radius), &e, &n);
         const double x = frame.X(e), y = frame.Y(n), half = kPadSide / 2 * frame.pixelsPerMetre;
+        const double gate = kGateRadius * frame.pixelsPerMetre;
+        if (std::hypot(x - kMapSize / 2.0, y - kMapSize / 2.0) > gate + kMapSize) continue; // off the picture
         const int left = static_cast<int>(std::lround(x - half)), top = static_cast<int>(std::lround(y - half));
         const int side = static_cast<int>(std::lround(2 * half));
         picture.Fill(left, top, side, side, kPad);
         picture.Frame(left, top, side, side, kPadEdge);
-        picture.Circle(x, y, kGateRadius * frame.pixelsPerMetre, kMapGateCircle, 2);
+        picture.Circle(x, y, gate, kMapGateCircle, 2);
         const std::string number = std::to_string(i + 1); // the gate number, above the pad: a ship may stand on it
         picture.Text(static_cast<int>(x) - static_cast<int>(number.size()) * kLarge.advance / 2,
                      top - kLarge.height - 2, number, kText, kLarge);
@@ -261,8 +263,8 @@ bool MapPicture(const std::string& baseName, double metres, Picture* picture, st
         *error = "unknown base \"" + baseName + "\"";
         return false;
     }
-    if (!(metres > 0) || !std::isfinite(metres)) {
-        *error = "a map reaches more than 0 metres";
+    if (!(metres >= kMapMinMetres && metres <= kMapMaxMetres)) {
+        *error = "a map reaches 1 to 10000000 metres";
         return false;
     }
     *picture = Picture(kMapSize, kMapSize, kGround);

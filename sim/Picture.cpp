@@ -52,6 +52,14 @@ Face& TheFace() {
     return face;
 }
 
+// Pixel bounds of a shape, cut to [low, high]: shapes far outside the picture
+// cost nothing, and no coordinate overflows an int.
+int Bound(double value, int low, int high) {
+    if (!(value > low)) return low; // NaN too
+    if (value > high) return high;
+    return static_cast<int>(value);
+}
+
 } // namespace
 
 Rgb FromColorref(COLORREF colour) {
@@ -95,8 +103,10 @@ void Picture::Blend(int x, int y, Rgb colour, int alpha) {
 }
 
 void Picture::Fill(int x, int y, int w, int h, Rgb colour) {
-    for (int row = y; row < y + h; ++row)
-        for (int column = x; column < x + w; ++column)
+    const int top = std::max(y, clipY0), bottom = static_cast<int>(std::min<long>(static_cast<long>(y) + h, clipY1));
+    const int left = std::max(x, clipX0), right = static_cast<int>(std::min<long>(static_cast<long>(x) + w, clipX1));
+    for (int row = top; row < bottom; ++row)
+        for (int column = left; column < right; ++column)
             Blend(column, row, colour, 255);
 }
 
@@ -108,12 +118,35 @@ void Picture::Frame(int x, int y, int w, int h, Rgb colour) {
 }
 
 void Picture::Line(double x0, double y0, double x1, double y1, Rgb colour, double thickness, double dash) {
+    // Only the part inside the picture (and a margin) is walked.
+    const double margin = thickness + 2, lowX = -margin, lowY = -margin, highX = width + margin,
+                 highY = height + margin;
+    double from = 0, to = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {x0 - lowX, highX - x0, y0 - lowY, highY - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            from = std::max(from, t);
+        else
+            to = std::min(to, t);
+    }
+    if (!(from <= to)) return;
+    const double dashOffset = dash > 0 ? from * std::hypot(dx, dy) : 0;
+    x1 = x0 + dx * to;
+    y1 = y0 + dy * to;
+    x0 += dx * from;
+    y0 += dy * from;
     const double length = std::hypot(x1 - x0, y1 - y0);
     const int steps = std::max(1, static_cast<int>(length * 2));
     const double half = thickness / 2;
     for (int i = 0; i <= steps; ++i) {
         double t = static_cast<double>(i) / steps;
-        if (dash > 0 && static_cast<int>(t * length / dash) % 2 == 1) continue;
+        if (dash > 0 && static_cast<long>((dashOffset + t * length) / dash) % 2 == 1) continue;
         double x = x0 + (x1 - x0) * t, y = y0 + (y1 - y0) * t;
         for (int row = static_cast<int>(std::floor(y - half + 0.5)); row < y + half + 0.5; ++row)
             for (int column = static_cast<int>(std::floor(x - half + 0.5)); column < x + half + 0.5; ++column)
@@ -123,16 +156,20 @@ void Picture::Line(double x0, double y0, double x1, double y1, Rgb colour, doubl
 
 void Picture::Circle(double cx, double cy, double radius, Rgb colour, double thickness) {
     const double outer = radius + thickness / 2, inner = radius - thickness / 2;
-    for (int y = static_cast<int>(std::floor(cy - outer)); y <= cy + outer; ++y)
-        for (int x = static_cast<int>(std::floor(cx - outer)); x <= cx + outer; ++x) {
+    const int top = Bound(std::floor(cy - outer), clipY0, clipY1), bottom = Bound(cy + outer, clipY0, clipY1 - 1);
+    const int left = Bound(std::floor(cx - outer), clipX0, clipX1), right = Bound(cx + outer, clipX0, clipX1 - 1);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
             double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
             if (d >= inner && d <= outer) Blend(x, y, colour, 255);
         }
 }
 
 void Picture::Disc(double cx, double cy, double radius, Rgb colour) {
-    for (int y = static_cast<int>(std::floor(cy - radius)); y <= cy + radius; ++y)
-        for (int x = static_cast<int>(std::floor(cx - radius)); x <= cx + radius; ++x)
+    const int top = Bound(std::floor(cy - radius), clipY0, clipY1), bottom = Bound(cy + radius, clipY0, clipY1 - 1);
+    const int left = Bound(std::floor(cx - radius), clipX0, clipX1), right = Bound(cx + radius, clipX0, clipX1 - 1);
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
             if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= radius) Blend(x, y, colour, 255);
 }
 
@@ -140,10 +177,10 @@ void Picture::Triangle(const double xs[3], const double ys[3], Rgb colour) {
     auto side = [&](int a, int b, double x, double y) {
         return (xs[b] - xs[a]) * (y - ys[a]) - (ys[b] - ys[a]) * (x - xs[a]);
     };
-    const int left = static_cast<int>(std::floor(std::min({xs[0], xs[1], xs[2]})));
-    const int right = static_cast<int>(std::ceil(std::max({xs[0], xs[1], xs[2]})));
-    const int top = static_cast<int>(std::floor(std::min({ys[0], ys[1], ys[2]})));
-    const int bottom = static_cast<int>(std::ceil(std::max({ys[0], ys[1], ys[2]})));
+    const int left = Bound(std::floor(std::min({xs[0], xs[1], xs[2]})), clipX0, clipX1);
+    const int right = Bound(std::ceil(std::max({xs[0], xs[1], xs[2]})), clipX0, clipX1 - 1);
+    const int top = Bound(std::floor(std::min({ys[0], ys[1], ys[2]})), clipY0, clipY1);
+    const int bottom = Bound(std::ceil(std::max({ys[0], ys[1], ys[2]})), clipY0, clipY1 - 1);
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x) {
             double px = x + 0.5, py = y + 0.5;

@@ -175,8 +175,9 @@ const CommandHelp kCommandHelp[] = {
                                         buttons and labels, as a cockpit shows it
   snap hud <vessel> <file.png>          a picture of the HUD line
   snap map <base> <file.png> [<metres>] a map around a base, that far from its
-                                        centre to the edges (default: its pads
-                                        and gates): pads and gate circles,
+                                        centre to the edges (1 to 10000000;
+                                        default: its pads and gates): pads and
+                                        gate circles,
                                         vessels, airlocks, people on foot,
                                         docked and paired vessels
                                         (a relative file goes into --snap-dir,

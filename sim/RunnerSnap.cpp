@@ -82,7 +82,6 @@ bool Runner::Snap(Context& c) {
     double metres = MapReach(base);
     if (c.More() && !c.Number("metres", &metres)) return false;
     if (!c.End()) return false;
-    if (!(metres > 0)) return c.Fail("a map reaches more than 0 metres");
     if (!PictureFontReady(&error)) return c.Fail(error);
     Picture picture(1, 1, Rgb{0, 0, 0});
     if (!MapPicture(base, metres, &picture, &error)) return c.Fail(error);

@@ -37,6 +37,7 @@ Picture HudPicture(const DeviceContext& hud);
 // base or a range that is not above 0.
 constexpr int kMapSize = 800;
 constexpr double kGateRadius = 50.0; // metres: a pad's gate reaches this far
+constexpr double kMapMinMetres = 1.0, kMapMaxMetres = 1e7;
 // Marker colours, so that a picture can be checked.
 constexpr Rgb kMapShip = {240, 240, 240}, kMapTower = {64, 224, 255}, kMapPerson = {255, 160, 64},
               kMapGateCircle = {80, 160, 255}, kMapDocked = {200, 200, 200}, kMapPaired = {255, 208, 64},

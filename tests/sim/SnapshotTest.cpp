@@ -116,7 +116,8 @@ TEST_F(MapSnapshot, PlacesVesselsAndGateCirclesToScale) {
     for (int off : {90, 110})
         EXPECT_NE(p.At(padX, centreY - off), sim::kMapGateCircle) << off;
     EXPECT_FALSE(sim::MapPicture("Nowhere", 200, &p, &error));
-    EXPECT_FALSE(sim::MapPicture("Luna Port", 0, &p, &error));
+    for (double metres : {0.0, 0.5, 2e7})
+        EXPECT_FALSE(sim::MapPicture("Luna Port", metres, &p, &error)) << metres;
 }
 
 } // namespace
