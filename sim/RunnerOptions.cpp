@@ -177,9 +177,8 @@ const CommandHelp kCommandHelp[] = {
   snap map <base> <file.png> [<metres>] a map around a base, that far from its
                                         centre to the edges (1 to 10000000;
                                         default: its pads and gates): pads and
-                                        gate circles,
-                                        vessels, airlocks, people on foot,
-                                        docked and paired vessels
+                                        gate circles, vessels, airlocks, people
+                                        on foot, docked and paired vessels
                                         (a relative file goes into --snap-dir,
                                         else the current directory)
 )"},
