@@ -67,9 +67,10 @@ bool LoadPluginModule(const std::string& name, std::string* error) {
         *error = "cannot load " + path + ": " + why;
         return false;
     }
-    plugin.instance = world.loadedInstance ? world.loadedInstance : plugin.file;
+    plugin.instance = world.loadedInstance ? world.loadedInstance : static_cast<HINSTANCE>(plugin.file);
     MODULE_INIT init = reinterpret_cast<MODULE_INIT>(platform::ModuleSymbol(plugin.file, "InitModule"));
     if (init) init(plugin.instance);
+    platform::ModuleCallEnded();
     plugin.modes = NewModes();
     world.plugins.push_back(plugin);
     TraceEvent("plug-in loaded " + name);
@@ -85,6 +86,7 @@ void UnloadPluginModule(const std::string& name) {
         CallScope scope;
         CloseDisplaysOf(plugin);
         platform::UnloadModuleFile(plugin.file); // the glue calls the module's ExitModule
+        platform::ModuleCallEnded();
         TraceEvent("plug-in unloaded " + name);
         return;
     }

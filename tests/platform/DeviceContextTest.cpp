@@ -168,7 +168,7 @@ __attribute__((noinline)) uintptr_t StaleHandleValue() {
 TEST(Gdi, ForeignAndStaleContextsAreReportedAndRefused) {
     HDC stale = reinterpret_cast<HDC>(StaleHandleValue());
     int local = 0;
-    const HDC bad[] = {nullptr, stale, &local};
+    const HDC bad[] = {nullptr, stale, reinterpret_cast<HDC>(&local)};
     for (HDC dc : bad) {
         trace::Forget();
         EXPECT_FALSE(TextOutA(dc, 0, 0, "A", 1));

@@ -254,7 +254,7 @@ TEST(DefaultPens, ForeignObjectsAndContextsAreReported) {
     LOGPEN description;
     EXPECT_EQ(GetObjectA(&local, sizeof description, &description), 0);
     EXPECT_EQ(GetObjectA(nullptr, sizeof description, &description), 0) << "no pen is no foreign object";
-    page.SelectDefaultPen(&local, 2);
+    page.SelectDefaultPen(reinterpret_cast<HDC>(&local), 2);
     page.SelectDefaultFont(nullptr, 0);
     ASSERT_EQ(trace::BadHandles().size(), 3u);
     EXPECT_EQ(trace::BadHandles()[0].call, "GetObjectA");

@@ -1,0 +1,89 @@
+// GdiSurface: the Windows memory bitmap behind a device context, and the
+// host pens as GDI objects.
+#include "sim/GdiSurface.h"
+
+#include "sim/DeviceContext.h"
+
+#if defined(_WIN32)
+
+#include <map>
+#include <utility>
+
+namespace sim {
+namespace {
+
+// One real pen per colour and width, kept for the process: a module may hold
+// a pen's handle from GetCurrentObject for as long as the host runs.
+HGDIOBJ RealPen(COLORREF colour, int width) {
+    static std::map<std::pair<COLORREF, int>, HGDIOBJ> pens;
+    HGDIOBJ& pen = pens[{colour, width}];
+    if (!pen) pen = CreatePen(PS_SOLID, width, colour);
+    return pen;
+}
+
+} // namespace
+
+GdiSurface::GdiSurface(int width_, int height_) : width(width_ > 0 ? width_ : 1), height(height_ > 0 ? height_ : 1) {
+    dc = CreateCompatibleDC(nullptr);
+    if (!dc) return;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HBITMAP made = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!made) return;
+    bitmap = made;
+    oldBitmap = SelectObject(dc, made);
+    SetBkMode(dc, TRANSPARENT);
+}
+
+GdiSurface::~GdiSurface() {
+    if (dc && oldBitmap) SelectObject(dc, static_cast<HGDIOBJ>(oldBitmap));
+    if (bitmap) DeleteObject(static_cast<HGDIOBJ>(bitmap));
+    if (dc) DeleteDC(dc);
+}
+
+BOOL GdiSurface::DrawText(int x, int y, const char* text, int length) {
+    return dc ? ::TextOutA(dc, x, y, text, length) : FALSE;
+}
+
+void GdiSurface::SetTextColour(COLORREF colour) {
+    if (dc) ::SetTextColor(dc, colour);
+}
+
+void GdiSurface::SelectPen(const Pen* pen) {
+    if (dc && pen) SelectObject(dc, PenObject(pen));
+}
+
+int GdiSurface::InkedPixels() const {
+    if (!bits) return 0;
+    GdiFlush();
+    const uint32_t* pixel = static_cast<const uint32_t*>(bits);
+    int inked = 0;
+    for (int i = 0; i < width * height; ++i)
+        if (pixel[i] & 0xFFFFFF) ++inked;
+    return inked;
+}
+
+HGDIOBJ GdiSurface::PenObject(const Pen* pen) { return pen ? RealPen(pen->colour, pen->width) : nullptr; }
+
+} // namespace sim
+
+#else
+
+namespace sim {
+
+GdiSurface::GdiSurface(int, int) {}
+GdiSurface::~GdiSurface() {}
+BOOL GdiSurface::DrawText(int, int, const char*, int) { return TRUE; }
+void GdiSurface::SetTextColour(COLORREF) {}
+void GdiSurface::SelectPen(const Pen*) {}
+int GdiSurface::InkedPixels() const { return 0; }
+HGDIOBJ GdiSurface::PenObject(const Pen* pen) { return const_cast<Pen*>(pen); }
+
+} // namespace sim
+
+#endif
