@@ -21,8 +21,9 @@ sim::DeviceContext* Context(const char* call, HDC dc) {
 }
 
 const sim::Pen* KnownPen(HGDIOBJ object) {
+    const sim::Pen* pen = sim::GdiSurface::PenOf(object);
     for (int i = 0; i < sim::kDefaultPenCount; ++i)
-        if (sim::GdiSurface::PenObject(sim::DefaultPen(i)) == object) return sim::DefaultPen(i);
+        if (sim::DefaultPen(i) == pen) return pen;
     return nullptr;
 }
 

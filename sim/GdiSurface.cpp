@@ -12,14 +12,10 @@
 namespace sim {
 namespace {
 
-// One real pen per colour and width, kept for the process: a module may hold
-// a pen's handle from GetCurrentObject for as long as the host runs.
-HGDIOBJ RealPen(COLORREF colour, int width) {
-    static std::map<std::pair<COLORREF, int>, HGDIOBJ> pens;
-    HGDIOBJ& pen = pens[{colour, width}];
-    if (!pen) pen = CreatePen(PS_SOLID, width, colour);
-    return pen;
-}
+// Real pens, one per host pen and colour, kept for the process: a module may
+// hold a pen's handle from GetCurrentObject for as long as the host runs.
+std::map<std::pair<const Pen*, COLORREF>, HGDIOBJ> realPens;
+std::map<HGDIOBJ, const Pen*> penOwners;
 
 } // namespace
 
@@ -68,7 +64,20 @@ int GdiSurface::InkedPixels() const {
     return inked;
 }
 
-HGDIOBJ GdiSurface::PenObject(const Pen* pen) { return pen ? RealPen(pen->colour, pen->width) : nullptr; }
+HGDIOBJ GdiSurface::PenObject(const Pen* pen) {
+    if (!pen) return nullptr;
+    HGDIOBJ& real = realPens[{pen, pen->colour}];
+    if (!real) {
+        real = CreatePen(PS_SOLID, pen->width, pen->colour);
+        if (real) penOwners[real] = pen;
+    }
+    return real;
+}
+
+const Pen* GdiSurface::PenOf(HGDIOBJ object) {
+    auto found = penOwners.find(object);
+    return found != penOwners.end() ? found->second : nullptr;
+}
 
 } // namespace sim
 
@@ -83,6 +92,7 @@ void GdiSurface::SetTextColour(COLORREF) {}
 void GdiSurface::SelectPen(const Pen*) {}
 int GdiSurface::InkedPixels() const { return 0; }
 HGDIOBJ GdiSurface::PenObject(const Pen* pen) { return const_cast<Pen*>(pen); }
+const Pen* GdiSurface::PenOf(HGDIOBJ object) { return static_cast<const Pen*>(object); }
 
 } // namespace sim
 

@@ -25,8 +25,10 @@ class GdiSurface {
     int InkedPixels() const;
 
     // The GDI object of a host pen: on Windows a real pen of its colour and
-    // width, elsewhere the Pen itself.
+    // width, elsewhere the Pen itself. PenOf gives the host pen back, also
+    // for a handle given out before the pen's colour changed; null if none.
     static HGDIOBJ PenObject(const Pen* pen);
+    static const Pen* PenOf(HGDIOBJ object);
 
   private:
     HDC dc = nullptr;

@@ -62,5 +62,10 @@ struct ImportRedirect {
     void* replacement; // the host's function of the same signature
 };
 const ImportRedirect* HostGdiCalls(int* count);
+#if defined(_WIN32)
+// Those imports of `library` (by name) that `redirects` names now call the
+// replacements instead (tests use it to count a module's allocations).
+void RedirectImports(void* module, const char* library, const ImportRedirect* redirects, int count);
+#endif
 
 } // namespace sim::platform

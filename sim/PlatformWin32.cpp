@@ -55,42 +55,10 @@ bool WriteHostCode() {
     return true;
 }
 
-std::string LastErrorText(const char* what) {
-    char text[64];
-    snprintf(text, sizeof text, "%s (error %lu)", what, static_cast<unsigned long>(GetLastError()));
+std::string LastErrorText(const std::string& what) {
+    char text[320];
+    snprintf(text, sizeof text, "%s (error %lu)", what.c_str(), static_cast<unsigned long>(GetLastError()));
     return text;
-}
-
-// Those imports of `library` that `redirects` names now call the host instead.
-void RedirectImports(void* module, const char* library, const ImportRedirect* redirects, int count) {
-    uint8_t* base = static_cast<uint8_t*>(module);
-    const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return;
-    const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    if (nt->Signature != IMAGE_NT_SIGNATURE) return;
-    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (directory.VirtualAddress == 0) return;
-    for (const IMAGE_IMPORT_DESCRIPTOR* import =
-             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
-         import->Name != 0; ++import) {
-        if (_stricmp(reinterpret_cast<const char*>(base + import->Name), library) != 0) continue;
-        if (import->OriginalFirstThunk == 0) continue; // no names to go by
-        const IMAGE_THUNK_DATA* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + import->OriginalFirstThunk);
-        IMAGE_THUNK_DATA* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk);
-        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const IMAGE_IMPORT_BY_NAME* byName =
-                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            for (int i = 0; i < count; ++i) {
-                if (strcmp(reinterpret_cast<const char*>(byName->Name), redirects[i].name) != 0) continue;
-                DWORD old = 0;
-                if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old)) break;
-                slots->u1.Function = reinterpret_cast<uintptr_t>(redirects[i].replacement);
-                VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
-                break;
-            }
-        }
-    }
 }
 
 } // namespace
@@ -101,7 +69,7 @@ void* LoadModuleFile(const std::string& path, std::string* error) {
         if (c == '/') c = '\\';
     HMODULE module = LoadLibraryA(windowsPath.c_str());
     if (!module) {
-        if (error) *error = LastErrorText("LoadLibrary failed");
+        if (error) *error = LastErrorText("LoadLibrary failed on " + windowsPath);
         return nullptr;
     }
     int count = 0;
@@ -157,6 +125,37 @@ int OpenProcessHandleCount() {
 }
 
 int FlushInstructionCacheCount() { return -1; }
+
+void RedirectImports(void* module, const char* library, const ImportRedirect* redirects, int count) {
+    uint8_t* base = static_cast<uint8_t*>(module);
+    const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return;
+    const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    if (nt->Signature != IMAGE_NT_SIGNATURE) return;
+    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (directory.VirtualAddress == 0) return;
+    for (const IMAGE_IMPORT_DESCRIPTOR* import =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+         import->Name != 0; ++import) {
+        if (_stricmp(reinterpret_cast<const char*>(base + import->Name), library) != 0) continue;
+        if (import->OriginalFirstThunk == 0) continue; // no names to go by
+        const IMAGE_THUNK_DATA* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + import->OriginalFirstThunk);
+        IMAGE_THUNK_DATA* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            const IMAGE_IMPORT_BY_NAME* byName =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            for (int i = 0; i < count; ++i) {
+                if (strcmp(reinterpret_cast<const char*>(byName->Name), redirects[i].name) != 0) continue;
+                DWORD old = 0;
+                if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old)) break;
+                slots->u1.Function = reinterpret_cast<uintptr_t>(redirects[i].replacement);
+                VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+                break;
+            }
+        }
+    }
+}
 
 } // namespace sim::platform
 

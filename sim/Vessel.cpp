@@ -2,6 +2,7 @@
 // member function first looks its object up among the live vessel
 // interfaces: a stale or foreign `this` is reported and answered as for
 // nothing.
+#include "sim/Gdi.h"
 #include "sim/Frames.h"
 #include "sim/Platform.h"
 #include "sim/Scenario.h"
@@ -311,7 +312,7 @@ void VESSEL2::clbkPostStep(double, double, double) {}
 
 void VESSEL2::clbkDrawHUD(int, const HUDPAINTSPEC*, HDC hDC) {
     const char* name = GetName();
-    TextOutA(hDC, 0, 0, name, static_cast<int>(std::strlen(name)));
+    GATE_GDI(TextOutA)(hDC, 0, 0, name, static_cast<int>(std::strlen(name)));
 }
 
 int VESSEL2::clbkConsumeBufferedKey(DWORD, bool, char*) { return 0; }

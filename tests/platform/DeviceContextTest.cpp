@@ -1,5 +1,6 @@
 // Recording device contexts: text runs, the text grid they render to, and
 // the GDI text calls on them.
+#include "HostGdi.h"
 #include "TraceRecorder.h"
 
 #include "sim/DeviceContext.h"
@@ -24,6 +25,23 @@ std::string GridLine(const DeviceContext& dc, int row) { // the framed render's 
     for (int skip = 0; skip <= row; ++skip)
         at = all.find('\n', at) + 1;
     return all.substr(at + 1, dc.Columns());
+}
+
+// On Windows every run is drawn for real into the display's bitmap as well.
+TEST(DeviceContext, RunsAreDrawnIntoTheDisplaysBitmapOnWindows) {
+#if !defined(_WIN32)
+    GTEST_SKIP() << "only Windows has a real GDI behind the recording";
+#else
+    DeviceContext dc(350, 280, 10, 10);
+    EXPECT_EQ(dc.Surface().InkedPixels(), 0);
+    SetTextColor(dc.Handle(), kYellow);
+    Draw(dc, 0, 0, "");
+    EXPECT_EQ(dc.Surface().InkedPixels(), 0) << "nothing drawn, nothing inked";
+    Draw(dc, 20, 20, "WELCOME AT GATE 3 OF");
+    EXPECT_GT(dc.Surface().InkedPixels(), 20);
+    dc.Clear();
+    EXPECT_EQ(dc.Runs().size(), 0u);
+#endif
 }
 
 TEST(DeviceContext, RunsKeepPositionColourAndFont) {

@@ -1,5 +1,6 @@
 // MFD modes and displays: registration, opening a page through the mode's
 // message procedure, owning and deleting it, and the host's default pens.
+#include "HostGdi.h"
 #include "TraceRecorder.h"
 
 #include "sim/Displays.h"
@@ -210,7 +211,10 @@ TEST(DefaultPens, ReadBackThroughTheGdiCalls) {
     EXPECT_EQ(GetCurrentObject(dc.Handle(), OBJ_PEN), nullptr) << "no pen yet";
     page->SelectDefaultPen(dc.Handle(), 2);
     HGDIOBJ pen = GetCurrentObject(dc.Handle(), OBJ_PEN);
-    ASSERT_EQ(pen, sim::DefaultPen(2));
+    ASSERT_EQ(pen, sim::GdiSurface::PenObject(sim::DefaultPen(2)));
+#if defined(_WIN32)
+    EXPECT_EQ(GetObjectType(pen), static_cast<DWORD>(OBJ_PEN)) << "a real GDI pen";
+#endif
     EXPECT_EQ(GetCurrentObject(dc.Handle(), OBJ_FONT), nullptr);
 
     LOGPEN description;
