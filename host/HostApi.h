@@ -266,7 +266,8 @@ HOSTAPI VESSEL* oapiGetVesselInterface(OBJHANDLE vessel);               // null 
 HOSTAPI OBJHANDLE oapiGetObjectByName(const char* name);                // vessel, base or planet; null when none
 HOSTAPI void oapiGetObjectName(OBJHANDLE object, char* name, int size); // terminated within size
 HOSTAPI void oapiGetGlobalPos(OBJHANDLE object, VECTOR3* pos);
-HOSTAPI OBJHANDLE oapiCreateVessel(const char* name, const char* className, const VESSELSTATUS& status); // null when refused
+HOSTAPI OBJHANDLE oapiCreateVessel(const char* name, const char* className,
+                                   const VESSELSTATUS& status); // null when refused
 HOSTAPI bool oapiDeleteVessel(OBJHANDLE vessel, OBJHANDLE alternativeCameraTarget);
 HOSTAPI OBJHANDLE oapiGetFocusObject();
 HOSTAPI OBJHANDLE oapiSetFocusObject(OBJHANDLE vessel); // returns the previous focus

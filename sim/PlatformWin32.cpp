@@ -18,8 +18,8 @@
 asm(".section .hostcod,\"xr\"\n"
     ".fill 0x7E0,1,0xCC\n"
     ".byte " GATE_EXPAND_STRING(GATE_HOST_DOCK_STATUS_CODE) "\n"
-    ".fill 0x2000-0x7EA,1,0xCC\n"
-    ".text\n");
+                                                            ".fill 0x2000-0x7EA,1,0xCC\n"
+                                                            ".text\n");
 
 namespace sim::platform {
 namespace {

@@ -2,8 +2,8 @@
 // member function first looks its object up among the live vessel
 // interfaces: a stale or foreign `this` is reported and answered as for
 // nothing.
-#include "sim/Gdi.h"
 #include "sim/Frames.h"
+#include "sim/Gdi.h"
 #include "sim/Platform.h"
 #include "sim/Scenario.h"
 #include "sim/Trace.h"

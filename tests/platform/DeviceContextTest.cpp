@@ -27,11 +27,9 @@ std::string GridLine(const DeviceContext& dc, int row) { // the framed render's 
     return all.substr(at + 1, dc.Columns());
 }
 
+#if defined(_WIN32)
 // On Windows every run is drawn for real into the display's bitmap as well.
-TEST(DeviceContext, RunsAreDrawnIntoTheDisplaysBitmapOnWindows) {
-#if !defined(_WIN32)
-    GTEST_SKIP() << "only Windows has a real GDI behind the recording";
-#else
+TEST(DeviceContext, RunsAreDrawnIntoTheDisplaysBitmap) {
     DeviceContext dc(350, 280, 10, 10);
     EXPECT_EQ(dc.Surface().InkedPixels(), 0);
     SetTextColor(dc.Handle(), kYellow);
@@ -41,8 +39,8 @@ TEST(DeviceContext, RunsAreDrawnIntoTheDisplaysBitmapOnWindows) {
     EXPECT_GT(dc.Surface().InkedPixels(), 20);
     dc.Clear();
     EXPECT_EQ(dc.Runs().size(), 0u);
-#endif
 }
+#endif
 
 TEST(DeviceContext, RunsKeepPositionColourAndFont) {
     DeviceContext dc(350, 280, 10, 10);
