@@ -48,11 +48,17 @@ void ForgetHostCodeWrites();
 // OBJHANDLE VESSEL::f(DOCKHANDLE): object pointer in ECX, the dock handle on
 // the stack, the callee removes it.
 OBJHANDLE CallDockStatusCode(uint32_t address, const VESSEL* vessel, DOCKHANDLE dock);
+// True while the dock-status code holds the host's own ten bytes (no plug-in
+// has patched it).
+bool DockStatusCodeIsHosts();
 
 // For tests and leak checks: on Linux the kernel stand-ins' own counts, on
 // Windows the process's open kernel handles (every kind, not only processes).
 int OpenProcessHandleCount();     // own-process handles not yet closed
 int FlushInstructionCacheCount(); // FlushInstructionCache calls so far (Linux only; -1 on Windows)
+#if !defined(_WIN32)
+void FailProtectionCall(int call); // the call-th VirtualProtectEx from now fails (1: the next; 0: none)
+#endif
 
 // On Windows a module's imports of the GDI calls are redirected to the host's
 // own functions (Gdi.cpp), which record what the module draws and then draw it
