@@ -15,11 +15,13 @@
 // the host's dock-status code at 0x004217E0.
 #define GATE_STRING(...) #__VA_ARGS__
 #define GATE_EXPAND_STRING(...) GATE_STRING(__VA_ARGS__)
+// clang-format off
 asm(".section .hostcod,\"xr\"\n"
     ".fill 0x7E0,1,0xCC\n"
     ".byte " GATE_EXPAND_STRING(GATE_HOST_DOCK_STATUS_CODE) "\n"
-                                                            ".fill 0x2000-0x7EA,1,0xCC\n"
-                                                            ".text\n");
+    ".fill 0x2000-0x7EA,1,0xCC\n"
+    ".text\n");
+// clang-format on
 
 namespace sim::platform {
 namespace {
@@ -127,6 +129,7 @@ int OpenProcessHandleCount() {
 int FlushInstructionCacheCount() { return -1; }
 
 void RedirectImports(void* module, const char* library, const ImportRedirect* redirects, int count) {
+    if (!module || !library) return;
     uint8_t* base = static_cast<uint8_t*>(module);
     const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     if (dos->e_magic != IMAGE_DOS_SIGNATURE) return;
