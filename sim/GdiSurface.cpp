@@ -12,10 +12,11 @@
 namespace sim {
 namespace {
 
-// Real pens, one per host pen and colour, kept for the process: a module may
-// hold a pen's handle from GetCurrentObject for as long as the host runs.
-std::map<std::pair<const Pen*, COLORREF>, HGDIOBJ> realPens;
-std::map<HGDIOBJ, const Pen*> penOwners;
+// Real pens, one per host pen and colour, kept for the process (never
+// destroyed, like every host-wide registry): a module may hold a pen's handle
+// from GetCurrentObject for as long as the host runs.
+std::map<std::pair<const Pen*, COLORREF>, HGDIOBJ>& realPens = *new std::map<std::pair<const Pen*, COLORREF>, HGDIOBJ>;
+std::map<HGDIOBJ, const Pen*>& penOwners = *new std::map<HGDIOBJ, const Pen*>;
 
 } // namespace
 
