@@ -5,6 +5,7 @@
 #include "sim/Trace.h"
 #include "sim/World.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace sim {
@@ -42,6 +43,8 @@ void CloseDisplaysOf(const Plugin& plugin) {
 
 } // namespace
 
+void UnloadAllPlugins();
+
 bool LoadPluginModule(const std::string& name, std::string* error) {
     World& world = TheWorld();
     for (const Plugin& plugin : world.plugins)
@@ -57,6 +60,14 @@ bool LoadPluginModule(const std::string& name, std::string* error) {
         return false;
     }
     NewModes(); // modes that are already there are not the plug-in's
+#if defined(_WIN32)
+    // A plug-in still loaded when the program ends would run its ExitModule in
+    // the loader's last DLL detach, after every line of the host has run: the
+    // host unloads it at exit itself, so that its ExitModule is seen (and its
+    // writes to the host code traced) like any other call into a module.
+    static bool unloadAtExit = std::atexit([] { UnloadAllPlugins(); }) == 0;
+    (void)unloadAtExit;
+#endif
     CallScope scope;
     Plugin plugin;
     plugin.name = name;
