@@ -137,21 +137,15 @@ TEST_F(EvaTest, OnlyAKoviClassWithKOvAsItsLastOfTwoParentPointsIsTakenIn) {
     EXPECT_FALSE(Gone("Gate2"));
 }
 
-TEST_F(EvaTest, CarrierForAnotherShipEarlierInTheListEndsTheScan) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1")));
-    OBJHANDLE carrier = MakeCrewVessel("KoviTElsewhere", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Gate1");
+// A carrier waiting for another ship, earlier in the host's list, holds up
+// nobody: the person behind it comes in at the first scan.
+TEST_F(EvaTest, CarrierForAnotherShipHoldsUpNoIntake) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1") + LanderBlock("Lander1", 2)));
+    MakeCrewVessel("KoviTLander1", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Gate1");
     Place(MakeWalker("Kovi_Ann", 30, 70, 70, true, "Gate1"), VECTOR3{0, 1, 0}, "Gate1");
-    StepScan(3);
-    EXPECT_FALSE(Gone("Kovi_Ann"));
-    oapiDeleteVessel(carrier, nullptr);
     StepScan();
     EXPECT_TRUE(Gone("Kovi_Ann"));
-
-    // Behind the person in the list it changes nothing.
-    Place(MakeWalker("Kovi_Bob", 30, 70, 70, true, "Gate1"), VECTOR3{0, 1, 0}, "Gate1");
-    MakeCrewVessel("KoviTElsewhere", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Gate1");
-    StepScan();
-    EXPECT_TRUE(Gone("Kovi_Bob"));
+    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"-Ann-30-70-70"});
 }
 
 // ---- Faults mended --------------------------------------------------------------
@@ -196,7 +190,7 @@ TEST_F(EvaTest, CarrierWhoseFileCannotBeReadWholeIsNotTakenIn) {
     StepScan(2);
     EXPECT_FALSE(Gone("KoviTLander1"));
     EXPECT_TRUE(Crew("Lander1").empty());
-    EXPECT_FALSE(FileExists("config/KovitmpT.cfg")) << "a file that holds nobody whole is removed";
+    EXPECT_TRUE(FileExists("config/KovitmpT.cfg")) << "a file that is not this carrier's is left alone";
 
     // Without its file it still stands aside: a person behind it in the list comes in.
     Place(MakeWalker("Kovi_Ann", 30, 70, 70, true, "Lander1"), VECTOR3{0, 1, 2}, "Lander1");
