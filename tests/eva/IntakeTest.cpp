@@ -2,29 +2,8 @@
 // tower and Lander modules, and on a crew manager of the test's own.
 #include "EvaWorld.h"
 
+#include <cmath>
 #include <cstring>
-
-namespace {
-
-bool Gone(const std::string& vesselName) { return !sim::Host::Instance().FindVessel(vesselName); }
-
-CrewTransferRecord Record(const char* name, int age, int pulse, int weight) {
-    CrewTransferRecord record = {};
-    std::strncpy(record.name, name, sizeof record.name - 1);
-    record.age = age;
-    record.pulse = pulse;
-    record.weight = weight;
-    return record;
-}
-
-std::string Seats(int count) {
-    std::string lines;
-    for (int i = 0; i < count; ++i)
-        lines += CrewLine("", "Pax" + std::to_string(i), 30, 70, 70);
-    return lines;
-}
-
-} // namespace
 
 TEST_F(EvaTest, ReturningPersonIsTakenInAndReported) {
     ASSERT_NO_FATAL_FAILURE(StartWith(FreeTowerBlock("Gate1") + LanderBlock("Lander1", 2)));
@@ -274,6 +253,19 @@ TEST_F(OwnIntake, ScanThatDeletesTheVesselStillBringsThePersonAboard) {
     EXPECT_STREQ(crew.GetNameBySlot(0), "Ann");
     EXPECT_STREQ(crew.GetMiscIdBySlot(0), "CPT");
     EXPECT_STREQ(crew.GetLastEnteredName(), "Ann");
+}
+
+// A "K-Ov" figure that is not a number reads as -1, as the other attachment figures do.
+TEST_F(OwnIntake, FigureThatIsNotANumberReadsAsMinusOne) {
+    ASSERT_NO_FATAL_FAILURE(StartProbe());
+    const double nan = std::nan("");
+    OBJHANDLE made = MakeCrewVessel("Kovi_Ann", "KoviX", {"Seat", "K-Ov"}, VECTOR3{nan, 70, nan}, "Probe");
+    Place(made, VECTOR3{0, 1, 0}, "Probe");
+    AirlockLink& link = crew.Link();
+    EXPECT_EQ(link.ScanAirlock(), kScanCrewEntered);
+    EXPECT_EQ(link.GetEnteredAge(), -1);
+    EXPECT_EQ(link.GetEnteredPulse(), 70);
+    EXPECT_EQ(link.GetEnteredWeight(), -1);
 }
 
 TEST_F(OwnIntake, EnteredNameIsCutToTheDestinationAndTerminated) {
