@@ -285,6 +285,7 @@ void CrewMoves::Act() {
         ++outcomes["receiver deleted"];
     } else if (kind == 10 && Chance(0.5)) { // save, then later load it, an older one, or the same in a new run
         saves.push_back(Save{host().ScenarioText(), people});
+        if (saves.back().text.find("KOVITRANSIT") != std::string::npos) ++outcomes["saved while a carrier waits"];
         int choice = Pick(3);
         what << (choice == 0 ? "save" : choice == 1 ? "save, load" : "save, restart, load");
         if (choice == 2) {
@@ -295,9 +296,14 @@ void CrewMoves::Act() {
         }
         log.push_back(what.str());
         return;
-    } else if (kind == 11 && saves.size() > 1 && Chance(0.5)) {
-        size_t older = (size_t)Pick((int)saves.size() - 1);
+    } else if (kind == 11 && !saves.empty() && Chance(0.5)) { // a save of this run, taken some actions ago
+        // Often one taken while a carrier waited, whose transfer has completed since.
+        std::vector<size_t> waiting;
+        for (size_t i = 0; i < saves.size(); ++i)
+            if (saves[i].text.find("KOVITRANSIT") != std::string::npos) waiting.push_back(i);
+        size_t older = !waiting.empty() && Chance(0.6) ? PickOf(waiting) : (size_t)Pick((int)saves.size());
         what << "load older save " << older;
+        if (saves[older].text.find("KOVITRANSIT") != std::string::npos) ++outcomes["older save with a carrier loaded"];
         ASSERT_NO_FATAL_FAILURE(LoadWorld(saves[older], "older save loaded"));
         log.push_back(what.str());
         return;
@@ -403,9 +409,10 @@ TEST_F(CrewMoves, NobodyIsLostOrDoubledAndNoCarrierWaitsLong) {
     // Reached by the default run. A sender that is full when its person comes
     // back is seldom reached (TransitTest has it); the stranded carriers of a
     // sender that is gone are left to TransitTest too: no sender is deleted here.
-    for (const char* kind : {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship",
-                             "was transfered to our ship", "is back aboard", "reload", "restart", "older save loaded",
-                             "receiver deleted", "take-off while a carrier waits", "PAX pressed"})
+    for (const char* kind :
+         {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship", "was transfered to our ship",
+          "is back aboard", "reload", "restart", "older save loaded", "saved while a carrier waits",
+          "older save with a carrier loaded", "receiver deleted", "take-off while a carrier waits", "PAX pressed"})
         EXPECT_GE(outcomes[kind], 3) << "the runs seldom reach: " << kind;
 }
 
