@@ -21,16 +21,18 @@ struct ObjectRef {
     void* object;
 };
 
-// Process-wide: handles are never reused, not even by a later Start.
+// Process-wide: handles are never reused, not even by a later Start. Like
+// the world, these are never destroyed (module unload code may still look).
 uint32_t handleCounter = 0;
-std::unordered_map<OBJHANDLE, ObjectRef> objects;
-std::unordered_map<const VESSEL*, VesselRecord*> interfaces;
+std::unordered_map<OBJHANDLE, ObjectRef>& objects = *new std::unordered_map<OBJHANDLE, ObjectRef>;
+std::unordered_map<const VESSEL*, VesselRecord*>& interfaces = *new std::unordered_map<const VESSEL*, VesselRecord*>;
 
 // Pools that never give memory back: a handle of a gone record stays unique.
-std::deque<DockRecord> dockPool;
-std::deque<AttachmentRecord> attachmentPool;
-std::unordered_map<const void*, DockRecord*> liveDocks;
-std::unordered_map<const void*, AttachmentRecord*> liveAttachments;
+std::deque<DockRecord>& dockPool = *new std::deque<DockRecord>;
+std::deque<AttachmentRecord>& attachmentPool = *new std::deque<AttachmentRecord>;
+std::unordered_map<const void*, DockRecord*>& liveDocks = *new std::unordered_map<const void*, DockRecord*>;
+std::unordered_map<const void*, AttachmentRecord*>& liveAttachments =
+    *new std::unordered_map<const void*, AttachmentRecord*>;
 
 constexpr uint32_t kFirstHandle = 0x00B00000;
 constexpr uint32_t kHandleStep = 0x10;
@@ -51,8 +53,11 @@ template <typename T> T* Lookup(OBJHANDLE handle, Kind kind, const char* call) {
 
 } // namespace
 
+// Never destroyed: a program that ends without Host::Stop leaves the world
+// standing, and the modules' unload code, which runs after every static
+// destructor, still finds the host intact.
 World& TheWorld() {
-    static World world;
+    static World& world = *new World;
     return world;
 }
 
