@@ -100,6 +100,7 @@ TEST_F(EvaTest, SaveWhileACarrierWaitsGivesThePersonBackOnce) {
     EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"-Bob-45-80-90"});
     EXPECT_TRUE(Gone("KoviTShuttle1"));
 
+    host().Undock(Handle("Gate1"), 0); // the load keeps the tower docked to Shuttle1
     ASSERT_TRUE(Dock("Gate1", "Hopper"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     StepScan(2);
@@ -119,8 +120,7 @@ TEST_F(EvaTest, CarrierOfAnOlderSaveIsRemovedAndJamsNothing) {
     ASSERT_NE(line, std::string::npos);
     saved.erase(line, saved.find('\n', line) + 1 - line);
     StepScan(2);
-    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
-    ASSERT_TRUE(Dock("Gate1", "Shuttle1"));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved)); // Gate1 is docked to Shuttle1 again
     StepScan(4);
     EXPECT_FALSE(Gone("KoviTShuttle1"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
