@@ -486,13 +486,13 @@ class Parser {
     }
 
     bool ShipsLine(const std::string& line, int number, ScenarioFile* file, Block** block, std::string* word) {
-        if (line.empty() || (line[0] == ';' && !*block)) return true;
+        if (line.empty() || line[0] == ';') return true;
         if (*block) {
             if (SameWord(line, "END")) {
                 *block = nullptr;
             } else if (SameWord(line, "END_SHIPS") || LooksLikeHeader(line)) {
                 return Fail((*block)->line, "vessel " + (*block)->name + " has no END");
-            } else if (line[0] != ';') {
+            } else {
                 (*block)->lines.push_back(line);
                 (*block)->numbers.push_back(number);
             }

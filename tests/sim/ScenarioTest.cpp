@@ -85,7 +85,8 @@ TEST_F(Scenarios, MalformedScenariosAreRefusedWithFileAndLine) {
          "bad.scn:1: BEGIN_FlightLog has no END_FlightLog"},
         {"vessels without END_SHIPS before the next",
          "BEGIN_SHIPS\nA:Plain\n" + pad + "END\nBEGIN_CAMERA\nEND_CAMERA\n", "bad.scn:1: BEGIN_SHIPS has no END_SHIPS"},
-        {"no END before the next vessel", "BEGIN_SHIPS\nA:Plain\n" + pad + "B:Plain\n" + pad + "END\nEND_SHIPS\n",
+        {"no END before the next vessel",
+         "BEGIN_SHIPS\nA:Plain\n" + pad + ";B:Plain is a comment\nB:Plain\n" + pad + "END\nEND_SHIPS\n",
          "bad.scn:2: vessel A has no END"},
         {"DOCKINFO port on two lines",
          Ships(Ship("A", "Plain", pad + "  DOCKINFO 0:0,B\n  DOCKINFO 0:0,C\n") + Ship("B", "Plain", pad) +
