@@ -23,9 +23,10 @@
 //   BEGIN_<other> ... END_<other> (or END): any other section (environment,
 //                                 camera, HUD, panel, plug-ins' own) is kept
 //                                 and written back as it was read, in its place
-// A BEGIN_ line inside a section other than DESC, or the end of the text,
-// means the open section has no end; inside a vessel block, END_SHIPS or a
-// line whose first word holds ':' means the block has no END.
+// A BEGIN_ line inside a section other than DESC (outside a vessel block,
+// whose lines are its module's), or the end of the text, means the open
+// section has no end; inside a vessel block, END_SHIPS or a line whose first
+// word holds ':' means the block has no END.
 // An MFD section of another TYPE, or of a mode that is not registered, is kept
 // the same way while its display stays closed; a display open on one of the
 // host's modes takes its place. A save writes the sections in the order
