@@ -2,6 +2,7 @@
 // (InitLib) and then its InitModule; unloading runs its ExitModule through
 // the glue. Also InitLib itself, which every module's glue calls.
 #include "sim/Platform.h"
+#include "sim/TextLines.h"
 #include "sim/Trace.h"
 #include "sim/World.h"
 
@@ -50,7 +51,7 @@ bool LoadPluginModule(const std::string& name, std::string* error) {
     for (const Plugin& plugin : world.plugins)
         if (plugin.name == name) return true;
     if (!ValidModuleName(name)) {
-        *error = "bad plug-in name \"" + name + "\"";
+        *error = "bad plug-in name \"" + Visible(name) + "\"";
         return false;
     }
     const std::string path = "modules/plugin/" + name + ".dll";
