@@ -12,18 +12,8 @@ constexpr int kHostNameSize = 95;         // a vessel name as the scan reads it
 constexpr int kEnteredNameSkip = 5;       // "Kovi_" (or "Kovi " once '_' became a space)
 constexpr size_t kEnteredLabelChars = 32; // GetEnteredName gives at most this much
 constexpr size_t kLabelMiscIdChars = 5;   // taken from before the "-"; AddMember keeps 4
-constexpr const char* kEntryPointId = "K-Ov";
 
-enum CarrierOutcome { kCarrierTaken, kCarrierSkipped, kScanEnds };
-
-// A figure carried on an attachment as an integer, truncated toward zero;
-// values beyond the integer range saturate, a NaN reads as 0.
-int32_t TruncateFigure(double value) {
-    if (value != value) return 0;
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return (-2147483647 - 1);
-    return (int32_t)value;
-}
+enum CarrierOutcome { kCarrierTaken, kCarrierSkipped, kCarrierStranded };
 
 bool IsCrewVesselClass(const VESSEL& candidate) {
     const char* className = candidate.GetClassNameA();
@@ -48,15 +38,41 @@ void TakeVessel(AirlockLink& link, OBJHANDLE crewVessel) {
     }
 }
 
-// A carrier named "KoviT" + some ship. One for another ship ends the scan; one
-// for this ship is taken in only with its whole transfer file, which is
-// removed before anybody is added, so a record is taken at most once.
+// Watches a carrier that waits for an intake nobody gives it; true once it
+// has waited longer than kStrandedCarrierLimit. One carrier is watched at a
+// time: another one is looked at once the watched one is gone.
+bool StrandedTooLong(AirlockLink& link, OBJHANDLE carrier) {
+    double now = oapiGetSimTime();
+    if (link.strandedCarrier != carrier) {
+        if (VesselExists(link.strandedCarrier)) return false;
+        link.strandedCarrier = carrier;
+        link.strandedSince = now;
+        return false;
+    }
+    if (now < link.strandedSince) link.strandedSince = now; // time went back with a load
+    return now - link.strandedSince > kStrandedCarrierLimit;
+}
+
+// A carrier named "KoviT" + some ship. One for this ship is taken in only
+// with a seat free and a transfer file that fits it, and that file is removed
+// before anybody is added, so a record is taken at most once. Any other
+// carrier is passed over: it holds up nobody else's intake. A carrier for
+// this ship or for a ship that no longer exists is watched, so that it is
+// resolved here when its sender does not hand it back.
 CarrierOutcome TakeCarrier(AirlockLink& link, OBJHANDLE carrier, const char* carrierName) {
     const char* ownName = link.vessel->GetName();
-    if (!ownName || strcmp(carrierName + strlen(kCarrierPrefix), ownName) != 0) return kScanEnds;
-    bool read = ReadCrewRecord(kTransferRecordFile);
+    const char* addressee = carrierName + strlen(kCarrierPrefix);
+    bool forUs = ownName && strcmp(addressee, ownName) == 0;
+    if (!forUs) {
+        if (oapiGetObjectByName(addressee)) return kCarrierSkipped;
+        return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
+    }
+    CrewTransferRecord record;
+    bool fits =
+        link.freeSeats > 0 && ReadCrewRecordFile(kTransferRecordFile, record) && RecordFitsCarrier(record, carrier);
+    if (!fits) return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
+    crewRecordArea = record;
     RemoveCrewRecord(kTransferRecordFile);
-    if (!read) return kCarrierSkipped; // nobody is made up from an older record
     CopyCrewText(link.enteredName, sizeof link.enteredName, crewRecordArea.name);
     link.enteredAge = crewRecordArea.age;
     link.enteredPulse = crewRecordArea.pulse;
@@ -107,18 +123,14 @@ VECTOR3 OffsetInOwnFrame(const AirlockLink& link, OwnFrame& own, OBJHANDLE crewV
 // A returning crew vessel: its last parent point is "K-Ov" with (age, pulse,
 // weight), and it stands inside the airlock box (faces included).
 // `name` is the vessel's name as the host gives it.
-bool TakeReturning(AirlockLink& link, OwnFrame& own, OBJHANDLE crewVessel, VESSEL& candidate, DWORD parentPoints,
-                   const char* name) {
-    ATTACHMENTHANDLE point = candidate.GetAttachmentHandle(true, parentPoints - 1);
-    const char* id = point ? candidate.GetAttachmentId(point) : nullptr;
-    if (!id || strcmp(id, kEntryPointId) != 0) return false;
-    VECTOR3 figures, dir, rot;
-    candidate.GetAttachmentParams(point, figures, dir, rot);
+bool TakeReturning(AirlockLink& link, OwnFrame& own, OBJHANDLE crewVessel, VESSEL& candidate, const char* name) {
+    int32_t figures[3];
+    if (!ReadEntryFigures(candidate, figures)) return false;
     CopyCrewText(link.enteredName, sizeof link.enteredName, name);
     ReplaceChar(link.enteredName, '_', ' ');
-    link.enteredAge = TruncateFigure(figures.x);
-    link.enteredPulse = TruncateFigure(figures.y);
-    link.enteredWeight = TruncateFigure(figures.z);
+    link.enteredAge = figures[0];
+    link.enteredPulse = figures[1];
+    link.enteredWeight = figures[2];
     if (!Inside(link.airlockBox, OffsetInOwnFrame(link, own, crewVessel))) return false;
     TakeVessel(link, crewVessel);
     return true;
@@ -146,7 +158,7 @@ int AirlockLink::ScanAirlock() {
     if (airlockState != 1) return kScanNothing;
     if (!vessel || !vesselHandle) return kScanNoVessel;
     // A full vessel takes nobody in: people stay outside, carriers wait.
-    if (freeSeats < 1) return kScanNothing;
+    bool full = freeSeats < 1;
     OwnFrame own = {};
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE other = oapiGetVesselByIndex((int)i);
@@ -162,9 +174,9 @@ int AirlockLink::ScanAirlock() {
         if (strncmp(name, kCarrierPrefix, strlen(kCarrierPrefix)) == 0) {
             CarrierOutcome outcome = TakeCarrier(*this, other, name);
             if (outcome == kCarrierSkipped) continue;
-            return outcome == kCarrierTaken ? kScanCarrierFound : kScanNothing;
+            return outcome == kCarrierTaken ? kScanCarrierFound : kScanCarrierStranded;
         }
-        if (TakeReturning(*this, own, other, *candidate, parentPoints, name)) return kScanCrewEntered;
+        if (!full && TakeReturning(*this, own, other, *candidate, name)) return kScanCrewEntered;
     }
     return kScanNothing;
 }
@@ -185,11 +197,18 @@ int AirlockLink::DeleteKeptVessel() {
 
 int CrewManager::ProcessIntake() {
     if (!Ready()) return kIntakeNotReady;
+    // A person this ship sent out is handed back whatever its own airlock does.
+    int tended = TendTransfer();
+    if (tended != kIntakeNothing) return tended;
     if (airlockOpen == 0) return kIntakeNothing;
-    // Nobody is taken in without a seat: check before anything is deleted or removed.
-    if (count >= maxSeats || count >= kMaxCrew) return kIntakeNothing;
     AirlockLink& link = Link();
+    // Nobody is taken in without a seat. The scan of a full ship takes nobody
+    // in but still watches carriers that wait for it; it needs the published
+    // seat figure to know the ship is full.
+    bool full = count >= maxSeats || count >= kMaxCrew;
+    if (full && link.freeSeats > 0) return kIntakeNothing;
     int scanned = link.ScanAirlock();
+    if (scanned == kScanCarrierStranded) return ResolveStranded();
     if (scanned <= 0) return kIntakeNothing;
 
     char label[40] = {0};

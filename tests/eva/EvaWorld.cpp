@@ -29,6 +29,13 @@ std::string CrewLine(const std::string& miscId, const std::string& name, int age
     return "  KOVICREW " + value + "\n";
 }
 
+std::string Seats(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += CrewLine("", "Pax" + std::to_string(i), 30, 70, 70);
+    return lines;
+}
+
 CrewTransferRecord Record(const char* name, int age, int pulse, int weight) {
     CrewTransferRecord record = {};
     std::strncpy(record.name, name, sizeof record.name - 1);
@@ -37,6 +44,8 @@ CrewTransferRecord Record(const char* name, int age, int pulse, int weight) {
     record.weight = weight;
     return record;
 }
+
+bool Gone(const std::string& vesselName) { return !sim::Host::Instance().FindVessel(vesselName); }
 
 void EvaTest::SetUp() {
     std::memset(AirlockLinkTable, 0, sizeof AirlockLinkTable);
@@ -78,7 +87,7 @@ void EvaTest::WriteRecord(const std::string& relative, const CrewTransferRecord&
 }
 
 OBJHANDLE EvaTest::MakeWalker(const std::string& vesselName, int age, int pulse, int weight, bool asksToGoIn,
-                              const std::string& near) {
+                              const std::string& beside) {
     CrewTransferRecord record = {};
     std::string recordName = vesselName;
     for (char& c : recordName)
@@ -89,14 +98,14 @@ OBJHANDLE EvaTest::MakeWalker(const std::string& vesselName, int age, int pulse,
     record.weight = weight;
     WriteRecord("config/Kovitmp.cfg", record);
     VESSELSTATUS status = {};
-    Vessel(near)->GetStatus(status);
+    Vessel(beside)->GetStatus(status);
     status.status = 0;
     OBJHANDLE walker = oapiCreateVessel(vesselName.c_str(), "Kovi", status);
     if (!walker) {
         ADD_FAILURE() << "the host refused " << vesselName;
         return nullptr;
     }
-    Place(walker, VECTOR3{20, 0, 20}, near);
+    Place(walker, VECTOR3{20, 0, 20}, beside);
     if (asksToGoIn) {
         EXPECT_TRUE(host().SendKey(walker, OAPI_KEY_E, true));
     }
@@ -105,9 +114,9 @@ OBJHANDLE EvaTest::MakeWalker(const std::string& vesselName, int age, int pulse,
 
 OBJHANDLE EvaTest::MakeCrewVessel(const std::string& vesselName, const std::string& className,
                                   const std::vector<std::string>& parentIds, const VECTOR3& figures,
-                                  const std::string& near) {
+                                  const std::string& beside) {
     VESSELSTATUS status = {};
-    Vessel(near)->GetStatus(status);
+    Vessel(beside)->GetStatus(status);
     status.status = 0;
     OBJHANDLE made = oapiCreateVessel(vesselName.c_str(), className.c_str(), status);
     if (!made) {
@@ -118,7 +127,7 @@ OBJHANDLE EvaTest::MakeCrewVessel(const std::string& vesselName, const std::stri
     const VECTOR3 zero = {0, 0, 0};
     for (const std::string& id : parentIds)
         v->CreateAttachment(true, id == "K-Ov" ? figures : zero, zero, zero, id.c_str(), false);
-    Place(made, VECTOR3{20, 0, 20}, near);
+    Place(made, VECTOR3{20, 0, 20}, beside);
     return made;
 }
 

@@ -2,20 +2,8 @@
 // tower and Lander modules, and on a crew manager of the test's own.
 #include "EvaWorld.h"
 
+#include <cmath>
 #include <cstring>
-
-namespace {
-
-bool Gone(const std::string& vesselName) { return !sim::Host::Instance().FindVessel(vesselName); }
-
-std::string Seats(int count) {
-    std::string lines;
-    for (int i = 0; i < count; ++i)
-        lines += CrewLine("", "Pax" + std::to_string(i), 30, 70, 70);
-    return lines;
-}
-
-} // namespace
 
 TEST_F(EvaTest, ReturningPersonIsTakenInAndReported) {
     ASSERT_NO_FATAL_FAILURE(StartWith(FreeTowerBlock("Gate1") + LanderBlock("Lander1", 2)));
@@ -165,21 +153,15 @@ TEST_F(EvaTest, OnlyAKoviClassWithKOvAsItsLastOfTwoParentPointsIsTakenIn) {
     EXPECT_FALSE(Gone("Gate2"));
 }
 
-TEST_F(EvaTest, CarrierForAnotherShipEarlierInTheListEndsTheScan) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1")));
-    OBJHANDLE carrier = MakeCrewVessel("KoviTElsewhere", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Gate1");
+// A carrier waiting for another ship, earlier in the host's list, holds up
+// nobody: the person behind it comes in at the first scan.
+TEST_F(EvaTest, CarrierForAnotherShipHoldsUpNoIntake) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1") + LanderBlock("Lander1", 2)));
+    MakeCrewVessel("KoviTLander1", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Gate1");
     Place(MakeWalker("Kovi_Ann", 30, 70, 70, true, "Gate1"), VECTOR3{0, 1, 0}, "Gate1");
-    StepScan(3);
-    EXPECT_FALSE(Gone("Kovi_Ann"));
-    oapiDeleteVessel(carrier, nullptr);
     StepScan();
     EXPECT_TRUE(Gone("Kovi_Ann"));
-
-    // Behind the person in the list it changes nothing.
-    Place(MakeWalker("Kovi_Bob", 30, 70, 70, true, "Gate1"), VECTOR3{0, 1, 0}, "Gate1");
-    MakeCrewVessel("KoviTElsewhere", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Gate1");
-    StepScan();
-    EXPECT_TRUE(Gone("Kovi_Bob"));
+    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"-Ann-30-70-70"});
 }
 
 // ---- Faults mended --------------------------------------------------------------
@@ -224,7 +206,7 @@ TEST_F(EvaTest, CarrierWhoseFileCannotBeReadWholeIsNotTakenIn) {
     StepScan(2);
     EXPECT_FALSE(Gone("KoviTLander1"));
     EXPECT_TRUE(Crew("Lander1").empty());
-    EXPECT_FALSE(FileExists("config/KovitmpT.cfg")) << "a file that holds nobody whole is removed";
+    EXPECT_TRUE(FileExists("config/KovitmpT.cfg")) << "a file that is not this carrier's is left alone";
 
     // Without its file it still stands aside: a person behind it in the list comes in.
     Place(MakeWalker("Kovi_Ann", 30, 70, 70, true, "Lander1"), VECTOR3{0, 1, 2}, "Lander1");
@@ -308,6 +290,19 @@ TEST_F(OwnIntake, ScanThatDeletesTheVesselStillBringsThePersonAboard) {
     EXPECT_STREQ(crew.GetNameBySlot(0), "Ann");
     EXPECT_STREQ(crew.GetMiscIdBySlot(0), "CPT");
     EXPECT_STREQ(crew.GetLastEnteredName(), "Ann");
+}
+
+// A "K-Ov" figure that is not a number reads as -1, as the other attachment figures do.
+TEST_F(OwnIntake, FigureThatIsNotANumberReadsAsMinusOne) {
+    ASSERT_NO_FATAL_FAILURE(StartProbe());
+    const double nan = std::nan("");
+    OBJHANDLE made = MakeCrewVessel("Kovi_Ann", "KoviX", {"Seat", "K-Ov"}, VECTOR3{nan, 70, nan}, "Probe");
+    Place(made, VECTOR3{0, 1, 0}, "Probe");
+    AirlockLink& link = crew.Link();
+    EXPECT_EQ(link.ScanAirlock(), kScanCrewEntered);
+    EXPECT_EQ(link.GetEnteredAge(), -1);
+    EXPECT_EQ(link.GetEnteredPulse(), 70);
+    EXPECT_EQ(link.GetEnteredWeight(), -1);
 }
 
 TEST_F(OwnIntake, EnteredNameIsCutToTheDestinationAndTerminated) {
