@@ -1,10 +1,12 @@
 // The 104-byte exchange records. The input is the transfer file that a
-// carrier waiting in a crew ship's airlock brings: a file of at least 104
-// bytes adds exactly one person to the ship, a shorter one nobody, and the
-// ship's save loads back with that person and saves the same text.
+// carrier waiting in a crew ship's airlock brings, the carrier's "K-Ov"
+// figures those of the record: a file of at least 104 bytes adds exactly one
+// person to the ship, a shorter one nobody, and the ship's save loads back
+// with that person and saves the same text.
 #include "crew/CrewTransferRecord.h"
 #include "fuzz/FuzzHost.h"
 
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -59,6 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         std::ofstream file(fuzz::ScratchRoot() + "/config/KovitmpT.cfg", std::ios::binary | std::ios::trunc);
         file << input;
+    }
+    if (size >= sizeof(CrewTransferRecord)) {
+        // The carrier is the one this record was written for: its "K-Ov" point carries the record's figures.
+        CrewTransferRecord record;
+        std::memcpy(&record, data, sizeof record);
+        VESSEL* carrier = oapiGetVesselInterface(host.FindVessel("KoviTLander1"));
+        ATTACHMENTHANDLE point = carrier->GetAttachmentHandle(true, carrier->AttachmentCount(true) - 1);
+        const VECTOR3 figures = {(double)record.age, (double)record.pulse, (double)record.weight}, zero = {0, 0, 0};
+        carrier->SetAttachmentParams(point, figures, zero, zero);
     }
     host.Step(0.3); // the ship's first scan comes within its first step of more than a quarter second
     const std::string lines = CrewLines(host.VesselBlock(host.FindVessel("Lander1")));

@@ -177,8 +177,8 @@ class HOSTAPI VESSEL {
     void SaveDefaultState(FILEHANDLE scn) const;
 
   private:
-    [[maybe_unused]] OBJHANDLE hostHandle;
-    [[maybe_unused]] int hostFlightModel;
+    OBJHANDLE hostHandle;
+    int hostFlightModel;
 };
 
 // A vessel with the host's callbacks. A vessel module derives from it; every
