@@ -248,8 +248,8 @@ CrewManager* Adopter(const CrewManager& leaving) {
 } // namespace
 
 CrewManager::~CrewManager() {
+    if ((state & 1) && Link().owner == this) Link().owner = nullptr;
     if (state != 3) return;
-    if (Link().owner == this) Link().owner = nullptr;
     CrewTransit leaving[kKeptHandOvers + 1];
     int n = 0;
     if (TransferWaiting() && transit.carrier) leaving[n++] = transit;
