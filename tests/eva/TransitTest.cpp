@@ -177,6 +177,29 @@ TEST_F(EvaTest, TransferThatReplacesAnotherCarriersRecordPostsItAgain) {
     EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
 }
 
+// A ship that watches a stranded carrier leaves it alone while the transfer
+// file holds another waiting carrier's hand-over, and while it has seen the
+// file free only once: the ship that keeps its record resolves it instead.
+TEST_F(EvaTest, WatcherLeavesACarrierToTheShipThatKeepsItsRecord) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kBob) + LanderBlock("Lander1", 2, Seats(7)) +
+                                      LanderBlock("Lander2", 3, Seats(8))));
+    WriteRecord("config/KovitmpT.cfg", Record("Kovi_Doc-Zed", 40, 60, 90));
+    Place(MakeCrewVessel("KoviTLander2", "Kovi", {"K-Ov"}, VECTOR3{40, 60, 90}, "Lander2"), kInLanderBox, "Lander2");
+    OBJHANDLE ann = MakeWalker("Kovi_Ann", 30, 70, 70, false, "Lander1");
+    Place(ann, kInLanderBox, "Lander1");
+    StepScan(5); // Lander2 watches Zed's carrier from its first scan
+    ASSERT_TRUE(Dock("Gate1", "Lander1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));              // Bob's record replaces Zed's
+    EXPECT_TRUE(host().SendKey(ann, OAPI_KEY_E, true)); // Ann takes Lander1's last seat: Bob waits
+    StepScan(4); // Lander2's 2 s pass while the file holds Bob; Gate1 takes Bob back
+    EXPECT_FALSE(Gone("KoviTLander2"));
+    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"-Bob-45-80-90"});
+    StepScan();
+    EXPECT_TRUE(Gone("KoviTLander2"));
+    EXPECT_FALSE(Gone("Kovi_Doc-Zed"));
+    EXPECT_EQ(Hud("Gate1"), "Zed was stranded in KoviTLander2 - now on foot beside our ship");
+}
+
 // A sender removed while its carrier waits leaves the person to another ship
 // of its module, which saves them: a load whose transfer file is gone still
 // has them. A sender that is the last of its module lets the person step
