@@ -2,6 +2,7 @@
 // side of class MFD.
 #include "sim/Displays.h"
 
+#include "sim/HostCalls.h"
 #include "sim/Trace.h"
 
 #include <list>
@@ -105,6 +106,7 @@ void Display::RedrawIfDue(double simTime, double refresh) {
 // ---- Host functions ------------------------------------------------------------
 
 extern "C" int oapiRegisterMFDMode(MFDMODESPEC& mode) {
+    HOST_CALL("oapiRegisterMFDMode");
     if (!mode.name || !mode.msgproc) return 0; // nothing to open: no id
     int id = sim::nextModeId++;
     sim::modes.push_back(sim::ModeInfo{id, mode.name, mode.key, mode.msgproc});
@@ -112,6 +114,7 @@ extern "C" int oapiRegisterMFDMode(MFDMODESPEC& mode) {
 }
 
 extern "C" bool oapiUnregisterMFDMode(int mode) {
+    HOST_CALL("oapiUnregisterMFDMode");
     for (auto it = sim::modes.begin(); it != sim::modes.end(); ++it) {
         if (it->id != mode) continue;
         sim::modes.erase(it);
@@ -135,6 +138,7 @@ void MFD::StoreStatus() const {}
 void MFD::RecallStatus() {}
 
 void MFD::SelectDefaultFont(HDC hDC, DWORD index) {
+    HOST_CALL("MFD::SelectDefaultFont");
     sim::DeviceContext* context = sim::DeviceContext::FromHandle(hDC);
     if (!context) {
         sim::ReportBadHandle("MFD::SelectDefaultFont", hDC);
@@ -144,6 +148,7 @@ void MFD::SelectDefaultFont(HDC hDC, DWORD index) {
 }
 
 void MFD::SelectDefaultPen(HDC hDC, DWORD index) {
+    HOST_CALL("MFD::SelectDefaultPen");
     sim::DeviceContext* context = sim::DeviceContext::FromHandle(hDC);
     if (!context) {
         sim::ReportBadHandle("MFD::SelectDefaultPen", hDC);

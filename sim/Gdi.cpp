@@ -6,6 +6,7 @@
 
 #include "sim/DeviceContext.h"
 #include "sim/Displays.h"
+#include "sim/HostCalls.h"
 #include "sim/Trace.h"
 
 namespace {
@@ -29,6 +30,7 @@ const sim::Pen* KnownPen(HGDIOBJ object) {
 extern "C" {
 
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
+    HOST_CALL("TextOutA");
     sim::DeviceContext* context = Context("TextOutA", dc);
     if (!context || !text || length < 0) return FALSE;
     context->DrawText(x, y, text, length);
@@ -36,17 +38,20 @@ BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
 }
 
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF colour) {
+    HOST_CALL("SetTextColor");
     sim::DeviceContext* context = Context("SetTextColor", dc);
     return context ? context->SetTextColour(colour) : kInvalidColour;
 }
 
 HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT kind) {
+    HOST_CALL("GetCurrentObject");
     sim::DeviceContext* context = Context("GetCurrentObject", dc);
     if (!context || kind != OBJ_PEN) return nullptr; // fonts are indexes here, not objects
     return const_cast<sim::Pen*>(context->CurrentPen());
 }
 
 int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID out) {
+    HOST_CALL("GetObjectA");
     if (!object) return 0;
     const sim::Pen* pen = KnownPen(object);
     if (!pen) {

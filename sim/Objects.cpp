@@ -3,9 +3,12 @@
 // destruction, focus.
 #include "sim/Frames.h"
 #include "sim/Platform.h"
+#include "sim/PointerTable.h"
 #include "sim/Trace.h"
 #include "sim/World.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <system_error>
@@ -14,39 +17,68 @@ namespace sim {
 
 namespace {
 
-enum class Kind { kPlanet, kBase, kVessel };
+enum class Kind : uint8_t { kFree, kPlanet, kBase, kVessel };
 
-struct ObjectRef {
+// One entry of the handle table. A handle names a slot and the slot's
+// generation when it was handed out; a slot that is given back gets the next
+// generation, and one whose generations are used up is never given out again,
+// so no handle value ever names two objects.
+struct Slot {
+    uint32_t generation;
     Kind kind;
     void* object;
 };
 
+constexpr uint32_t kHandleTag = 0x40000000u; // every handle has it: small numbers and most pointers are foreign
+constexpr unsigned kSlotBits = 20;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+constexpr uint32_t kLastGeneration = (1u << (30 - kSlotBits)) - 1;
+
 // Process-wide: handles are never reused, not even by a later Start.
-uint32_t handleCounter = 0;
-std::unordered_map<OBJHANDLE, ObjectRef> objects;
-std::unordered_map<const VESSEL*, VesselRecord*> interfaces;
+std::vector<Slot> slots;
+std::deque<uint32_t> freeSlots; // oldest first, so a slot's generations last long
+PointerTable<VesselRecord> interfaces;
 
 // Pools that never give memory back: a handle of a gone record stays unique.
 std::deque<DockRecord> dockPool;
 std::deque<AttachmentRecord> attachmentPool;
-std::unordered_map<const void*, DockRecord*> liveDocks;
-std::unordered_map<const void*, AttachmentRecord*> liveAttachments;
-
-constexpr uint32_t kFirstHandle = 0x00B00000;
-constexpr uint32_t kHandleStep = 0x10;
+PointerTable<DockRecord> liveDocks;
+PointerTable<AttachmentRecord> liveAttachments;
 
 // A plain vessel's one docking port, at its origin.
 const VECTOR3 kPlainDockDir = {0, 0, 1};
 const VECTOR3 kPlainDockRot = {0, 1, 0};
 
+OBJHANDLE HandleOf(uint32_t slot, uint32_t generation) {
+    return reinterpret_cast<OBJHANDLE>(static_cast<uintptr_t>(kHandleTag | (generation << kSlotBits) | slot));
+}
+
+// The live slot a handle names, or null for a stale or foreign value.
+Slot* SlotOf(OBJHANDLE handle) {
+    uint32_t bits = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+    if ((bits & 0xC0000000u) != kHandleTag) return nullptr;
+    uint32_t index = bits & kSlotMask;
+    if (index >= slots.size()) return nullptr;
+    Slot& slot = slots[index];
+    if (slot.kind == Kind::kFree || slot.generation != ((bits & ~0xC0000000u) >> kSlotBits)) return nullptr;
+    return &slot;
+}
+
+void Register(OBJHANDLE handle, Kind kind, void* object) {
+    uint32_t bits = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+    Slot& slot = slots[bits & kSlotMask];
+    slot.kind = kind;
+    slot.object = object;
+}
+
 template <typename T> T* Lookup(OBJHANDLE handle, Kind kind, const char* call) {
     if (!handle) return nullptr;
-    auto found = objects.find(handle);
-    if (found == objects.end() || found->second.kind != kind) {
+    Slot* slot = SlotOf(handle);
+    if (!slot || slot->kind != kind) {
         ReportBadHandle(call, handle);
         return nullptr;
     }
-    return static_cast<T*>(found->second.object);
+    return static_cast<T*>(slot->object);
 }
 
 } // namespace
@@ -75,34 +107,53 @@ VECTOR3 GlobalPosition(const VesselState& state) {
 // ---- Handles ----------------------------------------------------------------------
 
 OBJHANDLE NewHandle() {
-    ++handleCounter;
-    return reinterpret_cast<OBJHANDLE>(static_cast<uintptr_t>(kFirstHandle + kHandleStep * handleCounter));
+    uint32_t index;
+    if (!freeSlots.empty()) {
+        index = freeSlots.front();
+        freeSlots.pop_front();
+        ++slots[index].generation;
+    } else {
+        if (slots.size() > kSlotMask) std::abort(); // a million objects at once: far beyond any world
+        index = static_cast<uint32_t>(slots.size());
+        slots.push_back(Slot{1, Kind::kFree, nullptr});
+    }
+    return HandleOf(index, slots[index].generation);
 }
 
-void RegisterObject(OBJHANDLE handle, Planet* planet) { objects[handle] = {Kind::kPlanet, planet}; }
-void RegisterObject(OBJHANDLE handle, Base* base) { objects[handle] = {Kind::kBase, base}; }
-void RegisterObject(OBJHANDLE handle, VesselRecord* vessel) { objects[handle] = {Kind::kVessel, vessel}; }
-void ForgetObject(OBJHANDLE handle) { objects.erase(handle); }
-bool IsLiveObject(OBJHANDLE handle) { return objects.count(handle) != 0; }
+void RegisterObject(OBJHANDLE handle, Planet* planet) { Register(handle, Kind::kPlanet, planet); }
+void RegisterObject(OBJHANDLE handle, Base* base) { Register(handle, Kind::kBase, base); }
+void RegisterObject(OBJHANDLE handle, VesselRecord* vessel) { Register(handle, Kind::kVessel, vessel); }
+
+void ForgetObject(OBJHANDLE handle) {
+    Slot* slot = SlotOf(handle);
+    if (!slot) return;
+    slot->kind = Kind::kFree;
+    slot->object = nullptr;
+    if (slot->generation < kLastGeneration) freeSlots.push_back(static_cast<uint32_t>(slot - slots.data()));
+}
+
+bool IsLiveObject(OBJHANDLE handle) { return SlotOf(handle) != nullptr; }
 
 bool IsVesselObject(OBJHANDLE handle) {
-    auto found = objects.find(handle);
-    return found != objects.end() && found->second.kind == Kind::kVessel;
+    Slot* slot = SlotOf(handle);
+    return slot && slot->kind == Kind::kVessel;
+}
+
+const std::string* ObjectNameText(OBJHANDLE object, const char* call) {
+    Slot* slot = SlotOf(object);
+    if (!slot) {
+        ReportBadHandle(call, object);
+        return nullptr;
+    }
+    if (slot->kind == Kind::kPlanet) return &static_cast<Planet*>(slot->object)->name;
+    if (slot->kind == Kind::kBase) return &static_cast<Base*>(slot->object)->name;
+    return &static_cast<VesselRecord*>(slot->object)->name;
 }
 
 bool ObjectName(OBJHANDLE object, std::string* name, const char* call) {
-    auto found = objects.find(object);
-    if (found == objects.end()) {
-        ReportBadHandle(call, object);
-        return false;
-    }
-    if (found->second.kind == Kind::kPlanet)
-        *name = static_cast<Planet*>(found->second.object)->name;
-    else if (found->second.kind == Kind::kBase)
-        *name = static_cast<Base*>(found->second.object)->name;
-    else
-        *name = static_cast<VesselRecord*>(found->second.object)->name;
-    return true;
+    const std::string* text = ObjectNameText(object, call);
+    if (text) *name = *text;
+    return text != nullptr;
 }
 
 Planet* FindPlanet(OBJHANDLE handle, const char* call) { return Lookup<Planet>(handle, Kind::kPlanet, call); }
@@ -112,29 +163,26 @@ VesselRecord* FindVesselRecord(OBJHANDLE handle, const char* call) {
 }
 
 VesselRecord* FromInterface(const VESSEL* vessel, const char* call) {
-    auto found = interfaces.find(vessel);
-    if (found == interfaces.end()) {
-        ReportBadHandle(call, vessel);
-        return nullptr;
-    }
-    return found->second;
+    VesselRecord* record = interfaces.Find(vessel);
+    if (!record) ReportBadHandle(call, vessel);
+    return record;
 }
 
 bool GlobalPositionOf(OBJHANDLE object, VECTOR3* position, const char* call) {
     *position = {0, 0, 0};
     if (!object) return false;
-    auto found = objects.find(object);
-    if (found == objects.end()) {
+    Slot* slot = SlotOf(object);
+    if (!slot) {
         ReportBadHandle(call, object);
         return false;
     }
-    if (found->second.kind == Kind::kPlanet) {
-        *position = static_cast<Planet*>(found->second.object)->position;
-    } else if (found->second.kind == Kind::kBase) {
-        const Base* base = static_cast<Base*>(found->second.object);
+    if (slot->kind == Kind::kPlanet) {
+        *position = static_cast<Planet*>(slot->object)->position;
+    } else if (slot->kind == Kind::kBase) {
+        const Base* base = static_cast<Base*>(slot->object);
         *position = Add(base->planet->position, SurfacePoint(base->lng, base->lat, base->planet->radius));
     } else {
-        *position = GlobalPosition(static_cast<VesselRecord*>(found->second.object)->state);
+        *position = GlobalPosition(static_cast<VesselRecord*>(slot->object)->state);
     }
     return true;
 }
@@ -142,42 +190,36 @@ bool GlobalPositionOf(OBJHANDLE object, VECTOR3* position, const char* call) {
 DockRecord* NewDock(VesselRecord* owner) {
     dockPool.push_back(DockRecord{{0, 0, 0}, kPlainDockDir, kPlainDockRot, nullptr, owner});
     DockRecord* dock = &dockPool.back();
-    liveDocks[dock] = dock;
+    liveDocks.Insert(dock, dock);
     owner->docks.push_back(dock);
     return dock;
 }
 
 DockRecord* FindDock(DOCKHANDLE dock, const char* call) {
     if (!dock) return nullptr;
-    auto found = liveDocks.find(dock);
-    if (found == liveDocks.end()) {
-        ReportBadHandle(call, dock);
-        return nullptr;
-    }
-    return found->second;
+    DockRecord* record = liveDocks.Find(dock);
+    if (!record) ReportBadHandle(call, dock);
+    return record;
 }
 
 AttachmentRecord* NewAttachment(VesselRecord* owner) {
     attachmentPool.push_back(AttachmentRecord{owner, false, false, {}, {}, {}, {}});
     AttachmentRecord* attachment = &attachmentPool.back();
-    liveAttachments[attachment] = attachment;
+    liveAttachments.Insert(attachment, attachment);
     return attachment;
 }
 
 AttachmentRecord* FindAttachment(ATTACHMENTHANDLE attachment, const char* call) {
     if (!attachment) return nullptr;
-    auto found = liveAttachments.find(attachment);
-    if (found == liveAttachments.end()) {
-        ReportBadHandle(call, attachment);
-        return nullptr;
-    }
-    return found->second;
+    AttachmentRecord* record = liveAttachments.Find(attachment);
+    if (!record) ReportBadHandle(call, attachment);
+    return record;
 }
 
 VesselRecord* VesselByName(const std::string& name) {
-    for (const auto& vessel : TheWorld().vessels)
-        if (vessel->name == name) return vessel.get();
-    return nullptr;
+    const auto& names = TheWorld().vesselNames;
+    auto found = names.find(name);
+    return found == names.end() ? nullptr : found->second;
 }
 
 Planet* PlanetByName(const std::string& name) {
@@ -280,12 +322,12 @@ void ReleaseRecords(VesselRecord* vessel) {
     for (DockRecord* dock : vessel->docks) {
         dock->owner = nullptr;
         dock->mate = nullptr;
-        liveDocks.erase(dock);
+        liveDocks.Erase(dock);
     }
     for (auto* list : {&vessel->toParent, &vessel->toChild}) {
         for (AttachmentRecord* attachment : *list) {
             attachment->owner = nullptr;
-            liveAttachments.erase(attachment);
+            liveAttachments.Erase(attachment);
         }
     }
     vessel->docks.clear();
@@ -307,7 +349,7 @@ void DestroyVesselObject(VesselRecord* vessel) {
         }
     }
     if (vessel->iface) { // the module did not destroy it: forget it all the same
-        interfaces.erase(vessel->iface);
+        interfaces.Erase(vessel->iface);
         vessel->iface = nullptr;
     }
     ReleaseRecords(vessel);
@@ -348,7 +390,7 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
         *error = made ? "class " + className + " gave an interface that is not the new vessel's"
                       : "class " + className + " refused to create vessel " + name;
         if (made && module && module->exit) module->exit(made);
-        if (vessel->iface) interfaces.erase(vessel->iface);
+        if (vessel->iface) interfaces.Erase(vessel->iface);
         vessel->iface = nullptr;
         ForgetObject(vessel->handle);
         ReleaseRecords(vessel);
@@ -357,6 +399,7 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
     if (!module) NewDock(vessel);
     GiveDisplays(vessel);
     world.vessels.push_back(std::move(owned));
+    world.vesselNames[name] = vessel;
     TraceEvent("vessel created " + name + " " + (hasClass ? className : "(no class)"));
     if (!world.focus) SetFocus(vessel->handle);
     vessel->callbacks()->clbkSetClassCaps(nullptr);
@@ -365,19 +408,26 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
 
 void DeleteVessel(VesselRecord* vessel, OBJHANDLE alternativeFocus) {
     World& world = TheWorld();
-    for (auto it = world.vessels.begin(); it != world.vessels.end(); ++it) {
-        if (it->get() != vessel) continue;
+    // From the back: a teardown deletes the last vessel first.
+    auto found = std::find_if(world.vessels.rbegin(), world.vessels.rend(),
+                              [vessel](const std::unique_ptr<VesselRecord>& listed) { return listed.get() == vessel; });
+    if (found != world.vessels.rend()) {
+        auto it = std::next(found).base();
         std::unique_ptr<VesselRecord> owned = std::move(*it);
         world.vessels.erase(it);
+        world.vesselNames.erase(vessel->name);
+        // Nothing stays docked to a vessel that is gone. Docking is mutual, so
+        // only the mates of its own ports can hold it.
+        for (DockRecord* dock : vessel->docks) {
+            Slot* mate = dock->mate ? SlotOf(dock->mate) : nullptr;
+            if (mate && mate->kind == Kind::kVessel) {
+                for (DockRecord* other : static_cast<VesselRecord*>(mate->object)->docks)
+                    if (other->mate == vessel->handle) other->mate = nullptr;
+            }
+            dock->mate = nullptr;
+        }
         ForgetObject(vessel->handle);
         vessel->deleted = true;
-        // Nothing stays docked to a vessel that is gone.
-        for (const auto& other : world.vessels) {
-            for (DockRecord* dock : other->docks)
-                if (dock->mate == vessel->handle) dock->mate = nullptr;
-        }
-        for (DockRecord* dock : vessel->docks)
-            dock->mate = nullptr;
         TraceEvent("vessel deleted " + vessel->name);
         if (world.focus == vessel->handle) {
             bool alternative = alternativeFocus && alternativeFocus != vessel->handle &&
@@ -387,7 +437,6 @@ void DeleteVessel(VesselRecord* vessel, OBJHANDLE alternativeFocus) {
             SetFocus(next);
         }
         world.doomed.push_back(std::move(owned));
-        break;
     }
     if (world.callDepth == 0) DestroyDoomed();
 }
@@ -396,7 +445,7 @@ void DestroyDoomed() {
     World& world = TheWorld();
     while (!world.doomed.empty()) {
         std::unique_ptr<VesselRecord> vessel = std::move(world.doomed.front());
-        world.doomed.erase(world.doomed.begin());
+        world.doomed.pop_front();
         ++world.callDepth; // a module's ovcExit may delete further vessels: they wait in the queue
         DestroyVesselObject(vessel.get());
         --world.callDepth;
@@ -466,13 +515,13 @@ void RegisterInterface(VESSEL* vessel, OBJHANDLE handle) {
         return;
     }
     creating->iface = vessel;
-    interfaces[vessel] = creating;
+    interfaces.Insert(vessel, creating);
 }
 
 void UnregisterInterface(VESSEL* vessel) {
-    auto found = interfaces.find(vessel);
-    if (found == interfaces.end()) return;
-    if (found->second->iface == vessel) found->second->iface = nullptr;
-    interfaces.erase(found);
+    VesselRecord* record = interfaces.Find(vessel);
+    if (!record) return;
+    if (record->iface == vessel) record->iface = nullptr;
+    interfaces.Erase(vessel);
 }
 } // namespace sim

@@ -3,6 +3,7 @@
 // interfaces: a stale or foreign `this` is reported and answered as for
 // nothing.
 #include "sim/Frames.h"
+#include "sim/HostCalls.h"
 #include "sim/Platform.h"
 #include "sim/Scenario.h"
 #include "sim/Trace.h"
@@ -43,16 +44,19 @@ VESSEL::~VESSEL() { sim::UnregisterInterface(this); }
 // ---- Identity ---------------------------------------------------------------------
 
 OBJHANDLE VESSEL::GetHandle() const {
+    HOST_CALL("VESSEL::GetHandle");
     VesselRecord* self = Self(this, "VESSEL::GetHandle");
     return self ? self->handle : nullptr;
 }
 
 char* VESSEL::GetName() const {
+    HOST_CALL("VESSEL::GetName");
     VesselRecord* self = Self(this, "VESSEL::GetName");
     return self ? &self->name[0] : noName;
 }
 
 char* VESSEL::GetClassNameA() const {
+    HOST_CALL("VESSEL::GetClassNameA");
     VesselRecord* self = Self(this, "VESSEL::GetClassNameA");
     return self && self->hasClass ? &self->className[0] : nullptr;
 }
@@ -60,6 +64,7 @@ char* VESSEL::GetClassNameA() const {
 // ---- State and frames ---------------------------------------------------------------
 
 void VESSEL::GetStatus(VESSELSTATUS& status) const {
+    HOST_CALL("VESSEL::GetStatus");
     status = VESSELSTATUS{};
     VesselRecord* self = Self(this, "VESSEL::GetStatus");
     if (!self) return;
@@ -73,6 +78,7 @@ void VESSEL::GetStatus(VESSELSTATUS& status) const {
 }
 
 void VESSEL::GetStatusEx(void* status) const {
+    HOST_CALL("VESSEL::GetStatusEx");
     VesselRecord* self = Self(this, "VESSEL::GetStatusEx");
     VESSELSTATUS2* out = static_cast<VESSELSTATUS2*>(status);
     if (!self || !out || out->version != 2) return;
@@ -97,6 +103,7 @@ void VESSEL::GetStatusEx(void* status) const {
 }
 
 void VESSEL::GetRelativePos(OBJHANDLE ref, VECTOR3& pos) const {
+    HOST_CALL("VESSEL::GetRelativePos");
     pos = {0, 0, 0};
     VesselRecord* self = Self(this, "VESSEL::GetRelativePos");
     VECTOR3 other;
@@ -105,6 +112,7 @@ void VESSEL::GetRelativePos(OBJHANDLE ref, VECTOR3& pos) const {
 }
 
 void VESSEL::GetEquPos(double& lng, double& lat, double& rad) const {
+    HOST_CALL("VESSEL::GetEquPos");
     lng = lat = rad = 0.0;
     VesselRecord* self = Self(this, "VESSEL::GetEquPos");
     if (!self) return;
@@ -119,6 +127,7 @@ void VESSEL::GetEquPos(double& lng, double& lat, double& rad) const {
 }
 
 void VESSEL::GetRotationMatrix(MATRIX3& R) const {
+    HOST_CALL("VESSEL::GetRotationMatrix");
     R = sim::Identity();
     VesselRecord* self = Self(this, "VESSEL::GetRotationMatrix");
     if (self) R = sim::Rotation(self->state);
@@ -127,6 +136,7 @@ void VESSEL::GetRotationMatrix(MATRIX3& R) const {
 // Free flight: the matrix is the new orientation. Landed: the vessel stays
 // upright on the ground; only the heading of the matrix's z axis is taken.
 void VESSEL::SetRotationMatrix(const MATRIX3& R) const {
+    HOST_CALL("VESSEL::SetRotationMatrix");
     VesselRecord* self = Self(this, "VESSEL::SetRotationMatrix");
     if (!self) return;
     sim::VesselState& state = self->state;
@@ -138,12 +148,14 @@ void VESSEL::SetRotationMatrix(const MATRIX3& R) const {
 }
 
 void VESSEL::GetAngularVel(VECTOR3& omega) const {
+    HOST_CALL("VESSEL::GetAngularVel");
     omega = {0, 0, 0};
     VesselRecord* self = Self(this, "VESSEL::GetAngularVel");
     if (self) omega = self->state.vrot;
 }
 
 void VESSEL::Local2Rel(const VECTOR3& local, VECTOR3& rel) const {
+    HOST_CALL("VESSEL::Local2Rel");
     rel = {0, 0, 0};
     VesselRecord* self = Self(this, "VESSEL::Local2Rel");
     if (!self) return;
@@ -151,12 +163,14 @@ void VESSEL::Local2Rel(const VECTOR3& local, VECTOR3& rel) const {
 }
 
 void VESSEL::GlobalRot(const VECTOR3& local, VECTOR3& global) const {
+    HOST_CALL("VESSEL::GlobalRot");
     global = {0, 0, 0};
     VesselRecord* self = Self(this, "VESSEL::GlobalRot");
     if (self) global = sim::Apply(sim::Rotation(self->state), local);
 }
 
 void VESSEL::Global2Local(const VECTOR3& global, VECTOR3& local) const {
+    HOST_CALL("VESSEL::Global2Local");
     const VECTOR3 g = global; // global and local may be one vector
     local = {0, 0, 0};
     VesselRecord* self = Self(this, "VESSEL::Global2Local");
@@ -167,11 +181,13 @@ void VESSEL::Global2Local(const VECTOR3& global, VECTOR3& local) const {
 // ---- Docking ------------------------------------------------------------------------
 
 UINT VESSEL::DockCount() const {
+    HOST_CALL("VESSEL::DockCount");
     VesselRecord* self = Self(this, "VESSEL::DockCount");
     return self ? static_cast<UINT>(self->docks.size()) : 0;
 }
 
 DOCKHANDLE VESSEL::GetDockHandle(UINT port) const {
+    HOST_CALL("VESSEL::GetDockHandle");
     VesselRecord* self = Self(this, "VESSEL::GetDockHandle");
     if (!self || port >= self->docks.size()) return nullptr;
     return self->docks[port];
@@ -180,6 +196,7 @@ DOCKHANDLE VESSEL::GetDockHandle(UINT port) const {
 // Answered by the host's machine code at 0x004217E0 (a plug-in may have
 // patched it): it reads the mate handle at offset 0x48 of the dock record.
 OBJHANDLE VESSEL::GetDockStatus(DOCKHANDLE dock) const {
+    HOST_CALL("VESSEL::GetDockStatus");
     if (!Self(this, "VESSEL::GetDockStatus") || !dock) return nullptr;
     if (!sim::FindDock(dock, "VESSEL::GetDockStatus")) return nullptr;
     sim::CallScope scope; // a patch may call module code
@@ -187,6 +204,7 @@ OBJHANDLE VESSEL::GetDockStatus(DOCKHANDLE dock) const {
 }
 
 void VESSEL::SetDockParams(const VECTOR3& pos, const VECTOR3& dir, const VECTOR3& rot) const {
+    HOST_CALL("VESSEL::SetDockParams");
     VesselRecord* self = Self(this, "VESSEL::SetDockParams");
     if (!self) return;
     sim::DockRecord* dock = self->docks.empty() ? sim::NewDock(self) : self->docks[0];
@@ -199,6 +217,7 @@ void VESSEL::SetDockParams(const VECTOR3& pos, const VECTOR3& dir, const VECTOR3
 
 ATTACHMENTHANDLE VESSEL::CreateAttachment(bool toParent, const VECTOR3& pos, const VECTOR3& dir, const VECTOR3& rot,
                                           const char* id, bool loose) const {
+    HOST_CALL("VESSEL::CreateAttachment");
     VesselRecord* self = Self(this, "VESSEL::CreateAttachment");
     if (!self) return nullptr;
     sim::AttachmentRecord* attachment = sim::NewAttachment(self);
@@ -216,6 +235,7 @@ ATTACHMENTHANDLE VESSEL::CreateAttachment(bool toParent, const VECTOR3& pos, con
 
 void VESSEL::SetAttachmentParams(ATTACHMENTHANDLE handle, const VECTOR3& pos, const VECTOR3& dir,
                                  const VECTOR3& rot) const {
+    HOST_CALL("VESSEL::SetAttachmentParams");
     VesselRecord* self = Self(this, "VESSEL::SetAttachmentParams");
     sim::AttachmentRecord* attachment = self ? OwnAttachment(self, handle, "VESSEL::SetAttachmentParams") : nullptr;
     if (!attachment) return;
@@ -225,6 +245,7 @@ void VESSEL::SetAttachmentParams(ATTACHMENTHANDLE handle, const VECTOR3& pos, co
 }
 
 void VESSEL::GetAttachmentParams(ATTACHMENTHANDLE handle, VECTOR3& pos, VECTOR3& dir, VECTOR3& rot) const {
+    HOST_CALL("VESSEL::GetAttachmentParams");
     pos = dir = rot = {0, 0, 0};
     VesselRecord* self = Self(this, "VESSEL::GetAttachmentParams");
     sim::AttachmentRecord* attachment = self ? OwnAttachment(self, handle, "VESSEL::GetAttachmentParams") : nullptr;
@@ -235,17 +256,20 @@ void VESSEL::GetAttachmentParams(ATTACHMENTHANDLE handle, VECTOR3& pos, VECTOR3&
 }
 
 DWORD VESSEL::AttachmentCount(bool toParent) const {
+    HOST_CALL("VESSEL::AttachmentCount");
     VesselRecord* self = Self(this, "VESSEL::AttachmentCount");
     return self ? static_cast<DWORD>(List(self, toParent).size()) : 0;
 }
 
 ATTACHMENTHANDLE VESSEL::GetAttachmentHandle(bool toParent, DWORD index) const {
+    HOST_CALL("VESSEL::GetAttachmentHandle");
     VesselRecord* self = Self(this, "VESSEL::GetAttachmentHandle");
     if (!self || index >= List(self, toParent).size()) return nullptr;
     return List(self, toParent)[index];
 }
 
 const char* VESSEL::GetAttachmentId(ATTACHMENTHANDLE handle) const {
+    HOST_CALL("VESSEL::GetAttachmentId");
     VesselRecord* self = Self(this, "VESSEL::GetAttachmentId");
     sim::AttachmentRecord* attachment = self ? OwnAttachment(self, handle, "VESSEL::GetAttachmentId") : nullptr;
     return attachment ? attachment->id : "";
@@ -254,21 +278,25 @@ const char* VESSEL::GetAttachmentId(ATTACHMENTHANDLE handle) const {
 // ---- Physical set-up ------------------------------------------------------------------
 
 void VESSEL::SetSize(double size) const {
+    HOST_CALL("VESSEL::SetSize");
     VesselRecord* self = Self(this, "VESSEL::SetSize");
     if (self) self->size = size;
 }
 
 void VESSEL::SetEmptyMass(double mass) const {
+    HOST_CALL("VESSEL::SetEmptyMass");
     VesselRecord* self = Self(this, "VESSEL::SetEmptyMass");
     if (self) self->emptyMass = mass;
 }
 
 void VESSEL::SetCameraOffset(const VECTOR3& offset) const {
+    HOST_CALL("VESSEL::SetCameraOffset");
     VesselRecord* self = Self(this, "VESSEL::SetCameraOffset");
     if (self) self->cameraOffset = offset;
 }
 
 void VESSEL::SetTouchdownPoints(const VECTOR3& a, const VECTOR3& b, const VECTOR3& c) const {
+    HOST_CALL("VESSEL::SetTouchdownPoints");
     VesselRecord* self = Self(this, "VESSEL::SetTouchdownPoints");
     if (!self) return;
     self->touchdown[0] = a;
@@ -280,6 +308,7 @@ void VESSEL::SetTouchdownPoints(const VECTOR3& a, const VECTOR3& b, const VECTOR
 
 // Takes the host's own lines into the state being loaded; others are ignored.
 void VESSEL::ParseScenarioLineEx(char* line, void* status) const {
+    HOST_CALL("VESSEL::ParseScenarioLineEx");
     if (!Self(this, "VESSEL::ParseScenarioLineEx")) return;
     sim::StateLines* lines = sim::FindStateLines(status, "VESSEL::ParseScenarioLineEx");
     if (!lines || !line) return;
@@ -288,6 +317,7 @@ void VESSEL::ParseScenarioLineEx(char* line, void* status) const {
 }
 
 void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
+    HOST_CALL("VESSEL::SaveDefaultState");
     VesselRecord* self = Self(this, "VESSEL::SaveDefaultState");
     sim::ScenarioWriter* writer = self ? sim::FindWriter(scn, "VESSEL::SaveDefaultState") : nullptr;
     if (writer) sim::WriteDefaultState(self->state, writer);

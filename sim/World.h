@@ -1,8 +1,9 @@
 // The stand-in host's world, shared by its parts: planets, bases, vessels and
 // the records behind their handles, loaded modules, time and focus.
 //
-// Handles are opaque values from one counter of the process, never reused,
-// not even across Stop and Start. Dock and attachment records live in pools
+// Handles are opaque values that name a slot of the process's handle table
+// and the slot's generation: found in constant time, never reused, not even
+// across Stop and Start. Dock and attachment records live in pools
 // of the process that never give memory back, so their addresses (the dock
 // and attachment handles) are never reused either; a record of a destroyed
 // vessel is simply no longer live.
@@ -14,6 +15,7 @@
 #include "sim/Host.h"
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -125,9 +127,10 @@ struct World {
 
     std::vector<std::unique_ptr<Planet>> planets;
     std::vector<std::unique_ptr<Base>> bases;
-    std::vector<std::unique_ptr<VesselRecord>> vessels; // the vessel list, creation order
-    std::vector<std::unique_ptr<VesselRecord>> doomed;  // deleted, destroyed when the call ends
-    std::vector<std::string> description;               // the scenario's BEGIN_DESC lines
+    std::vector<std::unique_ptr<VesselRecord>> vessels;         // the vessel list, creation order
+    std::unordered_map<std::string, VesselRecord*> vesselNames; // the list by name
+    std::deque<std::unique_ptr<VesselRecord>> doomed;           // deleted, destroyed when the call ends
+    std::vector<std::string> description;                       // the scenario's BEGIN_DESC lines
 
     OBJHANDLE focus = nullptr;
     double simTime = 0.0, simStep = 0.0;
@@ -156,6 +159,7 @@ void ForgetObject(OBJHANDLE handle);
 bool IsLiveObject(OBJHANDLE handle);
 bool IsVesselObject(OBJHANDLE handle); // live and a vessel
 bool ObjectName(OBJHANDLE object, std::string* name, const char* call);
+const std::string* ObjectNameText(OBJHANDLE object, const char* call); // null when stale or foreign
 Planet* FindPlanet(OBJHANDLE handle, const char* call);
 Base* FindBase(OBJHANDLE handle, const char* call);
 VesselRecord* FindVesselRecord(OBJHANDLE handle, const char* call);
