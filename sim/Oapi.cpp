@@ -63,14 +63,9 @@ OBJHANDLE oapiGetVesselByIndex(int index) {
 
 VESSEL* oapiGetVesselInterface(OBJHANDLE vessel) {
     HOST_CALL("oapiGetVesselInterface");
-    if (!vessel) return nullptr;
-    if (!sim::IsLiveObject(vessel)) {
-        sim::ReportBadHandle("oapiGetVesselInterface", vessel);
-        return nullptr;
-    }
-    if (!sim::IsVesselObject(vessel)) return nullptr; // a planet or a base
-    VesselRecord* record = sim::FindVesselRecord(vessel, "oapiGetVesselInterface");
-    return record ? record->iface : nullptr;
+    const sim::HandleSlot* slot = sim::Checked(sim::SlotOf(vessel), vessel, "oapiGetVesselInterface");
+    if (!slot || slot->kind != sim::ObjectKind::kVessel) return nullptr; // a planet or a base
+    return static_cast<VesselRecord*>(slot->object)->iface;
 }
 
 OBJHANDLE oapiGetObjectByName(const char* name) {

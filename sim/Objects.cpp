@@ -17,33 +17,13 @@ namespace sim {
 
 namespace {
 
-enum class Kind : uint8_t { kFree, kPlanet, kBase, kVessel };
-
-// One entry of the handle table. A handle names a slot and the slot's
-// generation when it was handed out; a slot that is given back gets the next
-// generation, and one whose generations are used up is never given out again,
-// so no handle value ever names two objects.
-struct Slot {
-    uint32_t generation;
-    Kind kind;
-    void* object;
-};
-
-constexpr uint32_t kHandleTag = 0x40000000u; // every handle has it: small numbers and most pointers are foreign
-constexpr unsigned kSlotBits = 20;
-constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
-constexpr uint32_t kLastGeneration = (1u << (30 - kSlotBits)) - 1;
-
-// Process-wide: handles are never reused, not even by a later Start.
-std::vector<Slot> slots;
 std::deque<uint32_t> freeSlots; // oldest first, so a slot's generations last long
-PointerTable<VesselRecord> interfaces;
 
 // Pools that never give memory back: a handle of a gone record stays unique.
 std::deque<DockRecord> dockPool;
 std::deque<AttachmentRecord> attachmentPool;
-PointerTable<DockRecord> liveDocks;
-PointerTable<AttachmentRecord> liveAttachments;
+
+constexpr uint32_t kLastGeneration = (1u << (30 - kSlotBits)) - 1;
 
 // A plain vessel's one docking port, at its origin.
 const VECTOR3 kPlainDockDir = {0, 0, 1};
@@ -53,40 +33,27 @@ OBJHANDLE HandleOf(uint32_t slot, uint32_t generation) {
     return reinterpret_cast<OBJHANDLE>(static_cast<uintptr_t>(kHandleTag | (generation << kSlotBits) | slot));
 }
 
-// The live slot a handle names, or null for a stale or foreign value.
-Slot* SlotOf(OBJHANDLE handle) {
+void Register(OBJHANDLE handle, ObjectKind kind, void* object) {
     uint32_t bits = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
-    if ((bits & 0xC0000000u) != kHandleTag) return nullptr;
-    uint32_t index = bits & kSlotMask;
-    if (index >= slots.size()) return nullptr;
-    Slot& slot = slots[index];
-    if (slot.kind == Kind::kFree || slot.generation != ((bits & ~0xC0000000u) >> kSlotBits)) return nullptr;
-    return &slot;
-}
-
-void Register(OBJHANDLE handle, Kind kind, void* object) {
-    uint32_t bits = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
-    Slot& slot = slots[bits & kSlotMask];
+    HandleSlot& slot = handleSlots[bits & kSlotMask];
     slot.kind = kind;
     slot.object = object;
 }
 
-template <typename T> T* Lookup(OBJHANDLE handle, Kind kind, const char* call) {
-    if (!handle) return nullptr;
-    Slot* slot = SlotOf(handle);
-    if (!slot || slot->kind != kind) {
-        ReportBadHandle(call, handle);
-        return nullptr;
-    }
-    return static_cast<T*>(slot->object);
-}
-
 } // namespace
 
-World& TheWorld() {
+World* knownWorld = nullptr;
+
+World& MakeWorld() {
     static World world;
+    knownWorld = &world;
     return world;
 }
+
+std::vector<HandleSlot> handleSlots;
+PointerTable<VesselRecord> liveInterfaces;
+PointerTable<DockRecord> liveDocks;
+PointerTable<AttachmentRecord> liveAttachments;
 
 // ---- State ------------------------------------------------------------------------
 
@@ -111,42 +78,35 @@ OBJHANDLE NewHandle() {
     if (!freeSlots.empty()) {
         index = freeSlots.front();
         freeSlots.pop_front();
-        ++slots[index].generation;
+        ++handleSlots[index].generation;
     } else {
-        if (slots.size() > kSlotMask) std::abort(); // a million objects at once: far beyond any world
-        index = static_cast<uint32_t>(slots.size());
-        slots.push_back(Slot{1, Kind::kFree, nullptr});
+        if (handleSlots.size() > kSlotMask) std::abort(); // a million objects at once: far beyond any world
+        index = static_cast<uint32_t>(handleSlots.size());
+        handleSlots.push_back(HandleSlot{1, ObjectKind::kFree, nullptr});
     }
-    return HandleOf(index, slots[index].generation);
+    return HandleOf(index, handleSlots[index].generation);
 }
 
-void RegisterObject(OBJHANDLE handle, Planet* planet) { Register(handle, Kind::kPlanet, planet); }
-void RegisterObject(OBJHANDLE handle, Base* base) { Register(handle, Kind::kBase, base); }
-void RegisterObject(OBJHANDLE handle, VesselRecord* vessel) { Register(handle, Kind::kVessel, vessel); }
+void RegisterObject(OBJHANDLE handle, Planet* planet) { Register(handle, ObjectKind::kPlanet, planet); }
+void RegisterObject(OBJHANDLE handle, Base* base) { Register(handle, ObjectKind::kBase, base); }
+void RegisterObject(OBJHANDLE handle, VesselRecord* vessel) { Register(handle, ObjectKind::kVessel, vessel); }
 
 void ForgetObject(OBJHANDLE handle) {
-    Slot* slot = SlotOf(handle);
+    HandleSlot* slot = SlotOf(handle);
     if (!slot) return;
-    slot->kind = Kind::kFree;
+    slot->kind = ObjectKind::kFree;
     slot->object = nullptr;
-    if (slot->generation < kLastGeneration) freeSlots.push_back(static_cast<uint32_t>(slot - slots.data()));
-}
-
-bool IsLiveObject(OBJHANDLE handle) { return SlotOf(handle) != nullptr; }
-
-bool IsVesselObject(OBJHANDLE handle) {
-    Slot* slot = SlotOf(handle);
-    return slot && slot->kind == Kind::kVessel;
+    if (slot->generation < kLastGeneration) freeSlots.push_back(static_cast<uint32_t>(slot - handleSlots.data()));
 }
 
 const std::string* ObjectNameText(OBJHANDLE object, const char* call) {
-    Slot* slot = SlotOf(object);
+    HandleSlot* slot = SlotOf(object);
     if (!slot) {
         ReportBadHandle(call, object);
         return nullptr;
     }
-    if (slot->kind == Kind::kPlanet) return &static_cast<Planet*>(slot->object)->name;
-    if (slot->kind == Kind::kBase) return &static_cast<Base*>(slot->object)->name;
+    if (slot->kind == ObjectKind::kPlanet) return &static_cast<Planet*>(slot->object)->name;
+    if (slot->kind == ObjectKind::kBase) return &static_cast<Base*>(slot->object)->name;
     return &static_cast<VesselRecord*>(slot->object)->name;
 }
 
@@ -156,29 +116,17 @@ bool ObjectName(OBJHANDLE object, std::string* name, const char* call) {
     return text != nullptr;
 }
 
-Planet* FindPlanet(OBJHANDLE handle, const char* call) { return Lookup<Planet>(handle, Kind::kPlanet, call); }
-Base* FindBase(OBJHANDLE handle, const char* call) { return Lookup<Base>(handle, Kind::kBase, call); }
-VesselRecord* FindVesselRecord(OBJHANDLE handle, const char* call) {
-    return Lookup<VesselRecord>(handle, Kind::kVessel, call);
-}
-
-VesselRecord* FromInterface(const VESSEL* vessel, const char* call) {
-    VesselRecord* record = interfaces.Find(vessel);
-    if (!record) ReportBadHandle(call, vessel);
-    return record;
-}
-
 bool GlobalPositionOf(OBJHANDLE object, VECTOR3* position, const char* call) {
     *position = {0, 0, 0};
     if (!object) return false;
-    Slot* slot = SlotOf(object);
+    HandleSlot* slot = SlotOf(object);
     if (!slot) {
         ReportBadHandle(call, object);
         return false;
     }
-    if (slot->kind == Kind::kPlanet) {
+    if (slot->kind == ObjectKind::kPlanet) {
         *position = static_cast<Planet*>(slot->object)->position;
-    } else if (slot->kind == Kind::kBase) {
+    } else if (slot->kind == ObjectKind::kBase) {
         const Base* base = static_cast<Base*>(slot->object);
         *position = Add(base->planet->position, SurfacePoint(base->lng, base->lat, base->planet->radius));
     } else {
@@ -195,25 +143,11 @@ DockRecord* NewDock(VesselRecord* owner) {
     return dock;
 }
 
-DockRecord* FindDock(DOCKHANDLE dock, const char* call) {
-    if (!dock) return nullptr;
-    DockRecord* record = liveDocks.Find(dock);
-    if (!record) ReportBadHandle(call, dock);
-    return record;
-}
-
 AttachmentRecord* NewAttachment(VesselRecord* owner) {
     attachmentPool.push_back(AttachmentRecord{owner, false, false, {}, {}, {}, {}});
     AttachmentRecord* attachment = &attachmentPool.back();
     liveAttachments.Insert(attachment, attachment);
     return attachment;
-}
-
-AttachmentRecord* FindAttachment(ATTACHMENTHANDLE attachment, const char* call) {
-    if (!attachment) return nullptr;
-    AttachmentRecord* record = liveAttachments.Find(attachment);
-    if (!record) ReportBadHandle(call, attachment);
-    return record;
 }
 
 VesselRecord* VesselByName(const std::string& name) {
@@ -349,7 +283,7 @@ void DestroyVesselObject(VesselRecord* vessel) {
         }
     }
     if (vessel->iface) { // the module did not destroy it: forget it all the same
-        interfaces.Erase(vessel->iface);
+        liveInterfaces.Erase(vessel->iface);
         vessel->iface = nullptr;
     }
     ReleaseRecords(vessel);
@@ -390,7 +324,7 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
         *error = made ? "class " + className + " gave an interface that is not the new vessel's"
                       : "class " + className + " refused to create vessel " + name;
         if (made && module && module->exit) module->exit(made);
-        if (vessel->iface) interfaces.Erase(vessel->iface);
+        if (vessel->iface) liveInterfaces.Erase(vessel->iface);
         vessel->iface = nullptr;
         ForgetObject(vessel->handle);
         ReleaseRecords(vessel);
@@ -419,8 +353,8 @@ void DeleteVessel(VesselRecord* vessel, OBJHANDLE alternativeFocus) {
         // Nothing stays docked to a vessel that is gone. Docking is mutual, so
         // only the mates of its own ports can hold it.
         for (DockRecord* dock : vessel->docks) {
-            Slot* mate = dock->mate ? SlotOf(dock->mate) : nullptr;
-            if (mate && mate->kind == Kind::kVessel) {
+            HandleSlot* mate = dock->mate ? SlotOf(dock->mate) : nullptr;
+            if (mate && mate->kind == ObjectKind::kVessel) {
                 for (DockRecord* other : static_cast<VesselRecord*>(mate->object)->docks)
                     if (other->mate == vessel->handle) other->mate = nullptr;
             }
@@ -470,11 +404,8 @@ void SetFocus(OBJHANDLE vessel) {
 
 // ---- Calls into module code ---------------------------------------------------------
 
-CallScope::CallScope() { ++TheWorld().callDepth; }
-
-CallScope::~CallScope() {
+void EndOutermostCall() {
     World& world = TheWorld();
-    if (--world.callDepth != 0) return;
     DestroyDoomed();
     if (world.options.trace) WatchExchangeFiles();
 }
@@ -515,13 +446,13 @@ void RegisterInterface(VESSEL* vessel, OBJHANDLE handle) {
         return;
     }
     creating->iface = vessel;
-    interfaces.Insert(vessel, creating);
+    liveInterfaces.Insert(vessel, creating);
 }
 
 void UnregisterInterface(VESSEL* vessel) {
-    VesselRecord* record = interfaces.Find(vessel);
+    VesselRecord* record = liveInterfaces.Find(vessel);
     if (!record) return;
     if (record->iface == vessel) record->iface = nullptr;
-    interfaces.Erase(vessel);
+    liveInterfaces.Erase(vessel);
 }
 } // namespace sim

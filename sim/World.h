@@ -13,8 +13,11 @@
 #include "sim/DeviceContext.h"
 #include "sim/Displays.h"
 #include "sim/Host.h"
+#include "sim/PointerTable.h"
+#include "sim/Trace.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -145,31 +148,93 @@ struct World {
     std::map<std::string, std::pair<long long, long long>> exchangeFiles; // traced: name -> (mtime, size)
 };
 
-World& TheWorld();
+// The world is made on first use (MakeWorld); nearly every host call reads
+// it, so later uses take the pointer kept then.
+World& MakeWorld();
+extern World* knownWorld;
+inline World& TheWorld() { return knownWorld ? *knownWorld : MakeWorld(); }
 
 // ---- Handles and records ------------------------------------------------------
 // Lookups take the calling host function's name: a stale or foreign value is
 // reported there (ReportBadHandle) and gives null; a null value gives null
-// without a report.
+// without a report. They are inline, as every host call makes one or two.
+
+enum class ObjectKind : uint8_t { kFree, kPlanet, kBase, kVessel };
+
+// One entry of the handle table. A handle names a slot and the slot's
+// generation when it was handed out; a slot that is given back gets the next
+// generation, and one whose generations are used up is never given out again,
+// so no handle value ever names two objects.
+struct HandleSlot {
+    uint32_t generation;
+    ObjectKind kind;
+    void* object;
+};
+
+constexpr uint32_t kHandleTag = 0x40000000u; // in every handle: small numbers and most pointers are foreign
+constexpr uint32_t kHandleTagMask = 0xC0000000u;
+constexpr unsigned kSlotBits = 20;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+
+// Process-wide (Objects.cpp): handles are never reused, not even by a later Start.
+extern std::vector<HandleSlot> handleSlots;
+extern PointerTable<VesselRecord> liveInterfaces;
+extern PointerTable<DockRecord> liveDocks;
+extern PointerTable<AttachmentRecord> liveAttachments;
+
+// The live slot a handle names, or null for a stale or foreign value.
+inline HandleSlot* SlotOf(OBJHANDLE handle) {
+    uint32_t bits = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+    uint32_t index = bits & kSlotMask;
+    if ((bits & kHandleTagMask) != kHandleTag || index >= handleSlots.size()) return nullptr;
+    HandleSlot& slot = handleSlots[index];
+    if (slot.kind == ObjectKind::kFree || slot.generation != ((bits & ~kHandleTagMask) >> kSlotBits)) return nullptr;
+    return &slot;
+}
+
+template <typename T> T* Checked(T* found, const void* value, const char* call) {
+    if (!found && value) ReportBadHandle(call, value);
+    return found;
+}
+
+template <typename T> T* LookupObject(OBJHANDLE handle, ObjectKind kind, const char* call) {
+    HandleSlot* slot = SlotOf(handle);
+    return Checked(slot && slot->kind == kind ? static_cast<T*>(slot->object) : nullptr, handle, call);
+}
+
+inline bool IsLiveObject(OBJHANDLE handle) { return SlotOf(handle) != nullptr; }
+inline bool IsVesselObject(OBJHANDLE handle) { // live and a vessel
+    HandleSlot* slot = SlotOf(handle);
+    return slot && slot->kind == ObjectKind::kVessel;
+}
+inline Planet* FindPlanet(OBJHANDLE handle, const char* call) {
+    return LookupObject<Planet>(handle, ObjectKind::kPlanet, call);
+}
+inline Base* FindBase(OBJHANDLE handle, const char* call) {
+    return LookupObject<Base>(handle, ObjectKind::kBase, call);
+}
+inline VesselRecord* FindVesselRecord(OBJHANDLE handle, const char* call) {
+    return LookupObject<VesselRecord>(handle, ObjectKind::kVessel, call);
+}
+inline VesselRecord* FromInterface(const VESSEL* vessel, const char* call) {
+    return Checked(liveInterfaces.Find(vessel), vessel, call);
+}
+inline DockRecord* FindDock(DOCKHANDLE dock, const char* call) { return Checked(liveDocks.Find(dock), dock, call); }
+inline AttachmentRecord* FindAttachment(ATTACHMENTHANDLE attachment, const char* call) {
+    return Checked(liveAttachments.Find(attachment), attachment, call);
+}
+
 OBJHANDLE NewHandle();
 void RegisterObject(OBJHANDLE handle, Planet* planet);
 void RegisterObject(OBJHANDLE handle, Base* base);
 void RegisterObject(OBJHANDLE handle, VesselRecord* vessel);
 void ForgetObject(OBJHANDLE handle);
-bool IsLiveObject(OBJHANDLE handle);
-bool IsVesselObject(OBJHANDLE handle); // live and a vessel
 bool ObjectName(OBJHANDLE object, std::string* name, const char* call);
 const std::string* ObjectNameText(OBJHANDLE object, const char* call); // null when stale or foreign
-Planet* FindPlanet(OBJHANDLE handle, const char* call);
-Base* FindBase(OBJHANDLE handle, const char* call);
-VesselRecord* FindVesselRecord(OBJHANDLE handle, const char* call);
-VesselRecord* FromInterface(const VESSEL* vessel, const char* call);
 bool GlobalPositionOf(OBJHANDLE object, VECTOR3* position, const char* call);
 
 DockRecord* NewDock(VesselRecord* owner);
-DockRecord* FindDock(DOCKHANDLE dock, const char* call);
 AttachmentRecord* NewAttachment(VesselRecord* owner);
-AttachmentRecord* FindAttachment(ATTACHMENTHANDLE attachment, const char* call);
 
 VesselRecord* VesselByName(const std::string& name); // in the list; null when none
 Planet* PlanetByName(const std::string& name);
@@ -203,10 +268,16 @@ void UnloadClassModules();
 
 // Marks a call of the host into module code. When the outermost one ends,
 // deleted vessels are destroyed and exchange files are traced.
+// When the outermost call ends with vessels to destroy, or while tracing.
+void EndOutermostCall();
+
 class CallScope {
   public:
-    CallScope();
-    ~CallScope();
+    CallScope() { ++TheWorld().callDepth; }
+    ~CallScope() {
+        World& world = TheWorld();
+        if (--world.callDepth == 0 && (!world.doomed.empty() || world.options.trace)) EndOutermostCall();
+    }
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
 };

@@ -1,0 +1,124 @@
+// The benchmark program's main: runs the benchmarks with the console report,
+// keeps each result, and ends with the figures of the whole-frame case and one
+// verdict line per target, each computed from this run's own results.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Result {
+    double nanoseconds; // real time per iteration
+    double hostCalls;   // per iteration
+};
+
+class KeepingReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            Result result;
+            result.nanoseconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            auto calls = run.counters.find("host_calls");
+            result.hostCalls = calls == run.counters.end() ? 0.0 : calls->second.value;
+            results[run.benchmark_name()] = result;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, Result> results;
+};
+
+// The result whose name begins with `name` (arguments such as min_time follow).
+const Result* Find(const std::map<std::string, Result>& results, const std::string& name) {
+    for (const auto& [key, result] : results)
+        if (key == name || key.rfind(name + "/", 0) == 0) return &result;
+    return nullptr;
+}
+
+void Verdict(const char* name, bool known, double figure, const char* unit, const char* goal, bool met) {
+    if (!known) {
+        std::printf("target %s: not measured in this run\n", name);
+        return;
+    }
+    std::printf("target %s: %.3g%s (goal %s) %s\n", name, figure, unit, goal, met ? "met" : "missed");
+}
+
+void PrintVerdicts(const std::map<std::string, Result>& r) {
+    constexpr double kFrameNs = 1e9 / 60.0;
+
+    double perCall = 0.0, worstCall = 0.0;
+    int kinds = 0;
+    for (int checks = 0; checks < 4; ++checks) {
+        const Result* call = Find(r, "CheckedHostCall/checks:" + std::to_string(checks) + "/vessels:1");
+        if (!call || call->hostCalls <= 0) continue;
+        double each = call->nanoseconds / call->hostCalls;
+        perCall += each;
+        worstCall = std::max(worstCall, each);
+        ++kinds;
+    }
+    if (kinds) perCall /= kinds;
+
+    const Result* frame = Find(r, "FrameWholeAddOn");
+    const Result* hostOnly = Find(r, "FrameHostOnly");
+    if (frame && hostOnly && kinds) {
+        double hostShare = hostOnly->nanoseconds + (frame->hostCalls - hostOnly->hostCalls) * perCall;
+        double own = std::max(0.0, frame->nanoseconds - hostShare) / frame->nanoseconds;
+        std::printf("\nframe of the whole add-on: %.1f us, %.0f host calls, %.1f %% of a 60 Hz frame; "
+                    "modules' own share %.0f %% (host step alone %.1f us, %.2f ns a host call)\n",
+                    frame->nanoseconds / 1e3, frame->hostCalls, 100.0 * frame->nanoseconds / kFrameNs, 100.0 * own,
+                    hostOnly->nanoseconds / 1e3, perCall);
+    }
+    std::printf("\n");
+
+    Verdict("checked_host_call", kinds == 4, worstCall, " ns a call, the dearest of four kinds", "<= 5 ns",
+            worstCall <= 5.0);
+
+    const Result* unpatched = Find(r, "DockStatusFloor/patch:0");
+    const Result* patched = Find(r, "DockStatusFloor/patch:1");
+    bool floor = unpatched && patched && unpatched->nanoseconds > 0;
+    double ratio = floor ? patched->nanoseconds / unpatched->nanoseconds : 0.0;
+    Verdict("dock_status_floor", floor, ratio, "x, patched unpaired over unpatched", "<= 2x", ratio <= 2.0);
+    double hookCalls = patched ? patched->hostCalls : 0.0;
+    Verdict("hook_unpaired_host_calls", patched != nullptr, hookCalls, " host calls a query", "0", hookCalls == 0.0);
+
+    const Result* ship = Find(r, "PatchedPairedShipAtGate/bases:100");
+    Verdict("paired_ship_query", ship != nullptr, ship ? ship->nanoseconds / 1e3 : 0.0, " us", "<= 2 us",
+            ship && ship->nanoseconds <= 2000.0);
+    const Result* tower = Find(r, "PatchedPairedTower/bases:100");
+    Verdict("paired_tower_query", tower != nullptr, tower ? tower->nanoseconds / 1e3 : 0.0, " us", "<= 1 us",
+            tower && tower->nanoseconds <= 1000.0);
+
+    const Result* ordinary = Find(r, "IntakeTwentyShipsPerFrame/crowd:0");
+    double ordinaryShare = ordinary ? 100.0 * ordinary->nanoseconds / kFrameNs : 0.0;
+    Verdict("intake_ordinary", ordinary != nullptr, ordinaryShare, " % of a 60 Hz frame", "<= 0.25 %",
+            ordinaryShare <= 0.25);
+    const Result* worst = Find(r, "IntakeTwentyShipsPerFrame/crowd:1");
+    double worstShare = worst ? 100.0 * worst->nanoseconds / kFrameNs : 0.0;
+    Verdict("intake_worst", worst != nullptr, worstShare, " % of a 60 Hz frame", "<= 1 %", worstShare <= 1.0);
+
+    for (int teardown = 0; teardown < 2; ++teardown) {
+        const std::string args = "/teardown:" + std::to_string(teardown);
+        const Result* small = Find(r, "WorldOfVessels/vessels:2500" + args);
+        const Result* large = Find(r, "WorldOfVessels/vessels:20000" + args);
+        bool known = small && large && small->nanoseconds > 0;
+        double growth = known ? (large->nanoseconds / 20000) / (small->nanoseconds / 2500) : 0.0;
+        Verdict(teardown ? "world_teardown_linear" : "world_load_linear", known, growth,
+                "x, time a vessel at 20000 over at 2500", "<= 2x", growth <= 2.0);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    KeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintVerdicts(reporter.results);
+    benchmark::Shutdown();
+    return 0;
+}
