@@ -56,9 +56,9 @@ DWORD oapiGetVesselCount() {
 
 OBJHANDLE oapiGetVesselByIndex(int index) {
     HOST_CALL("oapiGetVesselByIndex");
-    const auto& vessels = TheWorld().vessels;
-    if (index < 0 || static_cast<size_t>(index) >= vessels.size()) return nullptr;
-    return vessels[static_cast<size_t>(index)]->handle;
+    const auto& handles = TheWorld().vesselHandles;
+    if (index < 0 || static_cast<size_t>(index) >= handles.size()) return nullptr;
+    return handles[static_cast<size_t>(index)];
 }
 
 VESSEL* oapiGetVesselInterface(OBJHANDLE vessel) {

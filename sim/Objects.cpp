@@ -333,6 +333,7 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
     if (!module) NewDock(vessel);
     GiveDisplays(vessel);
     world.vessels.push_back(std::move(owned));
+    world.vesselHandles.push_back(vessel->handle);
     world.vesselNames[name] = vessel;
     TraceEvent("vessel created " + name + " " + (hasClass ? className : "(no class)"));
     if (!world.focus) SetFocus(vessel->handle);
@@ -348,6 +349,7 @@ void DeleteVessel(VesselRecord* vessel, OBJHANDLE alternativeFocus) {
     if (found != world.vessels.rend()) {
         auto it = std::next(found).base();
         std::unique_ptr<VesselRecord> owned = std::move(*it);
+        world.vesselHandles.erase(world.vesselHandles.begin() + (it - world.vessels.begin()));
         world.vessels.erase(it);
         world.vesselNames.erase(vessel->name);
         // Nothing stays docked to a vessel that is gone. Docking is mutual, so

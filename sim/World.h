@@ -95,20 +95,22 @@ struct ClassModule {
     OVC_EXIT exit = nullptr;
 };
 
+// What a scan of the vessel list reads of every vessel comes first, so that
+// it shares the record's first cache lines.
 struct VesselRecord {
     OBJHANDLE handle = nullptr;
-    std::string name;
-    std::string className;
+    VESSEL* iface = nullptr; // registered by the VESSEL constructor
     bool hasClass = true;
+    std::string className;
+    std::string name;
+    std::vector<AttachmentRecord*> toParent, toChild;
+    std::vector<DockRecord*> docks;
     ClassModule* module = nullptr; // null: a plain vessel of the host
-    VESSEL* iface = nullptr;       // registered by the VESSEL constructor
     VesselState state;
     double emptyMass = 1000.0;
     double size = 1.0;
     VECTOR3 cameraOffset = {};
     VECTOR3 touchdown[3] = {};
-    std::vector<DockRecord*> docks;
-    std::vector<AttachmentRecord*> toParent, toChild;
     std::unique_ptr<Display> displays[2];
     std::unique_ptr<DeviceContext> hud;
     bool deleted = false; // off the list, waiting for destruction
@@ -131,6 +133,7 @@ struct World {
     std::vector<std::unique_ptr<Planet>> planets;
     std::vector<std::unique_ptr<Base>> bases;
     std::vector<std::unique_ptr<VesselRecord>> vessels;         // the vessel list, creation order
+    std::vector<OBJHANDLE> vesselHandles;                       // their handles, side by side, for walks by index
     std::unordered_map<std::string, VesselRecord*> vesselNames; // the list by name
     std::deque<std::unique_ptr<VesselRecord>> doomed;           // deleted, destroyed when the call ends
     std::vector<std::string> description;                       // the scenario's BEGIN_DESC lines
