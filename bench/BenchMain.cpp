@@ -1,6 +1,7 @@
 // The benchmark program's main: runs the benchmarks with the console report,
-// keeps each result, and ends with the figures of the whole-frame case and one
-// verdict line per target, each computed from this run's own results.
+// keeps each result (the median when they are repeated), and ends with the
+// figures of the whole-frame case and one verdict line per target, each
+// computed from this run's own results.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,13 +20,16 @@ struct Result {
 class KeepingReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // With repetitions the median is kept, else the one run.
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
             Result result;
             result.nanoseconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
             auto calls = run.counters.find("host_calls");
             result.hostCalls = calls == run.counters.end() ? 0.0 : calls->second.value;
-            results[run.benchmark_name()] = result;
+            std::string name = run.run_name.str();
+            if (median || !results.count(name)) results[name] = result;
         }
         ConsoleReporter::ReportRuns(runs);
     }

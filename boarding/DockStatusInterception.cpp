@@ -75,7 +75,7 @@ namespace {
 
 // The hook's answer while pairs exist: a paired tower, or a paired ship at a
 // gate, gets its partner; a paired ship away from every gate loses its pair.
-OBJHANDLE PairedDockStatus(VESSEL* vessel, DOCKHANDLE dock) {
+DOCK_HOOK_REALIGN OBJHANDLE PairedDockStatus(VESSEL* vessel, DOCKHANDLE dock) {
     PairEntry* pair = FindLivePair(vessel);
     if (pair) {
         if (IsGateTower(vessel)) return pair->partner;

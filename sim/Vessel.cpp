@@ -19,7 +19,7 @@ char noName[1] = "";
 
 VesselRecord* Self(const VESSEL* vessel, const char* call) { return sim::FromInterface(vessel, call); }
 
-std::vector<sim::AttachmentRecord*>& List(VesselRecord* vessel, bool toParent) {
+sim::ShortList<sim::AttachmentRecord*, 3>& List(VesselRecord* vessel, bool toParent) {
     return toParent ? vessel->toParent : vessel->toChild;
 }
 

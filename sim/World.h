@@ -14,6 +14,7 @@
 #include "sim/Displays.h"
 #include "sim/Host.h"
 #include "sim/PointerTable.h"
+#include "sim/ShortList.h"
 #include "sim/Trace.h"
 
 #include <cstddef>
@@ -103,8 +104,8 @@ struct VesselRecord {
     bool hasClass = true;
     std::string className;
     std::string name;
-    std::vector<AttachmentRecord*> toParent, toChild;
-    std::vector<DockRecord*> docks;
+    ShortList<AttachmentRecord*, 3> toParent, toChild;
+    ShortList<DockRecord*, 2> docks;
     ClassModule* module = nullptr; // null: a plain vessel of the host
     VesselState state;
     double emptyMass = 1000.0;
