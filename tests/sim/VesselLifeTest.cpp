@@ -2,9 +2,8 @@
 // refusals, handle checks and deferred deletion.
 #include "WorldTest.h"
 
-#include <set>
-
 #include <cstring>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -191,7 +190,9 @@ TEST_F(VesselLife, HandlesStayUniqueAndStaleThroughSlotReuse) {
         OBJHANDLE made = oapiCreateVessel("Passing", "", status);
         ASSERT_NE(made, nullptr);
         ASSERT_TRUE(seen.insert(made).second) << "handle given out twice at " << i;
-        if (previous) ASSERT_EQ(oapiGetVesselInterface(previous), nullptr);
+        if (previous) {
+            ASSERT_EQ(oapiGetVesselInterface(previous), nullptr);
+        }
         ASSERT_NE(oapiGetVesselInterface(made), nullptr);
         ASSERT_TRUE(oapiDeleteVessel(made, nullptr));
         previous = made;
