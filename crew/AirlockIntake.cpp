@@ -90,14 +90,9 @@ VECTOR3 OffsetInOwnFrame(const AirlockLink& link, OwnFrame& own, OBJHANDLE crewV
                    r.m13 * g.x + r.m23 * g.y + r.m33 * g.z};
 }
 
-// A returning crew vessel: its last parent point is "K-Ov" with (age, pulse,
-// weight), and it stands inside the airlock box (faces included).
-// `name` is the vessel's name as the host gives it.
-bool TakeReturning(AirlockLink& link, OwnFrame& own, OBJHANDLE crewVessel, VESSEL& candidate, DWORD parentPoints,
-                   const char* name) {
-    ATTACHMENTHANDLE point = candidate.GetAttachmentHandle(true, parentPoints - 1);
-    const char* id = point ? candidate.GetAttachmentId(point) : nullptr;
-    if (!id || strcmp(id, kEntryPointId) != 0) return false;
+// The entered fields from a returning crew vessel: its name as the host
+// gives it, with '_' as spaces, and the figures of its "K-Ov" point.
+void WriteEntered(AirlockLink& link, VESSEL& candidate, ATTACHMENTHANDLE point, const char* name) {
     VECTOR3 figures, dir, rot;
     candidate.GetAttachmentParams(point, figures, dir, rot);
     CopyCrewText(link.enteredName, sizeof link.enteredName, name);
@@ -105,7 +100,41 @@ bool TakeReturning(AirlockLink& link, OwnFrame& own, OBJHANDLE crewVessel, VESSE
     link.enteredAge = TruncateFigure(figures.x);
     link.enteredPulse = TruncateFigure(figures.y);
     link.enteredWeight = TruncateFigure(figures.z);
-    if (!Inside(link.airlockBox, OffsetInOwnFrame(link, own, crewVessel))) return false;
+}
+
+// A returning crew vessel that stood outside the box. The entered fields
+// hold the last such candidate's data unless a later find overwrites them,
+// so they are written once: when the scan ends without a find.
+struct PendingEntry {
+    OBJHANDLE vessel; // null when none
+    VESSEL* candidate;
+    ATTACHMENTHANDLE point;
+};
+
+void WritePending(AirlockLink& link, PendingEntry& pending) {
+    if (!pending.vessel) return;
+    char name[kHostNameSize];
+    name[0] = '\0';
+    oapiGetObjectName(pending.vessel, name, kHostNameSize);
+    name[kHostNameSize - 1] = '\0';
+    WriteEntered(link, *pending.candidate, pending.point, name);
+    pending.vessel = nullptr;
+}
+
+// A returning crew vessel: its last parent point is "K-Ov" with (age, pulse,
+// weight), and it stands inside the airlock box (faces included).
+// `name` is the vessel's name as the host gives it.
+bool TakeReturning(AirlockLink& link, OwnFrame& own, OBJHANDLE crewVessel, VESSEL& candidate, DWORD parentPoints,
+                   const char* name, PendingEntry& pending) {
+    ATTACHMENTHANDLE point = candidate.GetAttachmentHandle(true, parentPoints - 1);
+    const char* id = point ? candidate.GetAttachmentId(point) : nullptr;
+    if (!id || strcmp(id, kEntryPointId) != 0) return false;
+    if (!Inside(link.airlockBox, OffsetInOwnFrame(link, own, crewVessel))) {
+        pending = PendingEntry{crewVessel, &candidate, point};
+        return false;
+    }
+    pending.vessel = nullptr;
+    WriteEntered(link, candidate, point, name);
     TakeVessel(link, crewVessel);
     return true;
 }
@@ -134,6 +163,7 @@ int AirlockLink::ScanAirlock() {
     // A full vessel takes nobody in: people stay outside, carriers wait.
     if (freeSeats < 1) return kScanNothing;
     OwnFrame own = {};
+    PendingEntry pending = {};
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE other = oapiGetVesselByIndex((int)i);
         if (!other || other == vesselHandle) continue;
@@ -148,10 +178,13 @@ int AirlockLink::ScanAirlock() {
         if (strncmp(name, kCarrierPrefix, strlen(kCarrierPrefix)) == 0) {
             CarrierOutcome outcome = TakeCarrier(*this, other, name);
             if (outcome == kCarrierSkipped) continue;
-            return outcome == kCarrierTaken ? kScanCarrierFound : kScanNothing;
+            if (outcome == kCarrierTaken) return kScanCarrierFound; // its record overwrote every entered field
+            WritePending(*this, pending);
+            return kScanNothing;
         }
-        if (TakeReturning(*this, own, other, *candidate, parentPoints, name)) return kScanCrewEntered;
+        if (TakeReturning(*this, own, other, *candidate, parentPoints, name, pending)) return kScanCrewEntered;
     }
+    WritePending(*this, pending);
     return kScanNothing;
 }
 

@@ -282,6 +282,30 @@ TEST_F(OwnIntake, ScanThatDeletesTheVesselStillBringsThePersonAboard) {
     EXPECT_STREQ(crew.GetLastEnteredName(), "Ann");
 }
 
+// Every returning crew vessel looked at leaves its data in the entered
+// fields, also one outside the box, until a later one overwrites them; a
+// carrier for another ship ends the scan with the data of the one before it.
+TEST_F(OwnIntake, EnteredFieldsHoldTheLastPersonLookedAt) {
+    ASSERT_NO_FATAL_FAILURE(StartProbe());
+    AirlockLink& link = crew.Link();
+    Place(MakeWalker("Kovi_A-Ann_Lee", 31, 71, 72, true, "Probe"), VECTOR3{10, 1, 0}, "Probe");
+    OBJHANDLE bob = MakeWalker("Kovi_B-Bob", 41, 81, 82, true, "Probe");
+    Place(bob, VECTOR3{0, 20, 0}, "Probe");
+    EXPECT_EQ(link.ScanAirlock(), kScanNothing);
+    EXPECT_STREQ(link.enteredName, "Kovi B-Bob");
+    EXPECT_EQ(link.GetEnteredAge(), 41);
+    EXPECT_EQ(link.GetEnteredPulse(), 81);
+    EXPECT_EQ(link.GetEnteredWeight(), 82);
+
+    oapiDeleteVessel(bob, nullptr);
+    MakeCrewVessel("KoviTElsewhere", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Probe");
+    Place(MakeWalker("Kovi_C-Cy", 51, 91, 92, true, "Probe"), VECTOR3{0, 1, 0}, "Probe"); // inside, behind the carrier
+    EXPECT_EQ(link.ScanAirlock(), kScanNothing);
+    EXPECT_STREQ(link.enteredName, "Kovi A-Ann Lee");
+    EXPECT_EQ(link.GetEnteredAge(), 31);
+    EXPECT_EQ(link.GetEnteredWeight(), 72);
+}
+
 TEST_F(OwnIntake, EnteredNameIsCutToTheDestinationAndTerminated) {
     ASSERT_NO_FATAL_FAILURE(StartProbe());
     AirlockLink& link = crew.Link();
