@@ -54,7 +54,10 @@ void Verdict(const char* name, bool known, double figure, const char* unit, cons
 void PrintVerdicts(const std::map<std::string, Result>& r) {
     constexpr double kFrameNs = 1e9 / 60.0;
 
+    // Checked host calls on one vessel, by kind of check.
+    const char* const kKinds[] = {"handle", "interface", "dock status", "attachment"};
     double perCall = 0.0, worstCall = 0.0;
+    std::string eachKind;
     int kinds = 0;
     for (int checks = 0; checks < 4; ++checks) {
         const Result* call = Find(r, "CheckedHostCall/checks:" + std::to_string(checks) + "/vessels:1");
@@ -62,6 +65,9 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
         double each = call->nanoseconds / call->hostCalls;
         perCall += each;
         worstCall = std::max(worstCall, each);
+        char text[48];
+        std::snprintf(text, sizeof text, "%s%s %.1f", kinds ? ", " : "", kKinds[checks], each);
+        eachKind += text;
         ++kinds;
     }
     if (kinds) perCall /= kinds;
@@ -78,8 +84,8 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     }
     std::printf("\n");
 
-    Verdict("checked_host_call", kinds == 4, worstCall, " ns a call, the dearest of four kinds", "<= 5 ns",
-            worstCall <= 5.0);
+    const std::string callUnit = " ns a call, the dearest of: " + eachKind;
+    Verdict("checked_host_call", kinds == 4, worstCall, callUnit.c_str(), "<= 5 ns", worstCall <= 5.0);
 
     const Result* unpatched = Find(r, "DockStatusFloor/patch:0");
     const Result* patched = Find(r, "DockStatusFloor/patch:1");

@@ -24,7 +24,14 @@ sim::ShortList<sim::AttachmentRecord*, 3>& List(VesselRecord* vessel, bool toPar
 }
 
 // An attachment of this vessel; another vessel's point is reported too.
+// Nearly always one of the vessel's first points, which its record holds:
+// those are compared first, the table of live points is asked otherwise.
 sim::AttachmentRecord* OwnAttachment(VesselRecord* vessel, ATTACHMENTHANDLE handle, const char* call) {
+    constexpr size_t kFirstPoints = 3;
+    for (const auto* list : {&vessel->toParent, &vessel->toChild}) {
+        for (size_t i = 0; i < list->size() && i < kFirstPoints; ++i)
+            if ((*list)[i] == handle) return (*list)[i];
+    }
     sim::AttachmentRecord* attachment = sim::FindAttachment(handle, call);
     if (attachment && attachment->owner != vessel) {
         sim::ReportBadHandle(call, handle);
