@@ -65,7 +65,7 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
         double each = call->nanoseconds / call->hostCalls;
         perCall += each;
         worstCall = std::max(worstCall, each);
-        char text[48];
+        char text[360];
         std::snprintf(text, sizeof text, "%s%s %.1f", kinds ? ", " : "", kKinds[checks], each);
         eachKind += text;
         ++kinds;
