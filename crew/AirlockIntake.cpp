@@ -74,8 +74,21 @@ struct OwnFrame {
     MATRIX3 axes; // local to global
 };
 
+// Global positions lie a body's radius or more from the origin, so a vessel
+// put exactly on a face of the box comes back a few ulps of that distance off
+// it, on either side. An offset this close to a face is taken as on it.
+constexpr double kFaceTolerance = 1e-6; // metres
+
+double OntoFace(double value, float low, float high) {
+    double distanceLow = value - low, distanceHigh = value - high;
+    if (distanceLow <= kFaceTolerance && distanceLow >= -kFaceTolerance) return low;
+    if (distanceHigh <= kFaceTolerance && distanceHigh >= -kFaceTolerance) return high;
+    return value;
+}
+
 // Where `crewVessel` stands in the own vessel's frame, relative to the own
-// vessel: the difference of the two positions turned into the own frame.
+// vessel: the difference of the two positions turned into the own frame,
+// with offsets on a face of the airlock box put exactly on it.
 VECTOR3 OffsetInOwnFrame(const AirlockLink& link, OwnFrame& own, OBJHANDLE crewVessel) {
     if (!own.known) {
         oapiGetGlobalPos(link.vesselHandle, &own.global);
@@ -86,8 +99,10 @@ VECTOR3 OffsetInOwnFrame(const AirlockLink& link, OwnFrame& own, OBJHANDLE crewV
     oapiGetGlobalPos(crewVessel, &global);
     const VECTOR3 g = {global.x - own.global.x, global.y - own.global.y, global.z - own.global.z};
     const MATRIX3& r = own.axes;
-    return VECTOR3{r.m11 * g.x + r.m21 * g.y + r.m31 * g.z, r.m12 * g.x + r.m22 * g.y + r.m32 * g.z,
-                   r.m13 * g.x + r.m23 * g.y + r.m33 * g.z};
+    const float(&box)[6] = link.airlockBox;
+    return VECTOR3{OntoFace(r.m11 * g.x + r.m21 * g.y + r.m31 * g.z, box[0], box[1]),
+                   OntoFace(r.m12 * g.x + r.m22 * g.y + r.m32 * g.z, box[2], box[3]),
+                   OntoFace(r.m13 * g.x + r.m23 * g.y + r.m33 * g.z, box[4], box[5])};
 }
 
 // The entered fields from a returning crew vessel: its name as the host

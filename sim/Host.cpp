@@ -9,6 +9,7 @@
 #include "sim/World.h"
 #include "sim/WorldFile.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -56,7 +57,7 @@ void StopWorld() {
     UnloadAllPlugins();
     ForgetModes();
     ForgetWorldObjects();
-    world.description.clear();
+    world.layout.clear();
     world.focus = nullptr;
     world.exchangeFiles.clear();
     std::error_code ignored;
@@ -115,6 +116,22 @@ bool Host::Start(const HostOptions& options, std::string* error) {
 
 void Host::Stop() {
     if (TheWorld().running) StopWorld();
+}
+
+bool Host::NewRun(std::string* error) {
+    World& world = TheWorld();
+    if (!world.running) {
+        if (error) *error = "the host is not running";
+        return false;
+    }
+    DestroyAllVessels();
+    UnloadClassModules();
+    world.layout.clear();
+    world.focus = nullptr;
+    world.simTime = world.simStep = 0.0;
+    world.randState = SeedState(world.options.seed);
+    WatchExchangeFiles(false);
+    return true;
 }
 
 bool Host::Running() const { return TheWorld().running; }
@@ -258,6 +275,20 @@ bool Host::Land(OBJHANDLE vessel, const std::string& baseName, int pad) {
     landed.heading = heading;
     landed.base = base;
     landed.pad = pad - 1;
+    state = landed;
+    return true;
+}
+
+bool Host::LandAt(OBJHANDLE vessel, double lng, double lat) {
+    VesselRecord* record = Record(vessel, "Host::LandAt");
+    if (!record || !record->state.body || !(std::fabs(lat) <= 90.0) || !std::isfinite(lng)) return false;
+    VesselState& state = record->state;
+    VesselState landed;
+    landed.body = state.body;
+    landed.landed = true;
+    landed.lng = Radians(lng);
+    landed.lat = Radians(lat);
+    landed.heading = state.landed ? state.heading : HeadingOf(state.rotation, landed.lng, landed.lat);
     state = landed;
     return true;
 }

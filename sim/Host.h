@@ -48,6 +48,10 @@ class Host {
     // Delete every vessel and display, unload every module (plug-ins last,
     // through their load glue), forget the world, go back to the old directory.
     void Stop();
+    // A new simulation run, as when the user starts another scenario: every
+    // vessel and vessel module goes, time starts again at 0, and the plug-ins
+    // stay loaded (the host loads a plug-in once per process start).
+    bool NewRun(std::string* error);
     bool Running() const;
     const HostOptions& Options() const;
     // Where trace and handle reports go from now on (null: stderr); e.g. before
@@ -77,6 +81,7 @@ class Host {
     // another vessel's local frame, keeping the other's orientation.
     bool MoveTo(OBJHANDLE vessel, const VECTOR3& local, OBJHANDLE other);
     bool Land(OBJHANDLE vessel, const std::string& base, int pad); // pad from 1
+    bool LandAt(OBJHANDLE vessel, double lng, double lat);         // on its body, off any pad; degrees
     int BasePadCount(const std::string& base) const;               // -1 when there is no such base
     double HeightAboveGround(OBJHANDLE vessel) const;              // metres above its body's surface; 0 when landed
     bool TakeOff(OBJHANDLE vessel, double metres);

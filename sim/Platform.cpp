@@ -131,6 +131,11 @@ OBJHANDLE CallDockStatusCode(uint32_t address, const VESSEL* vessel, DOCKHANDLE 
     return code(vessel, dock);
 }
 
+bool DockStatusCodeIsHosts() {
+    const uint8_t* code = HostCodeBytes(kDockStatusAddress);
+    return code && memcmp(code, kHostDockStatusCode, kDockStatusLength) == 0;
+}
+
 } // namespace sim::platform
 
 #endif

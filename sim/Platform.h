@@ -34,9 +34,13 @@ void NoteHostCodeWrites();
 // OBJHANDLE VESSEL::f(DOCKHANDLE): object pointer in ECX, the dock handle on
 // the stack, the callee removes it.
 OBJHANDLE CallDockStatusCode(uint32_t address, const VESSEL* vessel, DOCKHANDLE dock);
+// True while the dock-status code holds the host's own ten bytes (no plug-in
+// has patched it).
+bool DockStatusCodeIsHosts();
 
 // Win32 kernel stand-ins (Win32Kernel.cpp), for tests and leak checks.
-int OpenProcessHandleCount();     // own-process handles not yet closed
-int FlushInstructionCacheCount(); // FlushInstructionCache calls so far
+int OpenProcessHandleCount();      // own-process handles not yet closed
+int FlushInstructionCacheCount();  // FlushInstructionCache calls so far
+void FailProtectionCall(int call); // the call-th VirtualProtectEx from now fails (1: the next; 0: none)
 
 } // namespace sim::platform

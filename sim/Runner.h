@@ -66,7 +66,7 @@ class Runner {
     int ExpectFailures() const { return failures; }
     int Expectations() const { return expectations; }
     // Stale or foreign handles the host saw in this run (over every `load`).
-    int BadHandles() const { return earlierBadHandles + host.BadHandleCount(); }
+    int BadHandles() const { return host.BadHandleCount(); }
 
     struct Context; // one command being executed
 
@@ -106,7 +106,6 @@ class Runner {
     bool echo;
     int failures = 0;
     int expectations = 0;
-    int earlierBadHandles = 0; // seen by the hosts before the last `load`
 };
 
 // The whole program: options, host start, scenario, script, status.

@@ -278,9 +278,7 @@ bool Runner::Load(Context& c) {
     std::string file, path, error;
     if (!c.Word("file", &file) || !c.End()) return false;
     if (!FindScenario(workDirectory, hostOptions.root, file, &path, &error)) return c.Fail(error);
-    host.Stop();
-    earlierBadHandles += host.BadHandleCount(); // a start counts afresh
-    if (!host.Start(hostOptions, &error)) return c.Fail("the host did not start again: " + error);
+    if (!host.NewRun(&error)) return c.Fail(error); // plug-ins stay loaded
     return host.LoadScenario(path, &error) ? true : c.Fail(error);
 }
 

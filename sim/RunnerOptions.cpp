@@ -175,8 +175,8 @@ commands:
   focus <vessel>                        make a vessel the focus vessel
   save <file>                           save the scenario (relative to the
                                         current directory)
-  load <file>                           start the host afresh and load a
-                                        scenario (the next run of the host)
+  load <file>                           start a new simulation run with a
+                                        scenario (plug-ins stay loaded)
   echo "<text>"                         print a text
 
   expect hud <vessel> "<text>"          the whole HUD text

@@ -36,11 +36,20 @@ class LiveGuard {
     const void* value;
 };
 
-std::string Trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos) return "";
-    size_t end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
+std::string Trim(const std::string& text) { return TrimScenarioBlanks(text); }
+
+size_t FindBlank(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        if (IsScenarioBlank(text[i])) return i;
+    return std::string::npos;
+}
+
+// The first word of a line and the rest, without their blanks.
+void SplitKey(const std::string& line, std::string* key, std::string* rest) {
+    const std::string text = Trim(line);
+    const size_t blank = FindBlank(text);
+    *key = text.substr(0, blank);
+    *rest = blank == std::string::npos ? "" : Trim(text.substr(blank));
 }
 
 // Exactly `count` finite numbers separated by blanks.
@@ -50,11 +59,11 @@ bool ParseNumbers(const std::string& text, double* out, int count) {
         char* end = nullptr;
         double value = std::strtod(p, &end);
         if (end == p || !std::isfinite(value)) return false;
-        if (*end != '\0' && *end != ' ' && *end != '\t') return false;
+        if (*end != '\0' && !IsScenarioBlank(*end)) return false;
         out[i] = value;
         p = end;
     }
-    while (*p == ' ' || *p == '\t')
+    while (IsScenarioBlank(*p))
         ++p;
     return *p == '\0';
 }
@@ -88,9 +97,8 @@ bool SameWord(const std::string& a, const char* b) {
 }
 
 LineKind ParseStatus(const std::string& rest, StateLines* lines, std::string* what) {
-    size_t blank = rest.find(' ');
-    std::string mode = rest.substr(0, blank);
-    std::string body = blank == std::string::npos ? "" : Trim(rest.substr(blank));
+    std::string mode, body;
+    SplitKey(rest, &mode, &body);
     if (!SameWord(mode, "Landed") && !SameWord(mode, "Orbiting")) {
         *what = "STATUS needs Landed or Orbiting and a body";
         return LineKind::kBad;
@@ -128,6 +136,65 @@ LineKind ParseBase(const std::string& rest, StateLines* lines, std::string* what
     return LineKind::kTaken;
 }
 
+// Digits only, at most six; false for anything else.
+bool ParsePort(const std::string& text, size_t* at, int* port) {
+    size_t i = *at, digits = 0;
+    int value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 7; ++i, ++digits)
+        value = value * 10 + (text[i] - '0');
+    if (digits == 0 || digits > 6) return false;
+    *at = i;
+    *port = value;
+    return true;
+}
+
+// "<port>:<port>," at `at`: the start of a docked port's entry.
+bool EntryStarts(const std::string& text, size_t at, int* port, int* matePort, size_t* nameAt) {
+    if (!ParsePort(text, &at, port) || at >= text.size() || text[at] != ':') return false;
+    ++at;
+    if (!ParsePort(text, &at, matePort) || at >= text.size() || text[at] != ',') return false;
+    *nameAt = at + 1;
+    return true;
+}
+
+const char kDockInfoNeeds[] = "DOCKINFO needs <port>:<mate's port>,<mate's name> for each docked port";
+
+// Entries "<port>:<mate's port>,<mate's name>" separated by blanks. A name
+// may hold blanks: it runs up to the next blank that starts an entry.
+LineKind ParseDockInfo(const std::string& rest, StateLines* lines, std::string* what) {
+    std::vector<StateLines::Docked> docked;
+    size_t at = 0;
+    while (at < rest.size()) {
+        StateLines::Docked entry;
+        size_t nameAt = 0;
+        if (!EntryStarts(rest, at, &entry.port, &entry.matePort, &nameAt)) {
+            *what = kDockInfoNeeds;
+            return LineKind::kBad;
+        }
+        size_t end = nameAt;
+        int ignored = 0;
+        size_t ignoredAt = 0;
+        while (end < rest.size() &&
+               !(IsScenarioBlank(rest[end]) && EntryStarts(Trim(rest.substr(end)), 0, &ignored, &ignored, &ignoredAt)))
+            ++end;
+        entry.mate = Trim(rest.substr(nameAt, end - nameAt));
+        if (entry.mate.empty()) {
+            *what = kDockInfoNeeds;
+            return LineKind::kBad;
+        }
+        docked.push_back(entry);
+        while (end < rest.size() && IsScenarioBlank(rest[end]))
+            ++end;
+        at = end;
+    }
+    if (docked.empty()) {
+        *what = kDockInfoNeeds;
+        return LineKind::kBad;
+    }
+    lines->docked = docked;
+    return LineKind::kTaken;
+}
+
 // Fixed notation with 6 decimals (10 for angles in degrees of a position).
 std::string Number(int decimals, double value) {
     char text[400]; // room for any double in fixed notation
@@ -149,15 +216,25 @@ std::string Vector(const VECTOR3& v, double scale) {
 
 // ---- State lines --------------------------------------------------------------------
 
+bool IsScenarioBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+std::string TrimScenarioBlanks(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && (IsScenarioBlank(text[begin]) || text[begin] == '\r' || text[begin] == '\n'))
+        ++begin;
+    while (end > begin && (IsScenarioBlank(text[end - 1]) || text[end - 1] == '\r' || text[end - 1] == '\n'))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
 LineKind ParseStateLine(const std::string& line, StateLines* lines, std::string* what) {
-    std::string text = Trim(line);
-    size_t blank = text.find_first_of(" \t");
-    std::string key = text.substr(0, blank);
-    std::string rest = blank == std::string::npos ? "" : Trim(text.substr(blank));
+    std::string key, rest;
+    SplitKey(line, &key, &rest);
     double v[2];
-    if (key == "STATUS") return ParseStatus(rest, lines, what);
-    if (key == "BASE") return ParseBase(rest, lines, what);
-    if (key == "POS") {
+    if (SameWord(key, "STATUS")) return ParseStatus(rest, lines, what);
+    if (SameWord(key, "BASE")) return ParseBase(rest, lines, what);
+    if (SameWord(key, "DOCKINFO")) return ParseDockInfo(rest, lines, what);
+    if (SameWord(key, "POS")) {
         if (!ParseNumbers(rest, v, 2) || std::fabs(v[1]) > 90.0) {
             *what = "POS needs longitude and latitude in degrees";
             return LineKind::kBad;
@@ -167,7 +244,7 @@ LineKind ParseStateLine(const std::string& line, StateLines* lines, std::string*
         lines->lat = Radians(v[1]);
         return LineKind::kTaken;
     }
-    if (key == "HEADING") {
+    if (SameWord(key, "HEADING")) {
         if (!ParseNumbers(rest, v, 1)) {
             *what = "HEADING needs degrees";
             return LineKind::kBad;
@@ -185,14 +262,22 @@ LineKind ParseStateLine(const std::string& line, StateLines* lines, std::string*
                                  {"AROT", &lines->arot, Radians(1.0)},
                                  {"VROT", &lines->vrot, Radians(1.0)}};
     for (const VectorKey& entry : vectors) {
-        if (key != entry.key) continue;
+        if (!SameWord(key, entry.key)) continue;
         if (!ParseVector(rest, entry.target, entry.scale)) {
-            *what = key + " needs three numbers";
+            *what = std::string(entry.key) + " needs three numbers";
             return LineKind::kBad;
         }
         return LineKind::kTaken;
     }
     return LineKind::kModule;
+}
+
+bool IsKeptDefaultLine(const std::string& line) {
+    std::string key, rest;
+    SplitKey(line, &key, &rest);
+    for (const char* kept : {"AFCMODE", "PRPLEVEL", "NAVFREQ", "XPDR"})
+        if (SameWord(key, kept)) return true;
+    return false;
 }
 
 bool ApplyStateLines(const StateLines& lines, VesselState* state) {
@@ -254,7 +339,9 @@ void WriteLine(ScenarioWriter* writer, const std::string& key, const std::string
     writer->text += "\n";
 }
 
-void WriteDefaultState(const VesselState& state, ScenarioWriter* writer) {
+namespace {
+
+void WriteStateLines(const VesselState& state, ScenarioWriter* writer) {
     const std::string body = state.body ? state.body->name : "";
     if (state.landed) {
         WriteLine(writer, "STATUS", "Landed " + body);
@@ -275,6 +362,33 @@ void WriteDefaultState(const VesselState& state, ScenarioWriter* writer) {
     WriteLine(writer, "VROT", Vector(state.vrot, Degrees(1.0)));
 }
 
+// "<port>:<mate's port>,<mate's name>" for each docked port.
+std::string DockInfo(const VesselRecord& vessel) {
+    std::string entries;
+    for (size_t port = 0; port < vessel.docks.size(); ++port) {
+        OBJHANDLE mate = vessel.docks[port]->mate;
+        VesselRecord* other = mate && IsVesselObject(mate) ? FindVesselRecord(mate, "SaveDefaultState") : nullptr;
+        if (!other) continue;
+        for (size_t matePort = 0; matePort < other->docks.size(); ++matePort) {
+            if (other->docks[matePort]->mate != vessel.handle) continue;
+            entries += (entries.empty() ? "" : " ") + std::to_string(port) + ":" + std::to_string(matePort) + "," +
+                       other->name;
+            break;
+        }
+    }
+    return entries;
+}
+
+} // namespace
+
+void WriteDefaultState(const VesselRecord& vessel, ScenarioWriter* writer) {
+    WriteStateLines(vessel.state, writer);
+    for (const std::string& line : vessel.keptLines)
+        writer->text += "  " + line + "\n";
+    const std::string docked = DockInfo(vessel);
+    if (!docked.empty()) WriteLine(writer, "DOCKINFO", docked);
+}
+
 // ---- Whole scenarios ----------------------------------------------------------------
 
 namespace {
@@ -285,15 +399,58 @@ struct Block {
     bool hasClass = true;
     std::vector<std::string> lines;
     std::vector<int> numbers;
+    int dockLine = 0;
+};
+
+// An MFD section as read: which display, and the mode to open there.
+struct DisplaySection {
+    size_t section; // index into the layout
+    int side;
+    bool user;
+    std::string mode;
+    std::vector<std::string> statusLines; // for the page's ReadStatus
 };
 
 struct ScenarioFile {
-    std::vector<std::string> description;
+    std::vector<ScenarioSection> layout;
+    std::vector<DisplaySection> displays;
     std::string focus;
     int focusLine = 0;
     std::vector<std::pair<std::string, int>> plugins;
     std::vector<Block> blocks;
 };
+
+// The lines of a text: LF, CR and CRLF each end one. False at a NUL, with its line.
+bool SplitLines(const std::string& text, std::vector<std::string>* lines, int* nulLine) {
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\0') {
+            *nulLine = static_cast<int>(lines->size()) + 1;
+            return false;
+        }
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        lines->push_back(line);
+        line.clear();
+    }
+    if (!line.empty()) lines->push_back(line);
+    return true;
+}
+
+// "BEGIN_<WORD> <argument>": the word in upper case.
+bool SectionStart(const std::string& line, std::string* word, std::string* argument) {
+    std::string key;
+    SplitKey(line, &key, argument);
+    if (key.size() < 7 || !SameWord(key.substr(0, 6), "BEGIN_")) return false;
+    *word = key.substr(6);
+    for (char& c : *word)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return true;
+}
 
 class Parser {
   public:
@@ -305,61 +462,75 @@ class Parser {
     }
 
     bool Parse(const std::string& text, ScenarioFile* file) {
-        std::istringstream in(text);
-        std::string raw;
-        int number = 0;
-        std::string section;
+        std::vector<std::string> raw;
+        int nulLine = 0;
+        if (!SplitLines(text, &raw, &nulLine)) return Fail(nulLine, "NUL character in the line");
+        std::string word; // of the open section
         int sectionLine = 0;
         Block* block = nullptr;
-        while (std::getline(in, raw)) {
-            ++number;
-            const std::string line = Trim(raw);
-            if (section == "DESC") {
-                if (line == "END_DESC")
-                    section.clear();
-                else
-                    file->description.push_back(line);
-                continue;
-            }
-            if (line.empty() || line[0] == ';') continue;
-            if (section.empty()) {
-                if (line.rfind("BEGIN_", 0) != 0) return Fail(number, "expected a section (BEGIN_...): " + line);
-                section = line.substr(6);
+        for (size_t i = 0; i < raw.size(); ++i) {
+            const int number = static_cast<int>(i) + 1;
+            const std::string line = Trim(raw[i]);
+            if (word.empty()) {
+                if (line.empty() || line[0] == ';') continue;
+                std::string argument;
+                if (!SectionStart(line, &word, &argument))
+                    return Fail(number, "expected a section (BEGIN_...): " + line);
                 sectionLine = number;
-                if (section != "DESC" && section != "FOCUS" && section != "PLUGINS" && section != "SHIPS")
-                    return Fail(number, "unknown section " + line);
+                file->layout.push_back(NewSection(word, argument));
+                file->layout.back().raw.push_back(raw[i]);
                 continue;
             }
-            if (section == "SHIPS") {
-                if (!ShipsLine(line, number, file, &block, &section)) return false;
+            ScenarioSection& section = file->layout.back();
+            if (section.kind.empty() || section.kind == "MFD") section.raw.push_back(raw[i]);
+            if (word == "SHIPS") {
+                if (!ShipsLine(line, number, file, &block, &word)) return false;
                 continue;
             }
-            if (line == "END_" + section) {
-                section.clear();
+            if (SameWord(line, ("END_" + word).c_str()) ||
+                (section.kind.empty() && word != "DESC" && SameWord(line, "END"))) {
+                word.clear();
                 continue;
             }
-            if (!SectionLine(section, line, number, file)) return false;
+            if (section.kind.empty()) continue; // kept as read
+            if (line.empty() || line[0] == ';') continue;
+            if (!SectionLine(word, line, number, file)) return false;
         }
         if (block) return Fail(block->line, "vessel " + block->name + " has no END");
-        if (!section.empty()) return Fail(sectionLine, "BEGIN_" + section + " has no END_" + section);
+        if (!word.empty()) return Fail(sectionLine, "BEGIN_" + word + " has no END_" + word);
+        for (DisplaySection& display : file->displays) { // only TYPE User with a MODE is a display to open
+            if (!display.user) display.mode.clear();
+            if (display.mode.empty()) file->layout[display.section].kind.clear();
+        }
         return true;
     }
 
   private:
-    bool ShipsLine(const std::string& line, int number, ScenarioFile* file, Block** block, std::string* section) {
+    ScenarioSection NewSection(const std::string& word, const std::string& argument) {
+        ScenarioSection section;
+        if (word == "FOCUS" || word == "PLUGINS" || word == "SHIPS") section.kind = word;
+        if (word == "MFD" && (SameWord(argument, "Left") || SameWord(argument, "Right"))) {
+            section.kind = word;
+            section.side = SameWord(argument, "Left") ? kLeftDisplay : kRightDisplay;
+        }
+        return section;
+    }
+
+    bool ShipsLine(const std::string& line, int number, ScenarioFile* file, Block** block, std::string* word) {
+        if (line.empty() || (line[0] == ';' && !*block)) return true;
         if (*block) {
-            if (line == "END") {
+            if (SameWord(line, "END")) {
                 *block = nullptr;
-            } else if (line == "END_SHIPS") {
+            } else if (SameWord(line, "END_SHIPS")) {
                 return Fail((*block)->line, "vessel " + (*block)->name + " has no END");
-            } else {
+            } else if (line[0] != ';') {
                 (*block)->lines.push_back(line);
                 (*block)->numbers.push_back(number);
             }
             return true;
         }
-        if (line == "END_SHIPS") {
-            section->clear();
+        if (SameWord(line, "END_SHIPS")) {
+            word->clear();
             return true;
         }
         size_t colon = line.find(':');
@@ -374,27 +545,43 @@ class Parser {
         return true;
     }
 
-    bool SectionLine(const std::string& section, const std::string& line, int number, ScenarioFile* file) {
-        size_t blank = line.find_first_of(" \t");
-        std::string key = line.substr(0, blank);
-        std::string value = blank == std::string::npos ? "" : Trim(line.substr(blank));
-        if (section == "FOCUS" && key == "SHIP" && !value.empty()) {
+    bool SectionLine(const std::string& word, const std::string& line, int number, ScenarioFile* file) {
+        std::string key, value;
+        SplitKey(line, &key, &value);
+        if (word == "FOCUS" && SameWord(key, "Ship") && !value.empty()) {
             file->focus = value;
             file->focusLine = number;
             return true;
         }
-        if (section == "PLUGINS" && key == "PLUGIN" && !value.empty()) {
+        if (word == "PLUGINS" && SameWord(key, "PLUGIN") && !value.empty()) {
             file->plugins.push_back({value, number});
             return true;
         }
-        return Fail(number, "unexpected line in BEGIN_" + section + ": " + line);
+        if (word == "MFD") return DisplayLine(key, value, line, file);
+        return Fail(number, "unexpected line in BEGIN_" + word + ": " + line);
+    }
+
+    // TYPE and MODE of an MFD section; its other lines are the page's.
+    bool DisplayLine(const std::string& key, const std::string& value, const std::string& line, ScenarioFile* file) {
+        const size_t index = file->layout.size() - 1;
+        if (file->displays.empty() || file->displays.back().section != index)
+            file->displays.push_back({index, file->layout[index].side, false, "", {}});
+        DisplaySection& display = file->displays.back();
+        if (SameWord(key, "TYPE")) {
+            display.user = SameWord(value, "User");
+        } else if (SameWord(key, "MODE")) {
+            display.mode = value;
+        } else {
+            display.statusLines.push_back(line);
+        }
+        return true;
     }
 
     std::string fileName;
     std::string* error;
 };
 
-bool CheckBlock(const Block& block, Parser& parser, std::set<std::string>* names) {
+bool CheckBlock(Block& block, Parser& parser, std::set<std::string>* names) {
     if (!ValidVesselName(block.name)) return parser.Fail(block.line, "bad vessel name \"" + block.name + "\"");
     if (!names->insert(block.name).second) return parser.Fail(block.line, "vessel name " + block.name + " used twice");
     if (block.hasClass) {
@@ -404,9 +591,11 @@ bool CheckBlock(const Block& block, Parser& parser, std::set<std::string>* names
     }
     StateLines lines;
     for (size_t i = 0; i < block.lines.size(); ++i) {
-        std::string what;
+        std::string what, key, rest;
         if (ParseStateLine(block.lines[i], &lines, &what) == LineKind::kBad) return parser.Fail(block.numbers[i], what);
-        if (block.lines[i].rfind("BASE", 0) == 0) lines.baseLine = block.numbers[i];
+        SplitKey(block.lines[i], &key, &rest);
+        if (SameWord(key, "BASE")) lines.baseLine = block.numbers[i];
+        if (SameWord(key, "DOCKINFO")) block.dockLine = block.numbers[i];
     }
     if (!lines.haveStatus) return parser.Fail(block.line, "vessel " + block.name + " has no STATUS line");
     if (lines.base && !lines.landed) return parser.Fail(lines.baseLine, "BASE needs STATUS Landed");
@@ -415,10 +604,28 @@ bool CheckBlock(const Block& block, Parser& parser, std::set<std::string>* names
     return true;
 }
 
-bool CheckScenario(const ScenarioFile& file, Parser& parser) {
+// Every DOCKINFO names other vessels of the scenario.
+bool CheckDocking(const ScenarioFile& file, Parser& parser, const std::set<std::string>& names) {
+    for (const Block& block : file.blocks) {
+        StateLines lines;
+        std::string what;
+        for (const std::string& line : block.lines)
+            ParseStateLine(line, &lines, &what);
+        for (const StateLines::Docked& entry : lines.docked) {
+            if (entry.mate == block.name)
+                return parser.Fail(block.dockLine, "vessel " + block.name + " docked to itself");
+            if (!names.count(entry.mate))
+                return parser.Fail(block.dockLine, "docked vessel " + entry.mate + " is not in the scenario");
+        }
+    }
+    return true;
+}
+
+bool CheckScenario(ScenarioFile& file, Parser& parser) {
     std::set<std::string> names;
-    for (const Block& block : file.blocks)
+    for (Block& block : file.blocks)
         if (!CheckBlock(block, parser, &names)) return false;
+    if (!CheckDocking(file, parser, names)) return false;
     if (!file.focus.empty() && !names.count(file.focus))
         return parser.Fail(file.focusLine, "focus vessel " + file.focus + " is not in the scenario");
     for (const auto& [name, line] : file.plugins) {
@@ -430,20 +637,63 @@ bool CheckScenario(const ScenarioFile& file, Parser& parser) {
     return true;
 }
 
-// Creates one block's vessel and hands it its lines.
-VesselRecord* CreateFromBlock(const Block& block, std::string* why) {
+// Creates one block's vessel and hands it its lines; `lines` gets what the
+// vessel handed back to the host.
+VesselRecord* CreateFromBlock(const Block& block, StateLines* lines, std::string* why) {
     VesselRecord* vessel = CreateVesselObject(block.name, block.className, block.hasClass, why);
     if (!vessel || vessel->deleted) return vessel;
     ScenarioReader reader;
     reader.lines = &block.lines;
-    StateLines lines;
     {
         LiveGuard readerLive(liveReaders, &reader);
-        LiveGuard linesLive(liveStateLines, &lines);
-        vessel->callbacks()->clbkLoadStateEx(&reader, &lines);
+        LiveGuard linesLive(liveStateLines, lines);
+        vessel->callbacks()->clbkLoadStateEx(&reader, lines);
     }
-    if (!vessel->deleted) ApplyStateLines(lines, &vessel->state);
+    if (!vessel->deleted) {
+        ApplyStateLines(*lines, &vessel->state);
+        vessel->keptLines = lines->kept;
+    }
     return vessel;
+}
+
+// Docks the ports a vessel's DOCKINFO names; a pair already docked by its
+// mate's line is left as it is. False with what is wrong.
+bool DockAsSaved(VesselRecord* vessel, const StateLines& lines, std::string* what) {
+    for (const StateLines::Docked& entry : lines.docked) {
+        VesselRecord* mate = VesselByName(entry.mate);
+        if (!mate) continue; // deleted by another vessel meanwhile
+        const std::pair<VesselRecord*, int> ends[] = {{vessel, entry.port}, {mate, entry.matePort}};
+        for (const auto& [owner, port] : ends)
+            if (port >= static_cast<int>(owner->docks.size())) {
+                *what = owner->name + " has no docking port " + std::to_string(port);
+                return false;
+            }
+        DockRecord* own = vessel->docks[static_cast<size_t>(entry.port)];
+        DockRecord* other = mate->docks[static_cast<size_t>(entry.matePort)];
+        if (own->mate == mate->handle && other->mate == vessel->handle) continue;
+        if (own->mate || other->mate) {
+            *what = "DOCKINFO of " + vessel->name + " does not match the ports' docking";
+            return false;
+        }
+        own->mate = mate->handle;
+        other->mate = vessel->handle;
+    }
+    return true;
+}
+
+// The MFD sections on the focus vessel's displays: a mode that opens is
+// applied, and its page reads the section's other lines.
+void OpenDisplays(ScenarioFile& file, VesselRecord* focus) {
+    for (const DisplaySection& section : file.displays) {
+        if (section.mode.empty() || !focus || !IsLiveObject(focus->handle)) continue;
+        Display* display = focus->displays[section.side].get();
+        if (!display || !display->Open(section.mode, focus->iface)) continue;
+        TheWorld().layout[section.section].applied = true;
+        ScenarioReader reader;
+        reader.lines = &section.statusLines;
+        LiveGuard readerLive(liveReaders, &reader);
+        display->Page()->ReadStatus(&reader);
+    }
 }
 
 } // namespace
@@ -465,17 +715,26 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
         if (!LoadPluginModule(name, &why)) return parser.Fail(line, why);
     }
     DestroyAllVessels();
-    world.description = file.description;
+    world.layout = file.layout;
     CallScope scope;
     std::vector<OBJHANDLE> created;
-    for (const Block& block : file.blocks) {
+    std::vector<StateLines> handedBack(file.blocks.size());
+    for (size_t i = 0; i < file.blocks.size(); ++i) {
         std::string why;
-        VesselRecord* vessel = CreateFromBlock(block, &why);
+        VesselRecord* vessel = CreateFromBlock(file.blocks[i], &handedBack[i], &why);
         if (!vessel) {
             DestroyAllVessels(); // nothing half-loaded
-            return parser.Fail(block.line, why);
+            return parser.Fail(file.blocks[i].line, why);
         }
         created.push_back(vessel->handle);
+    }
+    for (size_t i = 0; i < created.size(); ++i) {
+        if (!IsVesselObject(created[i])) continue;
+        std::string why;
+        if (!DockAsSaved(FindVesselRecord(created[i], "load"), handedBack[i], &why)) {
+            DestroyAllVessels();
+            return parser.Fail(file.blocks[i].dockLine, why);
+        }
     }
     VesselRecord* focus = file.focus.empty() ? nullptr : VesselByName(file.focus);
     if (!focus && !world.vessels.empty()) focus = world.vessels.front().get();
@@ -485,6 +744,8 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
         VesselRecord* vessel = FindVesselRecord(handle, "clbkPostCreation");
         if (vessel) vessel->callbacks()->clbkPostCreation();
     }
+    focus = world.focus && IsVesselObject(world.focus) ? FindVesselRecord(world.focus, "load") : nullptr;
+    OpenDisplays(file, focus);
     return true;
 }
 
@@ -498,34 +759,104 @@ std::string SaveVesselBlock(VesselRecord* vessel) {
     return vessel->name + ":" + vessel->className + "\n" + writer.text + "END\n";
 }
 
+namespace {
+
+// The sections a save writes afresh.
+class SectionWriter {
+  public:
+    explicit SectionWriter(std::string* text_) : text(text_), world(TheWorld()) {
+        if (world.focus && IsVesselObject(world.focus)) focus = FindVesselRecord(world.focus, "save");
+    }
+
+    void Write(const ScenarioSection& section) {
+        if (section.kind.empty()) return Kept(section);
+        if (section.kind == "SHIPS") return Ships();
+        if (section.kind == "FOCUS") return Focus();
+        if (section.kind == "PLUGINS") return Plugins();
+        if (!DisplayOpen(section.side)) {
+            if (!section.applied) Kept(section); // a mode the stand-in does not have
+            return;
+        }
+        WriteDisplay(section.side);
+    }
+
+    // What the layout has no place for, before the vessels.
+    void Missing() {
+        Focus();
+        WriteDisplay(kLeftDisplay);
+        WriteDisplay(kRightDisplay);
+        Plugins();
+    }
+
+    void Ships() {
+        if (done[4]) return;
+        done[4] = true;
+        Missing();
+        *text += "\nBEGIN_SHIPS\n";
+        std::vector<OBJHANDLE> handles;
+        for (const auto& vessel : world.vessels)
+            handles.push_back(vessel->handle);
+        for (OBJHANDLE handle : handles) {
+            if (!IsLiveObject(handle)) continue;
+            VesselRecord* vessel = FindVesselRecord(handle, "save");
+            if (vessel) *text += SaveVesselBlock(vessel);
+        }
+        *text += "END_SHIPS\n";
+    }
+
+  private:
+    void Kept(const ScenarioSection& section) {
+        *text += "\n";
+        for (const std::string& line : section.raw)
+            *text += line + "\n";
+    }
+
+    void Focus() {
+        if (done[0] || !focus) return;
+        done[0] = true;
+        *text += "\nBEGIN_FOCUS\n  Ship " + focus->name + "\nEND_FOCUS\n";
+    }
+
+    void Plugins() {
+        if (done[1] || world.plugins.empty()) return;
+        done[1] = true;
+        *text += "\nBEGIN_PLUGINS\n";
+        for (const Plugin& plugin : world.plugins)
+            *text += "  PLUGIN " + plugin.name + "\n";
+        *text += "END_PLUGINS\n";
+    }
+
+    bool DisplayOpen(int side) const { return focus && focus->displays[side] && focus->displays[side]->IsOpen(); }
+
+    void WriteDisplay(int side) {
+        if (done[2 + side] || !DisplayOpen(side)) return;
+        done[2 + side] = true;
+        const ModeInfo* mode = FindModeById(focus->displays[side]->ModeId());
+        if (!mode) return;
+        ScenarioWriter writer;
+        {
+            LiveGuard live(liveWriters, &writer);
+            focus->displays[side]->Page()->WriteStatus(&writer);
+        }
+        *text += std::string("\nBEGIN_MFD ") + (side == kLeftDisplay ? "Left" : "Right") + "\n  TYPE User\n  MODE " +
+                 mode->name + "\n" + writer.text + "END_MFD\n";
+    }
+
+    std::string* text;
+    World& world;
+    VesselRecord* focus = nullptr;
+    bool done[5] = {}; // focus, plug-ins, left and right display, ships
+};
+
+} // namespace
+
 std::string SaveScenarioText() {
-    World& world = TheWorld();
     CallScope scope;
     std::string text = "; saved by the stand-in host\n";
-    if (!world.description.empty()) {
-        text += "\nBEGIN_DESC\n";
-        for (const std::string& line : world.description)
-            text += line + "\n";
-        text += "END_DESC\n";
-    }
-    VesselRecord* focus = world.focus && IsLiveObject(world.focus) ? FindVesselRecord(world.focus, "save") : nullptr;
-    if (focus) text += "\nBEGIN_FOCUS\n  SHIP " + focus->name + "\nEND_FOCUS\n";
-    if (!world.plugins.empty()) {
-        text += "\nBEGIN_PLUGINS\n";
-        for (const Plugin& plugin : world.plugins)
-            text += "  PLUGIN " + plugin.name + "\n";
-        text += "END_PLUGINS\n";
-    }
-    text += "\nBEGIN_SHIPS\n";
-    std::vector<OBJHANDLE> handles;
-    for (const auto& vessel : world.vessels)
-        handles.push_back(vessel->handle);
-    for (OBJHANDLE handle : handles) {
-        if (!IsLiveObject(handle)) continue;
-        VesselRecord* vessel = FindVesselRecord(handle, "save");
-        if (vessel) text += SaveVesselBlock(vessel);
-    }
-    text += "END_SHIPS\n";
+    SectionWriter writer(&text);
+    for (const ScenarioSection& section : TheWorld().layout)
+        writer.Write(section);
+    writer.Ships();
     return text;
 }
 

@@ -1,19 +1,31 @@
-// Scenario files of the stand-in host.
+// Scenario files of the stand-in host, in the host's own layout.
 //
-// A scenario is a text of sections. Blank lines and lines starting with ';'
-// are ignored outside BEGIN_DESC; leading and trailing blanks of every line
-// are dropped.
+// A scenario is a text of sections. Lines end at LF, CR or CRLF; a NUL is
+// refused. Blanks are spaces, tabs, vertical tabs and form feeds, alike in
+// every line; leading and trailing blanks are dropped. Blank lines and lines
+// starting with ';' are ignored outside BEGIN_DESC. Keywords are matched in
+// any letter case; names (vessels, classes, bodies, bases, modes) are not.
 //
-//   BEGIN_DESC ... END_DESC      free text, kept and written back
-//   BEGIN_FOCUS                  SHIP <name>: the focus vessel (default: the first)
+//   BEGIN_DESC ... END_DESC       free text
+//   BEGIN_FOCUS                   Ship <name>: the focus vessel (default: the first)
 //   END_FOCUS
-//   BEGIN_PLUGINS                PLUGIN <name>: plug-ins to load with the scenario
-//   END_PLUGINS                  (modules/plugin/<name>.dll; loaded ones stay loaded)
-//   BEGIN_SHIPS                  the vessels, in list order:
-//   <Name>:<Class>                 a block per vessel (an empty class: a vessel
-//     <lines>                      without a class); the name may hold spaces
+//   BEGIN_MFD Left|Right          TYPE User, MODE <mode name>: that mode opens on the
+//   END_MFD                         focus vessel's display; the other lines go to
+//                                   the page's ReadStatus
+//   BEGIN_PLUGINS                 PLUGIN <name>: plug-ins to load with the scenario
+//   END_PLUGINS                   (modules/plugin/<name>.dll; loaded ones stay loaded)
+//   BEGIN_SHIPS                   the vessels, in list order:
+//   <Name>:<Class>                  a block per vessel (an empty class: a vessel
+//     <lines>                       without a class); the name may hold spaces
 //   END
 //   END_SHIPS
+//   BEGIN_<other> ... END_<other> (or END): any other section (environment,
+//                                 camera, HUD, panel, plug-ins' own) is kept
+//                                 and written back as it was read, in its place
+// An MFD section of another TYPE, or of a mode that is not registered, is kept
+// the same way. A save writes the sections in the order loaded, the FOCUS,
+// MFD and PLUGINS sections it has to add before BEGIN_SHIPS, one MFD section
+// for each open display of the focus vessel.
 //
 // The host's own lines in a vessel block (everything else belongs to the
 // vessel's module, which hands the host its lines through ParseScenarioLineEx):
@@ -25,8 +37,11 @@
 //   RVEL <x> <y> <z>      free flight: velocity, m/s
 //   AROT <x> <y> <z>      free flight: rotation angles, degrees (R = Rx Ry Rz)
 //   VROT <x> <y> <z>      angular velocity in the vessel frame, degrees/s
+//   DOCKINFO <port>:<mate's port>,<mate's name> ...   docked ports, from 0
 // A save writes for a landed vessel STATUS, BASE (on a pad) or POS, HEADING
-// (and VROT when it turns); for one in free flight STATUS, RPOS, RVEL, AROT, VROT.
+// (and VROT when it turns); for one in free flight STATUS, RPOS, RVEL, AROT, VROT;
+// then the host's default lines it keeps without interpreting (AFCMODE,
+// PRPLEVEL, NAVFREQ, XPDR), as they came; then DOCKINFO when a port is docked.
 #pragma once
 
 #include "sim/World.h"
@@ -48,9 +63,23 @@ struct StateLines {
     int baseLine = 0;
     double heading = 0.0;
     VECTOR3 rpos = {}, rvel = {}, arot = {}, vrot = {}; // radians, rad/s
+    struct Docked {
+        int port, matePort;
+        std::string mate;
+    };
+    std::vector<Docked> docked; // DOCKINFO
+    int dockLine = 0;
+    std::vector<std::string> kept; // IsKeptDefaultLine lines handed over
 };
 
+// Blanks of scenario lines: space, tab, vertical tab, form feed.
+bool IsScenarioBlank(char c);
+std::string TrimScenarioBlanks(const std::string& text);
+
 enum class LineKind { kModule, kTaken, kBad };
+// One of the host's default lines that the stand-in keeps without
+// interpreting: AFCMODE, PRPLEVEL, NAVFREQ, XPDR.
+bool IsKeptDefaultLine(const std::string& line);
 // One line (leading blanks removed). kBad comes with what is wrong.
 LineKind ParseStateLine(const std::string& line, StateLines* lines, std::string* what);
 // The gathered lines as a state; false (state unchanged) without a STATUS line.
@@ -73,7 +102,7 @@ ScenarioWriter* FindWriter(FILEHANDLE file, const char* call);
 StateLines* FindStateLines(void* status, const char* call);
 
 void WriteLine(ScenarioWriter* writer, const std::string& key, const std::string& value);
-void WriteDefaultState(const VesselState& state, ScenarioWriter* writer);
+void WriteDefaultState(const VesselRecord& vessel, ScenarioWriter* writer);
 
 // Whole scenarios. Load replaces the world's vessels; a malformed text is
 // refused with "file:line: what is wrong" before anything changes.

@@ -200,12 +200,16 @@ DOCKHANDLE VESSEL::GetDockHandle(UINT port) const {
     return self->docks[port];
 }
 
-// Answered by the host's machine code at 0x004217E0 (a plug-in may have
-// patched it): it reads the mate handle at offset 0x48 of the dock record.
+// Answered by the host's machine code at 0x004217E0: it reads the mate
+// handle at offset 0x48 of the dock record. A plug-in may have patched it,
+// and then its code answers every query, a null or unknown dock handle too
+// (a vessel without ports asks with null). Only the host's own code, which
+// would read address 0x48, is spared those.
 OBJHANDLE VESSEL::GetDockStatus(DOCKHANDLE dock) const {
     HOST_CALL("VESSEL::GetDockStatus");
-    if (!Self(this, "VESSEL::GetDockStatus") || !dock) return nullptr;
-    if (!sim::FindDock(dock, "VESSEL::GetDockStatus")) return nullptr;
+    if (!Self(this, "VESSEL::GetDockStatus")) return nullptr;
+    const bool known = dock && sim::FindDock(dock, "VESSEL::GetDockStatus");
+    if (!known && sim::platform::DockStatusCodeIsHosts()) return nullptr;
     sim::CallScope scope; // a patch may call module code
     return sim::platform::CallDockStatusCode(sim::Host::kDockStatusAddress, this, dock);
 }
@@ -313,21 +317,23 @@ void VESSEL::SetTouchdownPoints(const VECTOR3& a, const VECTOR3& b, const VECTOR
 
 // ---- Scenario -------------------------------------------------------------------------
 
-// Takes the host's own lines into the state being loaded; others are ignored.
+// Takes the host's own lines into the state being loaded; its default lines
+// that it does not interpret are kept and written back by SaveDefaultState.
 void VESSEL::ParseScenarioLineEx(char* line, void* status) const {
     HOST_CALL("VESSEL::ParseScenarioLineEx");
     if (!Self(this, "VESSEL::ParseScenarioLineEx")) return;
     sim::StateLines* lines = sim::FindStateLines(status, "VESSEL::ParseScenarioLineEx");
     if (!lines || !line) return;
     std::string what;
-    sim::ParseStateLine(line, lines, &what);
+    if (sim::ParseStateLine(line, lines, &what) == sim::LineKind::kModule && sim::IsKeptDefaultLine(line))
+        lines->kept.push_back(sim::TrimScenarioBlanks(line));
 }
 
 void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
     HOST_CALL("VESSEL::SaveDefaultState");
     VesselRecord* self = Self(this, "VESSEL::SaveDefaultState");
     sim::ScenarioWriter* writer = self ? sim::FindWriter(scn, "VESSEL::SaveDefaultState") : nullptr;
-    if (writer) sim::WriteDefaultState(self->state, writer);
+    if (writer) sim::WriteDefaultState(*self, writer);
 }
 
 // ---- VESSEL2 ------------------------------------------------------------------------------

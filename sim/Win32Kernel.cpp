@@ -26,6 +26,7 @@ constexpr uint64_t kAddressSpaceEnd = 1ull << 32;
 std::set<uintptr_t> openHandles;
 uintptr_t nextHandle = 0x100; // never reused, so a closed handle stays unknown
 int flushCount = 0;
+int protectionCallToFail = 0; // counts down VirtualProtectEx calls; the one reaching 0 fails
 
 bool IsOwnProcess(HANDLE process) { return openHandles.count(reinterpret_cast<uintptr_t>(process)) != 0; }
 
@@ -175,6 +176,7 @@ bool TouchesCodePage(uint64_t start, uint64_t end) {
 namespace sim::platform {
 int OpenProcessHandleCount() { return static_cast<int>(openHandles.size()); }
 int FlushInstructionCacheCount() { return flushCount; }
+void FailProtectionCall(int call) { protectionCallToFail = call; }
 } // namespace sim::platform
 
 extern "C" {
@@ -218,6 +220,7 @@ BOOL WINAPI VirtualProtectEx(HANDLE process, LPVOID address, SIZE_T size, DWORD 
         sim::ReportBadHandle("VirtualProtectEx", process);
         return FALSE;
     }
+    if (protectionCallToFail > 0 && --protectionCallToFail == 0) return FALSE;
     int prot = 0;
     if (!oldProtect || size == 0 || !ToProt(newProtect, &prot)) return FALSE;
     uint64_t start = reinterpret_cast<uintptr_t>(address) & ~(kPageSize - 1);

@@ -112,6 +112,7 @@ struct VesselRecord {
     double size = 1.0;
     VECTOR3 cameraOffset = {};
     VECTOR3 touchdown[3] = {};
+    std::vector<std::string> keptLines; // default lines of its block kept without interpreting
     std::unique_ptr<Display> displays[2];
     std::unique_ptr<DeviceContext> hud;
     bool deleted = false; // off the list, waiting for destruction
@@ -126,6 +127,16 @@ struct Plugin {
     std::vector<int> modes; // modes registered while it started
 };
 
+// A top-level section of the loaded scenario, in file order. Those the host
+// interprets (kind FOCUS, PLUGINS, MFD, SHIPS) are written afresh on a save,
+// in their place; every other one (kind empty) as it was read.
+struct ScenarioSection {
+    std::string kind;
+    int side = -1;                // MFD: the display, kLeftDisplay or kRightDisplay
+    bool applied = false;         // MFD: its mode was opened when the scenario loaded
+    std::vector<std::string> raw; // as read, BEGIN and END lines included
+};
+
 struct World {
     HostOptions options;
     bool running = false;
@@ -137,7 +148,7 @@ struct World {
     std::vector<OBJHANDLE> vesselHandles;                       // their handles, side by side, for walks by index
     std::unordered_map<std::string, VesselRecord*> vesselNames; // the list by name
     std::deque<std::unique_ptr<VesselRecord>> doomed;           // deleted, destroyed when the call ends
-    std::vector<std::string> description;                       // the scenario's BEGIN_DESC lines
+    std::vector<ScenarioSection> layout;                        // the loaded scenario's sections
 
     OBJHANDLE focus = nullptr;
     double simTime = 0.0, simStep = 0.0;

@@ -2,8 +2,52 @@
 // towers recognised by class name, the first tower of the vessel list,
 // overwrites, unpairing from either side, and a ship that leaves its gate.
 #include "BoardingFixture.h"
+#include "boarding/PairRegistry.h"
+#include "sim/Host.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+
+// Calls the code at `code` as the host's member function (ECX = vessel, the
+// dock handle on the stack) with EBX, ESI, EDI and EBP set to known values,
+// and records them, ESP and EAX afterwards: out[0..3] the four registers,
+// out[4] ESP after the call, out[5] ESP before it, out[6] EAX.
+extern "C" void GateCallWithMarkedRegisters(uint32_t code, const void* vessel, const void* dock, uint32_t* out);
+asm(R"(
+    .text
+    .globl GateCallWithMarkedRegisters
+    .type GateCallWithMarkedRegisters, @function
+GateCallWithMarkedRegisters:
+    .intel_syntax noprefix
+    push ebp
+    push ebx
+    push esi
+    push edi
+    mov edx, [esp+32]
+    mov [edx+20], esp
+    mov eax, [esp+20]
+    mov ecx, [esp+24]
+    push dword ptr [esp+28]
+    mov ebx, 0x11111111
+    mov esi, 0x22222222
+    mov edi, 0x33333333
+    mov ebp, 0x44444444
+    call eax
+    mov edx, [esp+32]
+    mov [edx], ebx
+    mov [edx+4], esi
+    mov [edx+8], edi
+    mov [edx+12], ebp
+    mov [edx+16], esp
+    mov [edx+24], eax
+    pop edi
+    pop esi
+    pop ebx
+    pop ebp
+    ret
+    .att_syntax prefix
+)");
 
 namespace {
 
@@ -150,6 +194,24 @@ TEST_F(PairingTest, ShipThatTookOffIsUnpairedByItsOwnNextQuery) {
     EXPECT_EQ(DockStatus("Tower"), nullptr);
 }
 
+// A person on foot has no docking port and asks with a null dock handle: the
+// patched code answers that query too, with the partner at a gate, and a
+// query away from every gate ends the pair.
+TEST_F(PairingTest, VesselWithoutAPortSeesItsPartnerAndEndsThePairAwayFromTheGate) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Kovi_Walker", "Kovi", kAtGate))));
+    VESSEL* walker = Vessel("Kovi_Walker");
+    ASSERT_EQ(walker->DockCount(), 0u);
+    ASSERT_EQ(walker->GetDockHandle(0), nullptr);
+    ASSERT_TRUE(PressP("Kovi_Walker"));
+    EXPECT_EQ(walker->GetDockStatus(nullptr), Handle("Tower"));
+    ASSERT_TRUE(host().TakeOff(Handle("Kovi_Walker"), 100.0));
+    EXPECT_EQ(DockStatus("Tower"), Handle("Kovi_Walker"));
+    EXPECT_EQ(walker->GetDockStatus(nullptr), nullptr);
+    EXPECT_EQ(DockStatus("Tower"), nullptr) << "the walker's own query ended the pair";
+}
+
 TEST_F(PairingTest, ShipPageAwayFromAGateUnpairsBothSides) {
     ASSERT_NO_FATAL_FAILURE(StartBoarding());
     ASSERT_NO_FATAL_FAILURE(
@@ -229,6 +291,130 @@ TEST_F(PairingTest, NewVesselAtADeletedShipsAddressEndsNoOtherPair) {
     EXPECT_EQ(DrawPax(newcomer).RowText(13), "NO SERVICE");
     EXPECT_EQ(DockStatus("Tower"), Handle("B"));
     EXPECT_EQ(DockStatus("B"), Handle("Tower"));
+}
+
+// The plug-in stays loaded into the next run, and so do its pair entries:
+// they name the last run's vessels, whose interface addresses the new run's
+// vessels may have, and must pair nobody, hand no stale handle to the host
+// and leave pairing in the new run working.
+TEST_F(PairingTest, PairEntriesOfTheLastRunPairNobodyInTheNext) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    const std::string scenario = Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Lander", kAtGate) +
+                                       Block("Other", "Lander", AtPad("Luna Port", 2)));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(scenario));
+    ASSERT_TRUE(PressP("Ship"));
+    ASSERT_EQ(DockStatus("Tower"), Handle("Ship"));
+    const VESSEL* oldShip = Vessel("Ship");
+    const VESSEL* oldTower = Vessel("Tower");
+
+    std::string error;
+    ASSERT_TRUE(host().NewRun(&error)) << error;
+    EXPECT_TRUE(host().PluginLoaded("PaxGate"));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(scenario));
+    RecordProperty("address_reused", Vessel("Ship") == oldShip || Vessel("Tower") == oldTower ? "yes" : "no");
+    EXPECT_EQ(DockStatus("Ship"), nullptr);
+    EXPECT_EQ(DockStatus("Tower"), nullptr);
+    for (const char* vessel : {"Ship", "Tower"}) // the pages of the last run's vessels went with them
+        ASSERT_TRUE(host().OpenMfd(Handle(vessel), sim::kLeftDisplay, "PAX"));
+    EXPECT_EQ(DrawPax("Ship").RowText(26), "Press PAX for passenger operations");
+    EXPECT_EQ(DrawPax("Tower").RowText(13), "No PAX");
+    ASSERT_TRUE(PressP("Other"));
+    EXPECT_EQ(DockStatus("Tower"), Handle("Other"));
+    EXPECT_EQ(DockStatus("Other"), Handle("Tower"));
+}
+
+// The hook answers for the host's code, so it keeps what the host's callers
+// rely on: EBX, ESI, EDI, EBP and the stack, on every path.
+TEST_F(PairingTest, HookKeepsTheCalleeSavedRegistersOnEveryPath) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate) +
+                           Block("Leaver", "Shuttle", AtPad("Luna Port", 2)) + Block("Lone", "Shuttle", kAtGate))));
+    ASSERT_TRUE(PressP("Leaver"));
+    ASSERT_TRUE(PressP("Ship")); // the tower's entry holds Ship; Leaver keeps its own
+    ASSERT_TRUE(host().TakeOff(Handle("Leaver"), 100.0));
+    const struct {
+        const char* path;
+        const char* vessel;
+        const char* answer; // null: none
+    } cases[] = {
+        {"unpaired: the host's answer", "Lone", nullptr},
+        {"paired tower", "Tower", "Ship"},
+        {"paired ship at a gate", "Ship", "Tower"},
+        {"paired ship away from gates: unpaired, the host's answer", "Leaver", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        VESSEL* v = Vessel(c.vessel);
+        uint32_t out[7] = {};
+        GateCallWithMarkedRegisters(sim::Host::kDockStatusAddress, v, v->GetDockHandle(0), out);
+        EXPECT_EQ(out[0], 0x11111111u) << "EBX";
+        EXPECT_EQ(out[1], 0x22222222u) << "ESI";
+        EXPECT_EQ(out[2], 0x33333333u) << "EDI";
+        EXPECT_EQ(out[3], 0x44444444u) << "EBP";
+        EXPECT_EQ(out[4], out[5]) << "the argument removed, the stack as it was";
+        EXPECT_EQ(out[6], static_cast<uint32_t>(reinterpret_cast<uintptr_t>(c.answer ? Handle(c.answer) : nullptr)));
+    }
+}
+
+// Any gate of any base keeps a pair: the hook does not compare the base.
+TEST_F(PairingTest, PairedShipLandingAtAnotherGateKeepsItsPair) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate))));
+    ASSERT_TRUE(PressP("Ship"));
+    ASSERT_TRUE(host().Land(Handle("Ship"), "Crater Yard", 2));
+    EXPECT_EQ(DockStatus("Ship"), Handle("Tower"));
+    EXPECT_EQ(DockStatus("Tower"), Handle("Ship"));
+}
+
+// Still landed, but 50 m or more from every pad: the ship's own next query
+// ends the pair, and back on its pad it is no longer paired; just under 50 m
+// from its pad it keeps the pair.
+TEST_F(PairingTest, PairedShipStillLandedLosesItsPairAwayFromEveryPad) {
+    const struct {
+        double metresNorth;
+        bool kept;
+    } cases[] = {{49.9, true}, {50.1, false}, {500.0, false}};
+    std::string blocks = Block("Tower", "KoviBase", kTowerSpot);
+    for (int pad = 1; pad <= 3; ++pad)
+        blocks += Block("Ship" + std::to_string(pad), "Shuttle", AtPad("Luna Port", pad));
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(blocks)));
+    const double degrees = 180.0 / 3.14159265358979323846;
+    for (int pad = 1; pad <= 3; ++pad) {
+        const auto& c = cases[pad - 1];
+        const std::string ship = "Ship" + std::to_string(pad);
+        SCOPED_TRACE(c.metresNorth);
+        ASSERT_TRUE(PressP(ship));
+        double lng = 0, lat = 0, radius = 0;
+        Vessel(ship)->GetEquPos(lng, lat, radius);
+        ASSERT_TRUE(host().LandAt(Handle(ship), lng * degrees, (lat + c.metresNorth / radius) * degrees));
+        EXPECT_EQ(DockStatus(ship), c.kept ? Handle("Tower") : nullptr);
+        ASSERT_TRUE(host().Land(Handle(ship), "Luna Port", pad));
+        EXPECT_EQ(DockStatus(ship), c.kept ? Handle("Tower") : nullptr);
+    }
+}
+
+// Pairing overwrites what the ship's entry held: here the entry of a tower
+// that has since gone, which no lookup has dropped yet.
+TEST_F(PairingTest, PairingAPairedShipAgainOverwritesItsEntry) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario(Ships(Block("Tower1", "KoviBase", kTowerSpot) + Block("Tower2", "KoviBase", kTowerSpot) +
+                           Block("Ship", "Shuttle", kAtGate))));
+    PairRegistry& registry = GetPairRegistry(); // the test's own copy of the plug-in's parts
+    registry.clear();
+    VESSEL* ship = Vessel("Ship");
+    PairWithTower(ship);
+    ASSERT_EQ(registry.at(ship).partner, Handle("Tower1"));
+    ASSERT_TRUE(oapiDeleteVessel(Handle("Tower1"), nullptr));
+    host().Step(0.1);
+    PairWithTower(ship);
+    EXPECT_EQ(registry.at(ship).partner, Handle("Tower2"));
+    EXPECT_EQ(registry.at(Vessel("Tower2")).partner, Handle("Ship"));
+    EXPECT_TRUE(IsPaired(ship));
+    registry.clear();
 }
 
 } // namespace

@@ -157,4 +157,32 @@ TEST_F(LonePage, DestinationThatCannotBeMadeWritableWritesNothing) {
     EXPECT_EQ(sim::platform::OpenProcessHandleCount(), 0);
 }
 
+// PatchHostCode gives the result of the last protection it restores: 0 when
+// that failed, though the bytes are written.
+TEST_F(PatchTest, ResultIsThatOfTheLastRestoredProtection) {
+    ASSERT_NO_FATAL_FAILURE(StartWith({}));
+    const uintptr_t boundary = sim::platform::kCodePageBase + kPageSize;
+    const struct {
+        const char* what;
+        uintptr_t at;
+        int failingCall; // of VirtualProtectEx, from 1
+        bool zero;
+    } cases[] = {
+        {"one page, its restore fails", boundary - 100, 2, true},
+        {"two pages, the first page's restore fails", boundary - 4, 3, false},
+        {"two pages, the following page's restore fails", boundary - 4, 4, true},
+    };
+    uint8_t fill = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes bytes(10, fill++);
+        sim::platform::FailProtectionCall(c.failingCall);
+        const int result = PatchHostCode(At(c.at), bytes.data(), 10);
+        sim::platform::FailProtectionCall(0);
+        EXPECT_EQ(result == 0, c.zero) << result;
+        EXPECT_EQ(CodeAt(static_cast<uint32_t>(c.at)), bytes);
+        EXPECT_EQ(sim::platform::OpenProcessHandleCount(), 0);
+    }
+}
+
 } // namespace

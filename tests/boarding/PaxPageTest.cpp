@@ -164,6 +164,62 @@ TEST_F(PaxPageTest, SameButtonWithin02SecondsIsIgnored) {
     EXPECT_EQ(DockStatus("Tower"), Handle("Ship"));
 }
 
+// "More than 0.2 s": a repeat exactly 0.2 s later is still ignored.
+TEST_F(PaxPageTest, SameButtonExactly02SecondsLaterIsIgnored) {
+    ASSERT_NO_FATAL_FAILURE(
+        StartWith(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", AtPad("Luna Port", 3))));
+    OpenPax("Ship");
+    ASSERT_TRUE(PressButton("Ship", 5));
+    host().Step(0.2);
+    EXPECT_FALSE(PressButton("Ship", 5));
+    EXPECT_EQ(DockStatus("Tower"), Handle("Ship"));
+    host().Step(0.2 + 1.0 / 1024);
+    EXPECT_TRUE(PressButton("Ship", 5));
+    EXPECT_EQ(DockStatus("Tower"), nullptr);
+}
+
+// A page opened later than t = 0 counts its blink from the time it opened.
+TEST_F(PaxPageTest, BlinkCountsFromTheTimeThePageOpened) {
+    ASSERT_NO_FATAL_FAILURE(
+        StartWith(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", AtPad("Luna Port", 3))));
+    host().Step(10.0);
+    ASSERT_TRUE(PressP("Ship")); // opens the page now; the key renews no time stamp
+    host().Step(0.25);
+    EXPECT_EQ(Row13Colour("Ship"), kPen2);
+    host().Step(0.375);
+    EXPECT_EQ(Row13Colour("Ship"), kYellow);
+}
+
+// Every redraw starts in font 0, though the last one ended in font 1.
+TEST_F(PaxPageTest, EveryRedrawStartsInFont0) {
+    ASSERT_NO_FATAL_FAILURE(
+        StartWith(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", AtPad("Luna Port", 3))));
+    ASSERT_TRUE(PressP("Ship"));
+    for (int redraw = 0; redraw < 2; ++redraw) {
+        SCOPED_TRACE(redraw);
+        const sim::DeviceContext& page = DrawPax("Ship");
+        ExpectRun(page, 7, "WELCOME AT GATE 3 OF", 80, kWhite, 0);
+        ExpectRun(page, 26, "Press PAX again after boarding completed", 10, kPen2, 1);
+    }
+}
+
+// The base's name goes through a buffer of 35 characters: 34 are shown.
+TEST_F(PaxPageTest, BaseNameIsCutTo34Characters) {
+    const std::string name40 = "Port of the lazy lunar sea number abcde";
+    WriteFile("config/world.cfg", "BODY Moon\nRADIUS 1737400\nBASE " + name40 + "x\nPOS 0 0\nPAD 0 0\n");
+    ASSERT_NO_FATAL_FAILURE(StartWith(Block("Ship", "Shuttle", AtPad(name40 + "x", 1))));
+    ExpectRun(DrawPax("Ship"), 9, "PORT OF THE LAZY LUNAR SEA NUMBER ", 10, kWhite, 0);
+}
+
+// A tower that is not paired but really docked shows the docked vessel as
+// a partner.
+TEST_F(PaxPageTest, UnpairedDockedTowerShowsTheDockedVesselInYellow) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Block("Tower", "KoviBase", kTowerSpot) + Block("Ferry", "Shuttle", kTowerSpot)));
+    std::string error;
+    ASSERT_TRUE(host().Dock(Handle("Tower"), 0, Handle("Ferry"), 0, &error)) << error;
+    ExpectRun(DrawPax("Tower"), 13, "Ferry", 160, kYellow, 0);
+}
+
 // The blink renews the same time stamp: button 5 right after a change of
 // phase counts as a repeat.
 TEST_F(PaxPageTest, BlinkChangePutsOffButton5) {

@@ -106,6 +106,43 @@ TEST_F(EvaTest, BoxFacesAreInsideAndACentimetreBeyondIsNot) {
     }
 }
 
+// Landed and turned towers all over the bodies: their positions come from
+// global ones a body's radius out, and a face still holds within a micrometre.
+TEST_F(EvaTest, BoxFacesHoldForLandedTurnedTowersAnywhere) {
+    struct Spot {
+        const char* body;
+        double lng, lat, heading;
+    } places[] = {{"Moon", 10, 20, 0},       {"Moon", 10.003, 20, 37.5}, {"Moon", -170, -85, 33},
+                  {"Moon", 135, 60, 271.5},  {"Moon", 179.9, 0.1, 359},  {"Earth", 0, 0, 90},
+                  {"Earth", -45.5, 45, 180}, {"Earth", 100, -30, 123.4}};
+    std::string ships;
+    for (size_t i = 0; i < sizeof places / sizeof places[0]; ++i) {
+        const Spot& p = places[i];
+        ships += "Gate" + std::to_string(i) + ":KoviBase\n  STATUS Landed " + p.body + "\n  POS " +
+                 std::to_string(p.lng) + " " + std::to_string(p.lat) + "\n  HEADING " + std::to_string(p.heading) +
+                 "\nEND\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(StartWith(ships));
+    const struct {
+        VECTOR3 local;
+        bool inside;
+    } cases[] = {{{1.5, 0.2, -2}, true}, {{-2, 4, 2}, true},     {{2, 0, -2}, true},
+                 {{-2, 0, 2}, true},     {{0, 4.01, 0}, false},  {{2.01, 1, 0}, false},
+                 {{0, -0.01, 0}, false}, {{0, 1, -2.01}, false}, {{-2, 4, 2.000002}, false}};
+    int n = 0;
+    for (size_t i = 0; i < sizeof places / sizeof places[0]; ++i) {
+        for (const auto& c : cases) {
+            std::string name = "Kovi_P" + std::to_string(n++);
+            SCOPED_TRACE(name + " at Gate" + std::to_string(i));
+            OBJHANDLE walker = MakeWalker(name, 30, 70, 70, true, "Gate" + std::to_string(i));
+            Place(walker, c.local, "Gate" + std::to_string(i));
+            StepScan();
+            EXPECT_EQ(Gone(name), c.inside);
+            if (!Gone(name)) oapiDeleteVessel(walker, nullptr);
+        }
+    }
+}
+
 TEST_F(EvaTest, OnlyAKoviClassWithKOvAsItsLastOfTwoParentPointsIsTakenIn) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1") + TowerBlock("Gate2")));
     // Another tower in the box (no parent points), whose own box leaves out the point used below.

@@ -74,7 +74,17 @@ TEST_F(Scenarios, MalformedScenariosAreRefusedWithFileAndLine) {
     const std::string pad = "  STATUS Landed Moon\n";
     const BadScenario cases[] = {
         {"stray line", "hello\n", "bad.scn:1: expected a section (BEGIN_...): hello"},
-        {"unknown section", "BEGIN_NOISE\nEND_NOISE\n", "bad.scn:1: unknown section BEGIN_NOISE"},
+        {"unknown section left open", "BEGIN_CAMERA\n  TARGET A\n", "bad.scn:1: BEGIN_CAMERA has no END_CAMERA"},
+        {"display left open", "BEGIN_MFD Left\n  TYPE User\n", "bad.scn:1: BEGIN_MFD has no END_MFD"},
+        {"NUL",
+         "BEGIN_SHIPS\r\nA:Plain\r" + pad + "  KOVICREW A-B" + std::string(1, '\0') + "-30-70-75\nEND\nEND_SHIPS\n",
+         "bad.scn:4: NUL character in the line"},
+        {"DOCKINFO junk", Ships(Ship("A", "Plain", pad + "  DOCKINFO 0:0\n")),
+         "bad.scn:4: DOCKINFO needs <port>:<mate's port>,<mate's name> for each docked port"},
+        {"DOCKINFO unknown mate", Ships(Ship("A", "Plain", pad + "  DOCKINFO 0:0,Zed\n")),
+         "bad.scn:4: docked vessel Zed is not in the scenario"},
+        {"DOCKINFO to itself", Ships(Ship("A", "Plain", pad + "  DOCKINFO 0:0,A\n")),
+         "bad.scn:4: vessel A docked to itself"},
         {"section left open", "BEGIN_FOCUS\n  SHIP A\n", "bad.scn:1: BEGIN_FOCUS has no END_FOCUS"},
         {"no END", "BEGIN_SHIPS\nA:Plain\n" + pad + "END_SHIPS\n", "bad.scn:2: vessel A has no END"},
         {"no END at all", "BEGIN_SHIPS\nA:Plain\n" + pad, "bad.scn:2: vessel A has no END"},
@@ -146,6 +156,128 @@ TEST_F(Scenarios, PluginSectionLoadsThePlugin) {
         LoadScenario("BEGIN_PLUGINS\n  PLUGIN TestPlugin\nEND_PLUGINS\n" + Ships(Ship("A", "Plain", OnPad(1)))));
     EXPECT_TRUE(host().PluginLoaded("TestPlugin"));
     EXPECT_NE(host().ScenarioText().find("BEGIN_PLUGINS\n  PLUGIN TestPlugin\nEND_PLUGINS\n"), std::string::npos);
+}
+
+// The host's own files: keywords in any case, sections the stand-in does
+// not use kept in their place, default lines it does not interpret kept.
+TEST_F(Scenarios, HostLayoutKeepsWhatItDoesNotInterpretInItsPlace) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    const std::string environment = "BEGIN_ENVIRONMENT\n  System Sol\n  Date MJD 52014.825\nEND_ENVIRONMENT\n";
+    const std::string camera = "BEGIN_CAMERA\n  TARGET Alpha\n  MODE Extern\n  FOV 40.00\nEND_CAMERA\n";
+    const std::string own = "BEGIN_SomePlugin\n  anything  at all\n\n  ; even this\nEND\n";
+    const std::string orbit = "BEGIN_MFD Right\n  TYPE Orbit\n  PROJ Ship\nEND_MFD\n";
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(
+        "Begin_Desc\n  Free text\nEnd_Desc\n" + environment + "begin_focus\n  Ship Beta\nend_focus\n" + camera + orbit +
+        own +
+        "Begin_Ships\nAlpha:TestShip\n  status landed Moon\n  base Luna Port:2\n  AFCMODE 7\n  PRPLEVEL 0:1.000000\n"
+        "  NAVFREQ 0 0\n  XPDR 12\n  TESTLINE mine\nend\nBeta:Plain\n  Status Orbiting Moon\n  Rpos 2000000 0 0\n"
+        "  rvel 0 1 0\nEnd\nEnd_Ships\n"));
+    EXPECT_EQ(oapiGetFocusObject(), Handle("Beta"));
+    const std::string saved = host().ScenarioText();
+    EXPECT_EQ(saved, "; saved by the stand-in host\n\nBegin_Desc\n  Free text\nEnd_Desc\n\n" + environment +
+                         "\nBEGIN_FOCUS\n  Ship Beta\nEND_FOCUS\n\n" + camera + "\n" + orbit + "\n" + own +
+                         "\nBEGIN_SHIPS\nAlpha:TestShip\n  STATUS Landed Moon\n  BASE Luna Port:2\n"
+                         "  HEADING 0.000000\n  AFCMODE 7\n  PRPLEVEL 0:1.000000\n  NAVFREQ 0 0\n  XPDR 12\n"
+                         "  TESTLINE mine\nEND\nBeta:Plain\n  STATUS Orbiting Moon\n"
+                         "  RPOS 2000000.000000 0.000000 0.000000\n  RVEL 0.000000 1.000000 0.000000\n"
+                         "  AROT 0.000000 0.000000 0.000000\n  VROT 0.000000 0.000000 0.000000\nEND\nEND_SHIPS\n");
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+    EXPECT_EQ(host().ScenarioText(), saved);
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario("BEGIN_FOCUS\n  SHIP Alpha\nEND_FOCUS\n" + Ships(Ship("Alpha", "Plain", OnPad(1)))));
+    EXPECT_EQ(oapiGetFocusObject(), Handle("Alpha")) << "the stand-in's own SHIP is read too";
+}
+
+// LF, CR and CRLF end lines, and tabs and spaces are the same blanks in every
+// line: the same world whichever a file uses.
+TEST_F(Scenarios, LineEndsAndBlanksAreAlikeEverywhere) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    // '~' stands for the blanks between words; names keep their own.
+    const std::string plain = "BEGIN_FOCUS\n~Ship~Alpha\nEND_FOCUS\nBEGIN_SHIPS\nAlpha:TestShip\n"
+                              "~STATUS~Landed~Moon~\n~BASE~Luna Port:2\n~HEADING~30\nEND\n"
+                              "Beta:Plain\n~STATUS~Orbiting~Moon\n~RPOS~2000000~0~0\n~DOCKINFO~0:0,Alpha\nEND\n"
+                              "END_SHIPS\n";
+    auto replaced = [&](char from, const std::string& to, const std::string& text) {
+        std::string result;
+        for (char c : text)
+            result += c == from ? to : std::string(1, c);
+        return result;
+    };
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(replaced('~', " ", plain)));
+    const std::string expected = host().ScenarioText();
+    ASSERT_NE(expected.find("DOCKINFO 0:0,Alpha"), std::string::npos) << expected;
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"CR", replaced('\n', "\r", replaced('~', " ", plain))},
+        {"CRLF", replaced('\n', "\r\n", replaced('~', "  ", plain))},
+        {"tabs", replaced('~', "\t", plain)},
+        {"mixed blanks", replaced('~', " \t\v\f", plain)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_TRUE(host().LoadScenarioText(c.text, "blanks.scn", &error)) << error;
+        EXPECT_EQ(host().ScenarioText(), expected);
+    }
+}
+
+// A save writes each docked port's mate, and a load docks the pairs again.
+TEST_F(Scenarios, DockingPersists) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Alpha", "Plain", OnPad(1)) + Ship("Two Words", "Plain", OnPad(2)) +
+                                               Ship("Gamma", "Plain", OnPad(3)))));
+    std::string error;
+    ASSERT_TRUE(host().Dock(Handle("Alpha"), 0, Handle("Two Words"), 0, &error)) << error;
+    const std::string saved = host().ScenarioText();
+    EXPECT_NE(saved.find("BASE Luna Port:1\n  HEADING 0.000000\n  DOCKINFO 0:0,Two Words\nEND\n"), std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("DOCKINFO 0:0,Alpha\nEND\n"), std::string::npos) << saved;
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+    EXPECT_EQ(Vessel("Alpha")->GetDockStatus(Vessel("Alpha")->GetDockHandle(0)), Handle("Two Words"));
+    EXPECT_EQ(Vessel("Two Words")->GetDockStatus(Vessel("Two Words")->GetDockHandle(0)), Handle("Alpha"));
+    EXPECT_EQ(Vessel("Gamma")->GetDockStatus(Vessel("Gamma")->GetDockHandle(0)), nullptr);
+    EXPECT_EQ(host().ScenarioText(), saved);
+
+    const std::string pad = "  STATUS Landed Moon\n";
+    EXPECT_FALSE(host().LoadScenarioText(Ships(Ship("A", "Plain", pad + "  DOCKINFO 0:0,B\t1:0,Two Words\n") +
+                                               Ship("B", "Plain", pad) + Ship("Two Words", "Plain", pad)),
+                                         "dock.scn", &error));
+    EXPECT_EQ(error, "dock.scn:4: A has no docking port 1");
+    EXPECT_EQ(oapiGetVesselCount(), 0u) << "nothing half-loaded";
+    EXPECT_FALSE(
+        host().LoadScenarioText(Ships(Ship("A", "Plain", pad + "  DOCKINFO 0:0,B\n") + Ship("B", "Plain", pad) +
+                                      Ship("C", "Plain", pad + "  DOCKINFO 0:0,B\n")),
+                                "dock.scn", &error));
+    EXPECT_EQ(error, "dock.scn:11: DOCKINFO of C does not match the ports' docking");
+}
+
+// Display sections open their mode on the focus vessel and come back from a
+// save; one of a mode the stand-in lacks is kept as it was.
+TEST_F(Scenarios, DisplaySectionsRestoreTheFocusVesselsDisplays) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    ASSERT_TRUE(host().LoadPlugin("TestPlugin", nullptr));
+    const std::string absent = "BEGIN_MFD Right\n  TYPE User\n  MODE NOSUCHMODE\nEND_MFD\n";
+    ASSERT_NO_FATAL_FAILURE(LoadScenario("BEGIN_FOCUS\n  Ship Beta\nEND_FOCUS\nbegin_mfd left\n  type user\n"
+                                         "  mode TESTMODE\nend_mfd\n" +
+                                         absent +
+                                         Ships(Ship("Alpha", "Plain", OnPad(1)) + Ship("Beta", "Plain", OnPad(2)))));
+    ASSERT_NE(host().DrawMfd(Handle("Beta"), sim::kLeftDisplay), nullptr);
+    EXPECT_EQ(host().DrawMfd(Handle("Beta"), sim::kLeftDisplay)->RowText(0), "page 1");
+    EXPECT_EQ(host().DrawMfd(Handle("Beta"), sim::kRightDisplay), nullptr);
+    EXPECT_EQ(host().DrawMfd(Handle("Alpha"), sim::kLeftDisplay), nullptr) << "only the focus vessel's";
+    const std::string left = "BEGIN_MFD Left\n  TYPE User\n  MODE TESTMODE\nEND_MFD\n";
+    std::string saved = host().ScenarioText();
+    EXPECT_NE(saved.find("END_FOCUS\n\n" + left + "\n" + absent + "\nBEGIN_PLUGINS"), std::string::npos) << saved;
+
+    ASSERT_TRUE(host().OpenMfd(Handle("Beta"), sim::kRightDisplay, "TESTMODE"));
+    saved = host().ScenarioText();
+    EXPECT_NE(saved.find(left + "\n" + "BEGIN_MFD Right\n  TYPE User\n  MODE TESTMODE\nEND_MFD\n"), std::string::npos)
+        << "the open display takes the kept section's place: " << saved;
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+    EXPECT_NE(host().DrawMfd(Handle("Beta"), sim::kRightDisplay), nullptr);
+    EXPECT_EQ(host().ScenarioText(), saved);
 }
 
 } // namespace
