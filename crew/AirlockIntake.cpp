@@ -13,7 +13,7 @@ constexpr int kHostNameSize = 95;         // a vessel name as the scan reads it
 constexpr int kEnteredNameSkip = 5;       // "Kovi_" (or "Kovi " once '_' became a space)
 constexpr size_t kEnteredLabelChars = 32; // GetEnteredName gives at most this much
 constexpr size_t kLabelMiscIdChars = 5;   // taken from before the "-"; AddMember keeps 4
-constexpr const char* kEntryPointId = "K-Ov";
+constexpr char kEntryPointId[] = "K-Ov";  // compared with its terminator
 
 enum CarrierOutcome { kCarrierTaken, kCarrierSkipped, kScanEnds };
 
@@ -26,9 +26,20 @@ int32_t TruncateFigure(double value) {
     return (int32_t)value;
 }
 
+// Whether `text` begins with the first `length` characters of `prefix`, as
+// strncmp tells it (a length that takes in the prefix's terminator asks for
+// the whole text); inline, as the scan asks it of every vessel.
+bool BeginsWith(const char* text, const char* prefix, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] != prefix[i]) return false;
+        if (text[i] == '\0') return true;
+    }
+    return true;
+}
+
 bool IsCrewVesselClass(const VESSEL& candidate) {
     const char* className = candidate.GetClassNameA();
-    return className && strncmp(className, kCrewVesselClass, 4) == 0;
+    return className && BeginsWith(className, kCrewVesselClass, 4);
 }
 
 bool Inside(const float (&box)[6], const VECTOR3& d) {
@@ -143,7 +154,7 @@ bool TakeReturning(AirlockLink& link, OwnFrame& own, OBJHANDLE crewVessel, VESSE
                    const char* name, PendingEntry& pending) {
     ATTACHMENTHANDLE point = candidate.GetAttachmentHandle(true, parentPoints - 1);
     const char* id = point ? candidate.GetAttachmentId(point) : nullptr;
-    if (!id || strcmp(id, kEntryPointId) != 0) return false;
+    if (!id || !BeginsWith(id, kEntryPointId, sizeof kEntryPointId)) return false;
     if (!Inside(link.airlockBox, OffsetInOwnFrame(link, own, crewVessel))) {
         pending = PendingEntry{crewVessel, &candidate, point};
         return false;
@@ -190,7 +201,7 @@ int AirlockLink::ScanAirlock() {
         name[0] = '\0';
         oapiGetObjectName(other, name, kHostNameSize);
         name[kHostNameSize - 1] = '\0';
-        if (strncmp(name, kCarrierPrefix, strlen(kCarrierPrefix)) == 0) {
+        if (BeginsWith(name, kCarrierPrefix, strlen(kCarrierPrefix))) {
             CarrierOutcome outcome = TakeCarrier(*this, other, name);
             if (outcome == kCarrierSkipped) continue;
             if (outcome == kCarrierTaken) return kScanCarrierFound; // its record overwrote every entered field
