@@ -1,14 +1,17 @@
 // The recording device context and its text-grid rendering.
 #include "sim/DeviceContext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
 namespace sim {
 namespace {
 
+// Never destroyed, like every host-wide registry: contexts of a world that
+// outlives the program's static destructors (no Host::Stop) still unregister.
 std::set<const DeviceContext*>& LiveContexts() {
-    static std::set<const DeviceContext*> live;
+    static std::set<const DeviceContext*>& live = *new std::set<const DeviceContext*>;
     return live;
 }
 
@@ -40,16 +43,6 @@ std::string ColourCode(COLORREF colour) {
 
 const char* const kColourOff = "\x1b[0m";
 
-// The first run placed on `row` that shows at least one character.
-const TextRun* FirstRunOnRow(const std::vector<TextRun>& runs, int row, int cellWidth, int lineHeight, int columns) {
-    for (const TextRun& run : runs) {
-        int column = CellOf(run.x, cellWidth);
-        long end = column + static_cast<long>(run.text.size());
-        if (CellOf(run.y, lineHeight) == row && end > 0 && column < columns && !run.text.empty()) return &run;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 DeviceContext::DeviceContext(int width_, int height_, int cellWidth_, int lineHeight_)
@@ -78,18 +71,58 @@ COLORREF DeviceContext::SetTextColour(COLORREF colour) {
     return previous;
 }
 
+Glyphs DeviceContext::FontGlyphs(int font) const {
+    auto atLeastOne = [](int pixels) { return pixels > 0 ? pixels : 1; };
+    switch (font) {
+    case 1: {
+        int advance = atLeastOne(height / 35);
+        return Glyphs{advance, atLeastOne(advance * 5 / 4)};
+    }
+    case 2:
+        return Glyphs{atLeastOne(height / 20), atLeastOne(height / 12)};
+    default:
+        return Glyphs{cellWidth, lineHeight};
+    }
+}
+
+std::string DeviceContext::VisibleText(const TextRun& run, size_t* first) const {
+    const long advance = FontGlyphs(run.font).advance;
+    size_t from = run.text.size(), to = 0;
+    for (size_t i = 0; i < run.text.size(); ++i) {
+        long left = run.x + advance * static_cast<long>(i);
+        if (left < 0) continue;
+        if (left + advance > width) break;
+        if (from == run.text.size()) from = i;
+        to = i + 1;
+    }
+    if (first) *first = from;
+    return from < to ? run.text.substr(from, to - from) : std::string();
+}
+
+std::vector<const TextRun*> DeviceContext::RowRuns(int row) const {
+    std::vector<const TextRun*> shown;
+    for (const TextRun& run : runs)
+        if (CellOf(run.y, lineHeight) == row && !VisibleText(run).empty()) shown.push_back(&run);
+    std::stable_sort(shown.begin(), shown.end(), [](const TextRun* a, const TextRun* b) { return a->x < b->x; });
+    return shown;
+}
+
 std::vector<DeviceContext::Cell> DeviceContext::Cells() const {
     const int columns = Columns(), rows = Rows();
     std::vector<Cell> cells(static_cast<size_t>(columns) * rows);
     for (const TextRun& run : runs) {
         int row = CellOf(run.y, lineHeight), column = CellOf(run.x, cellWidth);
         if (row < 0 || row >= rows) continue;
-        for (size_t i = 0; i < run.text.size(); ++i) {
-            long at = column + static_cast<long>(i);
+        // What shows in pixels, a character a cell from the run's first cell:
+        // a narrower font's run shows as far as the grid reaches.
+        size_t first = 0;
+        const std::string shown = VisibleText(run, &first);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            long at = column + static_cast<long>(first + i);
             if (at < 0) continue;
             if (at >= columns) break;
             Cell& cell = cells[static_cast<size_t>(row) * columns + at];
-            cell.text = Printable(run.text[i]);
+            cell.text = Printable(shown[i]);
             cell.drawn = true;
             cell.colour = run.colour;
         }
@@ -97,28 +130,21 @@ std::vector<DeviceContext::Cell> DeviceContext::Cells() const {
     return cells;
 }
 
-std::vector<std::string> DeviceContext::Grid() const {
-    const int columns = Columns();
-    std::vector<Cell> cells = Cells();
-    std::vector<std::string> grid(Rows(), std::string(columns, ' '));
-    for (size_t i = 0; i < cells.size(); ++i)
-        grid[i / columns][i % columns] = cells[i].text;
-    return grid;
-}
-
 std::string DeviceContext::RowText(int row) const {
-    if (row < 0 || row >= Rows()) return "";
-    return Trimmed(Grid()[row]);
+    std::string text;
+    for (const TextRun* run : RowRuns(row))
+        text += VisibleText(*run);
+    return Trimmed(text);
 }
 
 COLORREF DeviceContext::RowColour(int row) const {
-    const TextRun* run = FirstRunOnRow(runs, row, cellWidth, lineHeight, Columns());
-    return run ? run->colour : 0;
+    std::vector<const TextRun*> shown = RowRuns(row);
+    return shown.empty() ? 0 : shown.front()->colour;
 }
 
 int DeviceContext::RowFont(int row) const {
-    const TextRun* run = FirstRunOnRow(runs, row, cellWidth, lineHeight, Columns());
-    return run ? run->font : -1;
+    std::vector<const TextRun*> shown = RowRuns(row);
+    return shown.empty() ? -1 : shown.front()->font;
 }
 
 std::string DeviceContext::Render(bool colour) const {

@@ -1,6 +1,7 @@
 // A recording device context: the surface the host hands to a module's HUD
 // or MFD drawing. It keeps every text run with its pixel position, colour and
-// font, and renders them as a text grid of the display.
+// font, knows how wide the glyphs of each default font are on this display,
+// and renders the runs as a text grid of the display.
 #pragma once
 
 #include "host/Win32.h"
@@ -15,6 +16,12 @@ struct TextRun {
     COLORREF colour;  // text colour when drawn
     int font;         // default font index selected when drawn
     std::string text; // exactly the characters drawn
+};
+
+// The glyph box of a monospaced font on one display, in pixels.
+struct Glyphs {
+    int advance; // from one character to the next
+    int height;
 };
 
 // A GDI pen object of the host (default MFD pens).
@@ -46,12 +53,27 @@ class DeviceContext {
     void SelectPen(const Pen* pen) { currentPen = pen; }
     const Pen* CurrentPen() const { return currentPen; }
 
+    // The default fonts, as the host sizes them for the display: font 0 fills
+    // a cell; font 1 is narrower (height / 35 pixels a character, so a line of
+    // 40 characters fits a 350 x 280 display); font 2 is a large one
+    // (height / 20). Any other index counts as font 0.
+    Glyphs FontGlyphs(int font) const;
+    // The characters of a run that lie wholly inside the display's width, and
+    // the index of the first of them in run.text (run.text.size() when none).
+    std::string VisibleText(const TextRun& run, size_t* first = nullptr) const;
+
     // What tests and the runner look at.
     const std::vector<TextRun>& Runs() const { return runs; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    int CellWidth() const { return cellWidth; }
+    int LineHeight() const { return lineHeight; }
     int Columns() const { return width / cellWidth; }
     int Rows() const { return height / lineHeight; }
-    std::string RowText(int row) const;    // the grid row, without leading and trailing blanks
-    COLORREF RowColour(int row) const;     // colour of the first run drawn on that row; 0 when none
+    // The runs that start on that row, in x order, each cut at the display's
+    // edge in pixels, joined, without leading and trailing blanks.
+    std::string RowText(int row) const;
+    COLORREF RowColour(int row) const;     // colour of the first of those runs that shows; 0 when none
     int RowFont(int row) const;            // font of that run; -1 when none
     std::string Render(bool colour) const; // the grid, one line per row, framed
 
@@ -61,8 +83,8 @@ class DeviceContext {
         bool drawn = false;
         COLORREF colour = 0;
     };
-    std::vector<Cell> Cells() const; // Rows() x Columns(), row by row; later runs overwrite
-    std::vector<std::string> Grid() const;
+    std::vector<Cell> Cells() const;                    // Rows() x Columns(), row by row; later runs overwrite
+    std::vector<const TextRun*> RowRuns(int row) const; // in x order, those that show
 
     int width, height, cellWidth, lineHeight;
     COLORREF textColour = 0xFFFFFF;

@@ -10,8 +10,10 @@
 namespace sim {
 namespace {
 
-std::list<ModeInfo> modes; // a list: FindMode's pointers survive other registrations
-int nextModeId = 1;        // never reused within a process
+// A list: FindMode's pointers survive other registrations. Never destroyed:
+// a plug-in unloaded after the static destructors still unregisters its mode.
+std::list<ModeInfo>& modes = *new std::list<ModeInfo>;
+int nextModeId = 1; // never reused within a process
 
 Pen defaultPens[kDefaultPenCount] = {
     {0xFFFFFF, 1},           // white

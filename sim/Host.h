@@ -111,6 +111,7 @@ class Host {
 
     // Text of a key name ("1", "E", "ESC", ...) as a key code; 0 when unknown.
     static DWORD KeyCode(const std::string& name);
+    static std::vector<std::string> KeyNames(); // every name KeyCode knows
 };
 
 } // namespace sim

@@ -43,4 +43,11 @@ DWORD Host::KeyCode(const std::string& name) {
     return 0;
 }
 
+std::vector<std::string> Host::KeyNames() {
+    std::vector<std::string> names;
+    for (const KeyName& key : kKeys)
+        names.push_back(key.name);
+    return names;
+}
+
 } // namespace sim

@@ -17,11 +17,13 @@ namespace sim {
 
 namespace {
 
-std::deque<uint32_t> freeSlots; // oldest first, so a slot's generations last long
+// Process-wide: handles are never reused, not even by a later Start. Like
+// the world, these are never destroyed (module unload code may still look).
+std::deque<uint32_t>& freeSlots = *new std::deque<uint32_t>; // oldest first, so a slot's generations last long
 
 // Pools that never give memory back: a handle of a gone record stays unique.
-std::deque<DockRecord> dockPool;
-std::deque<AttachmentRecord> attachmentPool;
+std::deque<DockRecord>& dockPool = *new std::deque<DockRecord>;
+std::deque<AttachmentRecord>& attachmentPool = *new std::deque<AttachmentRecord>;
 
 constexpr uint32_t kLastGeneration = (1u << (30 - kSlotBits)) - 1;
 
@@ -44,16 +46,19 @@ void Register(OBJHANDLE handle, ObjectKind kind, void* object) {
 
 World* knownWorld = nullptr;
 
+// Never destroyed: a program that ends without Host::Stop leaves the world
+// standing, and the modules' unload code, which runs after every static
+// destructor, still finds the host intact.
 World& MakeWorld() {
-    static World world;
+    static World& world = *new World;
     knownWorld = &world;
     return world;
 }
 
-std::vector<HandleSlot> handleSlots;
-PointerTable<VesselRecord> liveInterfaces;
-PointerTable<DockRecord> liveDocks;
-PointerTable<AttachmentRecord> liveAttachments;
+std::vector<HandleSlot>& handleSlots = *new std::vector<HandleSlot>;
+PointerTable<VesselRecord>& liveInterfaces = *new PointerTable<VesselRecord>;
+PointerTable<DockRecord>& liveDocks = *new PointerTable<DockRecord>;
+PointerTable<AttachmentRecord>& liveAttachments = *new PointerTable<AttachmentRecord>;
 
 // ---- State ------------------------------------------------------------------------
 

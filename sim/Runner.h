@@ -10,6 +10,8 @@
 
 namespace sim {
 
+class Picture;
+
 // One word of a script line. `quoted` tells a text written in double quotes
 // ("starts") from a bare keyword (starts).
 struct Token {
@@ -31,11 +33,22 @@ struct RunnerOptions {
     bool demo = false;    // `gatesim demo`
     bool echo = false;    // print every command before its output
     bool help = false;
+    std::string snapDir; // as given; empty: no pictures of show commands
 };
 
 // False with a message for an unknown option or a bad value.
 bool ParseCommandLine(int argc, const char* const* argv, RunnerOptions* options, std::string* error);
 std::string HelpText();
+// The help lines of one command ("" when there is none), and the command
+// names in the order the help shows them.
+std::string CommandHelpText(const std::string& command);
+std::vector<std::string> CommandNames();
+
+// Completion at the prompt: the words that may stand where `partial` is
+// being typed after the words `before` of the line: commands first, then
+// their keywords, vessel and base names (quoted when they hold blanks) and
+// key names, each starting with `partial`.
+std::vector<std::string> CompleteWord(const std::vector<std::string>& before, const std::string& partial);
 
 // Exit status of a run.
 enum RunStatus {
@@ -44,11 +57,21 @@ enum RunStatus {
     kRunBadCommand = 2,   // a bad command, option, scenario or script ended the run
 };
 
+// Reads what a person types at the prompt: with line editing, history and
+// completion where the platform has a library for them.
+class LineReader {
+  public:
+    virtual ~LineReader() = default;
+    // Shows the prompt and reads one line; false at the end of input.
+    virtual bool ReadLine(const char* prompt, std::string* line) = 0;
+};
+
 // How gatesim's terminal looks: colour grids on a terminal, plain in files;
 // a prompt, and no end of the run on a bad command, when a person types.
 struct Terminal {
     bool colourOutput = false;
     bool interactiveInput = false;
+    LineReader* prompt = nullptr; // null: the prompt reads plain lines from standard input
 };
 
 // Executes script lines against a running host.
@@ -62,6 +85,11 @@ class Runner {
     // One line of the script `scriptName`. False when it was a bad command
     // (already reported as "script:line: what is wrong").
     bool ExecuteLine(const std::string& scriptName, int lineNumber, const std::string& line);
+
+    // Pictures: a relative snap file goes into `directory`, and every show mfd
+    // and show hud writes a numbered picture there. Empty: no such pictures.
+    void SetSnapDirectory(const std::string& directory) { snapDirectory = directory; }
+    int Pictures() const { return pictures; }
 
     int ExpectFailures() const { return failures; }
     int Expectations() const { return expectations; }
@@ -88,6 +116,12 @@ class Runner {
     bool Save(Context& c);
     bool Load(Context& c);
     bool Echo(Context& c);
+    bool Help(Context& c);
+    bool Snap(Context& c);
+    bool SnapMfd(Context& c, OBJHANDLE vessel, DisplaySide side, const DeviceContext& display, const std::string& file);
+    bool SnapHud(Context& c, const DeviceContext& hud, const std::string& file);
+    bool WritePicture(Context& c, const Picture& picture, const std::string& file);
+    std::string NextShowPicture(const std::string& what); // "003-mfd-Gate1-right.png"
     bool Expect(Context& c);
     bool ExpectHud(Context& c);
     bool ExpectMfd(Context& c);
@@ -106,6 +140,9 @@ class Runner {
     bool echo;
     int failures = 0;
     int expectations = 0;
+    std::string snapDirectory;
+    int pictures = 0;     // written in this run
+    int showPictures = 0; // numbered pictures of show commands
 };
 
 // The whole program: options, host start, scenario, script, status.

@@ -49,7 +49,7 @@ bool Runner::Execute(Context& c) {
         {"takeoff", &Runner::TakeOff}, {"dock", &Runner::Dock},     {"undock", &Runner::Undock},
         {"create", &Runner::Create},   {"delete", &Runner::Delete}, {"focus", &Runner::Focus},
         {"save", &Runner::Save},       {"load", &Runner::Load},     {"echo", &Runner::Echo},
-        {"expect", &Runner::Expect},
+        {"expect", &Runner::Expect},   {"snap", &Runner::Snap},     {"help", &Runner::Help},
     };
     for (const Command& command : commands) {
         if (c.Keyword(command.name)) return (this->*command.run)(c);
@@ -118,7 +118,8 @@ bool Runner::Show(Context& c) {
         if (!c.Vessel(host, &vessel) || !c.End()) return false;
         const DeviceContext* hud = host.DrawHud(vessel);
         if (hud) out << hud->Render(colour);
-        return true;
+        if (!hud || snapDirectory.empty()) return true;
+        return SnapHud(c, *hud, NextShowPicture("hud-" + VesselName(vessel)));
     }
     if (!c.Keyword("mfd")) return c.Fail("hud, mfd, vessels, state or scenario expected");
     DisplaySide side = kLeftDisplay;
@@ -135,7 +136,9 @@ bool Runner::Show(Context& c) {
         if (!label.empty()) labels += (labels.empty() ? "" : "  ") + std::to_string(button) + ":" + label;
     }
     if (!labels.empty()) out << "    buttons: " << labels << "\n";
-    return true;
+    if (snapDirectory.empty()) return true;
+    return SnapMfd(c, vessel, side, *display,
+                   NextShowPicture("mfd-" + VesselName(vessel) + (side == kLeftDisplay ? "-left" : "-right")));
 }
 
 namespace {

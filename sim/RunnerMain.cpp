@@ -15,14 +15,24 @@ namespace sim {
 
 namespace {
 
+const char* const kDemoPictures = "demo-pictures"; // in the current directory
+
+const char* const kPrompt = "gatesim> ";
+
+// One line of the script, or of the person at the prompt.
+bool NextLine(std::istream& in, bool interactive, LineReader* prompt, std::string* line) {
+    if (interactive && prompt) return prompt->ReadLine(kPrompt, line);
+    if (interactive) std::cout << kPrompt << std::flush;
+    return static_cast<bool>(std::getline(in, *line));
+}
+
 // Runs every line of `in`; false when a bad command ended the run.
-bool RunScript(Runner& runner, std::istream& in, const std::string& name, bool interactive) {
+bool RunScript(Runner& runner, std::istream& in, const std::string& name, bool interactive, LineReader* prompt) {
     int lineNumber = 0;
     bool clean = true;
     for (;;) {
-        if (interactive) std::cout << "gatesim> " << std::flush;
         std::string line;
-        if (!std::getline(in, line)) break;
+        if (!NextLine(in, interactive, prompt, &line)) break;
         if (runner.ExecuteLine(name, ++lineNumber, line)) continue;
         clean = false;
         if (!interactive) return false;
@@ -67,7 +77,13 @@ bool ResolvePaths(RunnerOptions* o, const std::string& workDirectory, std::strin
     return true;
 }
 
-int Finish(Host& host, const Runner& runner, bool clean, bool summary) {
+// The pictures' folder as the user named it; the demo's own by default.
+std::string SnapFolderName(const RunnerOptions& options) {
+    if (!options.snapDir.empty()) return options.snapDir;
+    return options.demo ? kDemoPictures : "";
+}
+
+int Finish(Host& host, const Runner& runner, bool clean, bool summary, const std::string& snapFolder) {
     host.Stop();
     int badHandles = runner.BadHandles();
     std::cout.flush();
@@ -77,6 +93,12 @@ int Finish(Host& host, const Runner& runner, bool clean, bool summary) {
     else if (summary && clean)
         std::cout << "gatesim: all " << runner.Expectations() << " expectations met\n";
     if (badHandles > 0) std::cerr << "gatesim: the host saw " << badHandles << " stale or foreign handles\n";
+    if (runner.Pictures() > 0) { // last, so that the demo ends saying where its pictures are
+        std::string folder = snapFolder.empty() ? "." : snapFolder; // snaps without --snap-dir: the current one
+        if (folder.back() != '/') folder += '/';
+        std::cout << "gatesim: " << runner.Pictures() << (runner.Pictures() == 1 ? " picture" : " pictures") << " in "
+                  << folder << std::endl;
+    }
     if (!clean) return kRunBadCommand;
     return runner.ExpectFailures() > 0 || badHandles > 0 ? kRunExpectFailed : kRunPassed;
 }
@@ -112,11 +134,14 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
         return kRunBadCommand;
     }
     Runner runner(host, options.host, workDirectory, std::cout, std::cerr, terminal.colourOutput, options.echo);
+    const std::string snapFolder = SnapFolderName(options);
+    if (!snapFolder.empty()) runner.SetSnapDirectory(InWorkDirectory(workDirectory, snapFolder));
     bool interactive = scriptPath.empty() && terminal.interactiveInput;
     std::string name = options.demo ? "demo.gsim" : options.script.empty() ? "<stdin>" : options.script;
-    bool clean = scriptPath.empty() ? RunScript(runner, std::cin, name, interactive)
-                                    : RunScript(runner, scriptFile, name, false);
-    return Finish(host, runner, clean, options.echo);
+    if (interactive) std::cout << "gatesim: type help for the commands; Ctrl-D ends\n";
+    bool clean = scriptPath.empty() ? RunScript(runner, std::cin, name, interactive, terminal.prompt)
+                                    : RunScript(runner, scriptFile, name, false, nullptr);
+    return Finish(host, runner, clean, options.echo, snapFolder);
 }
 
 } // namespace sim

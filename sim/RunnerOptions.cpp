@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -46,6 +47,8 @@ bool OptionValue(const std::string& name, const std::string& value, RunnerOption
     } else if (name == "--refresh") {
         ok = ParseDouble(value, &seconds) && seconds >= 0;
         o->host.displayRefresh = seconds;
+    } else if (name == "--snap-dir") {
+        o->snapDir = value;
     } else if (name == "--pen2") {
         ok = ParseInteger(value, 0, 0xFFFFFF, &number);
         o->host.pen2Colour = static_cast<COLORREF>(number);
@@ -56,7 +59,7 @@ bool OptionValue(const std::string& name, const std::string& value, RunnerOption
 
 bool TakesValue(const std::string& name) {
     static const char* const names[] = {"--root",     "--script",  "--seed", "--plugin",
-                                        "--mfd-size", "--refresh", "--pen2"};
+                                        "--mfd-size", "--refresh", "--pen2", "--snap-dir"};
     for (const char* n : names) {
         if (name == n) return true;
     }
@@ -116,8 +119,86 @@ bool ParseCommandLine(int argc, const char* const* argv, RunnerOptions* o, std::
     return true;
 }
 
-std::string HelpText() {
-    return R"(usage: gatesim [options] [scenario]
+namespace {
+
+// The commands as `--help` and `help` tell them, in the order shown.
+struct CommandHelp {
+    const char* command;
+    const char* lines;
+};
+const CommandHelp kCommandHelp[] = {
+    {"step", R"(  step <seconds> [<count>]              advance time, count steps (default 1)
+)"},
+    {"key", R"(  key <vessel> <key>                    a key-down: 0-9, A-Z, ESC, SPACE, RETURN
+)"},
+    {"mfd", R"(  mfd <vessel> left|right open <mode>   open a display mode ("PAX")
+  mfd <vessel> left|right button <n>    press a display button (0, 1, ...)
+  mfd <vessel> left|right key <key>     a key on the display
+)"},
+    {"show", R"(  show hud <vessel>                     draw and print the HUD
+  show mfd <vessel> left|right          redraw and print a display and its buttons
+  show vessels                          every vessel: class, landed or flying, where
+  show state <vessel>                   the vessel's block as a save writes it
+  show scenario                         the whole scenario as a save writes it
+)"},
+    {"move", R"(  move <vessel> <x> <y> <z> rel <other> place a vessel at a point of other's
+                                        frame, at rest relative to other
+)"},
+    {"land", R"(  land <vessel> <base> <pad>            land on a pad of a base (pads from 1)
+)"},
+    {"takeoff", R"(  takeoff <vessel> [<metres>]           free flight that far above ground (10)
+)"},
+    {"dock", R"(  dock <a> <port> <b> <port>            dock two vessels (ports from 0)
+)"},
+    {"undock", R"(  undock <a> <port>                     undock what is docked at a's port
+)"},
+    {"create", R"(  create <name> <class> rel <other> <x> <y> <z>
+                                        a new vessel in free flight at rest at
+                                        that point of other's frame
+)"},
+    {"delete", R"(  delete <vessel>                       delete a vessel
+)"},
+    {"focus", R"(  focus <vessel>                        make a vessel the focus vessel
+)"},
+    {"save", R"(  save <file>                           save the scenario (relative to the
+                                        current directory)
+)"},
+    {"load", R"(  load <file>                           start a new simulation run with a
+                                        scenario (plug-ins stay loaded)
+)"},
+    {"echo", R"(  echo "<text>"                         print a text
+)"},
+    {"help", R"(  help [<command>]                      the commands, or one command's lines
+)"},
+    {"snap", R"(  snap mfd <vessel> left|right <file.png>
+                                        a picture of the display with its
+                                        buttons and labels, as a cockpit shows it
+  snap hud <vessel> <file.png>          a picture of the HUD line
+  snap map <base> <file.png> [<metres>] a map around a base, that far from its
+                                        centre to the edges (1 to 10000000;
+                                        default: its pads and gates): pads and
+                                        gate circles, vessels, airlocks, people
+                                        on foot, docked and paired vessels
+                                        (a relative file goes into --snap-dir,
+                                        else the current directory)
+)"},
+    {"expect", R"(  expect hud <vessel> "<text>"          the whole HUD text
+  expect hud <vessel> starts "<text>"   the HUD text's beginning
+  expect mfd <vessel> left|right <row> "<text>" [colour <COLORREF>]
+                                        the texts drawn on a display row (from
+                                        0), in x order, cut where the glyphs
+                                        pass the display's edge, without outer
+                                        blanks; and the colour of the first
+                                        (0x00FFFF is yellow)
+  expect vessel <name>                  a vessel of that name exists
+  expect no vessel <name>               none does
+  expect state <vessel> "<line>"        the vessel's saved block holds the line
+  expect no state <vessel> "<line>"     it does not (leading blanks ignored)
+  expect focus <vessel>                 the focus vessel
+)"},
+};
+
+const char* const kHelpHead = R"(usage: gatesim [options] [scenario]
        gatesim [options] demo
 
 Runs the stand-in host with the add-on's modules: loads a scenario, loads the
@@ -143,6 +224,9 @@ options:
   --mfd-size WxH        display size in pixels (default 350x280)
   --refresh SECONDS     display refresh interval, simulation time (default 1)
   --pen2 COLORREF       colour of default MFD pen 2, 0x00BBGGRR (default 0x00FF00)
+  --snap-dir DIR        write a picture of every show mfd and show hud into
+                        DIR, numbered in order; snap pictures go there too
+                        (demo default: demo-pictures in the current directory)
   --abort-on-bad-handle abort when a host call gets a stale or foreign handle
   --echo                print every command before its output
   --help                this text
@@ -151,53 +235,47 @@ script: one command per line; # starts a comment, a line starting with #:
 is printed as narration. A name or text with blanks is written in double
 quotes; inside them \" is a double quote and \\ a backslash.
 
-commands:
-  step <seconds> [<count>]              advance time, count steps (default 1)
-  key <vessel> <key>                    a key-down: 0-9, A-Z, ESC, SPACE, RETURN
-  mfd <vessel> left|right open <mode>   open a display mode ("PAX")
-  mfd <vessel> left|right button <n>    press a display button (0, 1, ...)
-  mfd <vessel> left|right key <key>     a key on the display
-  show hud <vessel>                     draw and print the HUD
-  show mfd <vessel> left|right          redraw and print a display and its buttons
-  show vessels                          every vessel: class, landed or flying, where
-  show state <vessel>                   the vessel's block as a save writes it
-  show scenario                         the whole scenario as a save writes it
-  move <vessel> <x> <y> <z> rel <other> place a vessel at a point of other's
-                                        frame, at rest relative to other
-  land <vessel> <base> <pad>            land on a pad of a base (pads from 1)
-  takeoff <vessel> [<metres>]           free flight that far above ground (10)
-  dock <a> <port> <b> <port>            dock two vessels (ports from 0)
-  undock <a> <port>                     undock what is docked at a's port
-  create <name> <class> rel <other> <x> <y> <z>
-                                        a new vessel in free flight at rest at
-                                        that point of other's frame
-  delete <vessel>                       delete a vessel
-  focus <vessel>                        make a vessel the focus vessel
-  save <file>                           save the scenario (relative to the
-                                        current directory)
-  load <file>                           start a new simulation run with a
-                                        scenario (plug-ins stay loaded)
-  echo "<text>"                         print a text
+)";
 
-  expect hud <vessel> "<text>"          the whole HUD text
-  expect hud <vessel> starts "<text>"   the HUD text's beginning
-  expect mfd <vessel> left|right <row> "<text>" [colour <COLORREF>]
-                                        a display row (from 0) without outer
-                                        blanks, and the colour it was drawn in
-                                        (0x00FFFF is yellow)
-  expect vessel <name>                  a vessel of that name exists
-  expect no vessel <name>               none does
-  expect state <vessel> "<line>"        the vessel's saved block holds the line
-  expect no state <vessel> "<line>"     it does not (leading blanks ignored)
-  expect focus <vessel>                 the focus vessel
-
-A failed expect prints what was expected and what was found and the run goes
+const char* const kHelpTail = R"(A failed expect prints what was expected and what was found and the run goes
 on; a bad command (unknown command, wrong arguments, unknown vessel) prints
 "script:line: what is wrong" and ends the run.
 
 exit status: 0 all passed, 1 an expect failed or the host saw stale or foreign
 handles, 2 a bad command, option, scenario or script.
 )";
+
+// The blank line that sets the expectations apart.
+bool StartsExpectations(const CommandHelp& entry, const CommandHelp* previous) {
+    return previous && std::strcmp(entry.command, "expect") == 0 && std::strcmp(previous->command, "expect") != 0;
+}
+
+} // namespace
+
+std::string HelpText() {
+    std::string text = kHelpHead;
+    text += "commands:\n";
+    const CommandHelp* previous = nullptr;
+    for (const CommandHelp& entry : kCommandHelp) {
+        if (StartsExpectations(entry, previous)) text += "\n";
+        text += entry.lines;
+        previous = &entry;
+    }
+    return text + "\n" + kHelpTail;
+}
+
+std::string CommandHelpText(const std::string& command) {
+    std::string text;
+    for (const CommandHelp& entry : kCommandHelp)
+        if (command == entry.command) text += entry.lines;
+    return text;
+}
+
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names;
+    for (const CommandHelp& entry : kCommandHelp)
+        if (names.empty() || names.back() != entry.command) names.push_back(entry.command);
+    return names;
 }
 
 } // namespace sim

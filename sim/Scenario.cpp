@@ -19,7 +19,10 @@ bool LoadPluginModule(const std::string& name, std::string* error); // Plugins.c
 
 namespace {
 
-std::unordered_set<const void*> liveReaders, liveWriters, liveStateLines;
+// Never destroyed, like every host-wide registry.
+std::unordered_set<const void*>& liveReaders = *new std::unordered_set<const void*>;
+std::unordered_set<const void*>& liveWriters = *new std::unordered_set<const void*>;
+std::unordered_set<const void*>& liveStateLines = *new std::unordered_set<const void*>;
 
 // Registers a pointer as live for as long as the guard stands.
 class LiveGuard {

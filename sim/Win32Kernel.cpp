@@ -23,8 +23,8 @@ constexpr uint64_t kAddressSpaceEnd = 1ull << 32;
 
 // ---- Process handles -------------------------------------------------------
 
-std::set<uintptr_t> openHandles;
-uintptr_t nextHandle = 0x100; // never reused, so a closed handle stays unknown
+std::set<uintptr_t>& openHandles = *new std::set<uintptr_t>; // never destroyed: unload code may still call
+uintptr_t nextHandle = 0x100;                                // never reused, so a closed handle stays unknown
 int flushCount = 0;
 int protectionCallToFail = 0; // counts down VirtualProtectEx calls; the one reaching 0 fails
 

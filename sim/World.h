@@ -192,10 +192,11 @@ constexpr unsigned kSlotBits = 20;
 constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
 
 // Process-wide (Objects.cpp): handles are never reused, not even by a later Start.
-extern std::vector<HandleSlot> handleSlots;
-extern PointerTable<VesselRecord> liveInterfaces;
-extern PointerTable<DockRecord> liveDocks;
-extern PointerTable<AttachmentRecord> liveAttachments;
+// Never destroyed, like the world: module unload code may still call the host.
+extern std::vector<HandleSlot>& handleSlots;
+extern PointerTable<VesselRecord>& liveInterfaces;
+extern PointerTable<DockRecord>& liveDocks;
+extern PointerTable<AttachmentRecord>& liveAttachments;
 
 // The live slot a handle names, or null for a stale or foreign value.
 inline HandleSlot* SlotOf(OBJHANDLE handle) {

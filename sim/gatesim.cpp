@@ -1,5 +1,6 @@
 // gatesim: runs scenarios and scripts against the add-on's modules in the
-// stand-in host. Everything but the look of the terminal is in Runner.cpp.
+// stand-in host. Everything but the look of the terminal is in the Runner files.
+#include "sim/Prompt.h"
 #include "sim/Runner.h"
 
 #include <unistd.h>
@@ -8,5 +9,8 @@ int main(int argc, char** argv) {
     sim::Terminal terminal;
     terminal.colourOutput = isatty(STDOUT_FILENO) != 0;
     terminal.interactiveInput = isatty(STDIN_FILENO) != 0;
+    std::unique_ptr<sim::LineReader> prompt;
+    if (terminal.interactiveInput) prompt = sim::OpenPrompt();
+    terminal.prompt = prompt.get();
     return sim::RunGatesim(argc, argv, terminal);
 }

@@ -18,6 +18,11 @@ void Draw(DeviceContext& dc, int x, int y, const char* text) {
     ASSERT_TRUE(TextOutA(dc.Handle(), x, y, text, static_cast<int>(strlen(text))));
 }
 
+std::string Trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 std::string GridLine(const DeviceContext& dc, int row) { // the framed render's row, without the frame
     std::string all = dc.Render(false);
     size_t at = 0;
@@ -79,16 +84,49 @@ TEST(DeviceContext, TextIsPlacedByCellAndCutAtTheEdges) {
     }
 }
 
-TEST(DeviceContext, LaterRunsOverwriteAndRowColourIsTheFirstShown) {
+TEST(DeviceContext, GridOverwritesButRowTextJoinsTheRunsInXOrder) {
     DeviceContext dc(350, 280, 10, 10);
     SetTextColor(dc.Handle(), kWhite);
     Draw(dc, 400, 0, "OFF"); // not shown: does not count for the row
+    Draw(dc, 60, 0, "World");
     SetTextColor(dc.Handle(), kYellow);
-    Draw(dc, 0, 0, "ABCDEF");
-    SetTextColor(dc.Handle(), kWhite);
-    Draw(dc, 20, 0, "xy");
-    EXPECT_EQ(dc.RowText(0), "ABxyEF");
-    EXPECT_EQ(dc.RowColour(0), kYellow);
+    Draw(dc, 0, 0, "Hello ");
+    Draw(dc, 20, 10, "xy");
+    Draw(dc, 0, 10, "ABCDEF");
+    EXPECT_EQ(dc.RowText(0), "Hello World");
+    EXPECT_EQ(dc.RowColour(0), kYellow) << "the leftmost run's colour";
+    EXPECT_EQ(GridLine(dc, 1).substr(0, 6), "ABCDEF") << "the grid shows the later run over the earlier";
+    EXPECT_EQ(dc.RowText(1), "ABCDEFxy");
+}
+
+// The default fonts' glyphs, and runs cut where the glyphs pass the edge in pixels.
+TEST(DeviceContext, FontsHaveSizesAndRunsAreCutInPixels) {
+    const std::string line = "Press PAX again after boarding completed"; // 40 characters
+    const struct {
+        int width, height;
+        sim::Glyphs font0, font1;
+        const char* shown; // the line in font 1 from column 1
+    } cases[] = {
+        {350, 280, {10, 10}, {8, 10}, "Press PAX again after boarding completed"},
+        {256, 256, {7, 9}, {7, 8}, "Press PAX again after boarding comp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        DeviceContext dc(c.width, c.height, c.width / 35, c.height / 28);
+        EXPECT_EQ(dc.FontGlyphs(0).advance, c.font0.advance);
+        EXPECT_EQ(dc.FontGlyphs(0).height, c.font0.height);
+        EXPECT_EQ(dc.FontGlyphs(1).advance, c.font1.advance);
+        EXPECT_EQ(dc.FontGlyphs(1).height, c.font1.height);
+        dc.SelectFont(1);
+        Draw(dc, dc.CellWidth(), 26 * dc.LineHeight(), line.c_str());
+        EXPECT_EQ(dc.RowText(26), c.shown);
+        // The grid keeps a cell a character: from column 1 to its last column.
+        EXPECT_EQ(Trimmed(GridLine(dc, 26)), line.substr(0, dc.Columns() - 1));
+    }
+    DeviceContext dc(350, 280, 10, 10);
+    dc.SelectFont(1);
+    Draw(dc, -4, 0, "ABC"); // the first glyph is partly left of the display
+    EXPECT_EQ(dc.RowText(0), "BC");
 }
 
 TEST(DeviceContext, RendersFramedPlainAndInColour) {

@@ -1,0 +1,98 @@
+// The prompt with libedit (its readline interface): line editing, a history
+// kept in ~/.gatesim_history across sessions, and tab completion of
+// commands, keywords, vessel and base names and keys.
+#include "sim/Prompt.h"
+#include "sim/RunnerSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <editline/readline.h>
+
+namespace sim {
+namespace {
+
+constexpr int kHistoryLines = 1000;
+
+// The words of the line before the one being completed.
+std::vector<std::string> WordsBefore(int end) {
+    const std::string line(rl_line_buffer, static_cast<size_t>(end));
+    std::vector<Token> tokens;
+    std::string error;
+    std::vector<std::string> words;
+    if (TokenizeLine(line, &tokens, &error)) {
+        for (const Token& token : tokens)
+            words.push_back(token.text);
+        return words;
+    }
+    // An open quote: take the blanks as they come.
+    std::string word;
+    for (char c : line) {
+        if (IsBlank(c)) {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else if (c != '"') {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+std::vector<std::string> candidates; // of the completion under way
+size_t nextCandidate = 0;
+
+char* NextCandidate(const char*, int state) {
+    if (state == 0) nextCandidate = 0;
+    if (nextCandidate >= candidates.size()) return nullptr;
+    return strdup(candidates[nextCandidate++].c_str()); // the library frees it
+}
+
+// A name with blanks is offered in quotes, or closed when a quote opened it.
+char** Complete(const char* text, int start, int) {
+    rl_attempted_completion_over = 1; // never file names
+    const bool quoted = start > 0 && rl_line_buffer[start - 1] == '"';
+    candidates.clear();
+    for (std::string word : CompleteWord(WordsBefore(quoted ? start - 1 : start), text)) {
+        if (word.find(' ') != std::string::npos) word = quoted ? word + "\"" : "\"" + word + "\"";
+        candidates.push_back(word);
+    }
+    return rl_completion_matches(text, NextCandidate);
+}
+
+std::string HistoryPath() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) + "/.gatesim_history" : std::string();
+}
+
+class EditLinePrompt : public LineReader {
+  public:
+    EditLinePrompt() : history(HistoryPath()) {
+        rl_readline_name = "gatesim";
+        rl_attempted_completion_function = Complete;
+        using_history();
+        stifle_history(kHistoryLines);
+        if (!history.empty()) read_history(history.c_str());
+    }
+
+    bool ReadLine(const char* prompt, std::string* line) override {
+        char* text = readline(prompt);
+        if (!text) return false;
+        *line = text;
+        std::free(text);
+        if (!Trim(*line).empty()) {
+            add_history(line->c_str());
+            if (!history.empty()) write_history(history.c_str()); // kept even if the run is killed
+        }
+        return true;
+    }
+
+  private:
+    std::string history;
+};
+
+} // namespace
+
+std::unique_ptr<LineReader> OpenPrompt() { return std::make_unique<EditLinePrompt>(); }
+
+} // namespace sim

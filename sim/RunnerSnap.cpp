@@ -1,0 +1,107 @@
+// The runner's pictures (snap, --snap-dir) and its help command.
+#include "sim/Picture.h"
+#include "sim/RunnerSupport.h"
+#include "sim/Snapshots.h"
+
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+namespace sim {
+
+namespace {
+
+constexpr int kMfdPictureScale = 2; // picture pixels a display pixel
+
+// A vessel's name as part of a file name: letters, digits, '-', '_' and '.'.
+std::string FileWord(const std::string& text) {
+    std::string word = text;
+    for (char& c : word) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '_' || c == '.';
+        if (!plain) c = '_';
+    }
+    return word;
+}
+
+} // namespace
+
+std::string Runner::NextShowPicture(const std::string& what) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d-", ++showPictures);
+    return number + FileWord(what) + ".png";
+}
+
+bool Runner::WritePicture(Context& c, const Picture& picture, const std::string& file) {
+    const std::string path = InWorkDirectory(snapDirectory.empty() ? workDirectory : snapDirectory, file);
+    std::error_code ec;
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    std::string error;
+    if (!picture.WritePng(path, &error)) return c.Fail(error);
+    ++pictures;
+    return true;
+}
+
+bool Runner::SnapMfd(Context& c, OBJHANDLE vessel, DisplaySide side, const DeviceContext& display,
+                     const std::string& file) {
+    std::string error;
+    if (!PictureFontReady(&error)) return c.Fail(error);
+    std::string labels[kMfdButtons];
+    for (int button = 0; button < kMfdButtons; ++button)
+        labels[button] = host.MfdButtonLabel(vessel, side, button);
+    std::string caption = VesselName(vessel) + (side == kLeftDisplay ? ", left display" : ", right display");
+    return WritePicture(c, MfdPicture(display, labels, caption, kMfdPictureScale), file);
+}
+
+bool Runner::SnapHud(Context& c, const DeviceContext& hud, const std::string& file) {
+    std::string error;
+    if (!PictureFontReady(&error)) return c.Fail(error);
+    return WritePicture(c, HudPicture(hud), file);
+}
+
+bool Runner::Snap(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    std::string file;
+    if (c.Keyword("mfd")) {
+        DisplaySide side = kLeftDisplay;
+        if (!c.Vessel(host, &vessel) || !c.Side(&side) || !c.Word("file", &file) || !c.End()) return false;
+        const DeviceContext* display = host.DrawMfd(vessel, side);
+        if (!display) return c.Fail("the display is closed");
+        return SnapMfd(c, vessel, side, *display, file);
+    }
+    if (c.Keyword("hud")) {
+        if (!c.Vessel(host, &vessel) || !c.Word("file", &file) || !c.End()) return false;
+        const DeviceContext* hud = host.DrawHud(vessel);
+        return hud ? SnapHud(c, *hud, file) : c.Fail("no HUD");
+    }
+    if (!c.Keyword("map")) return c.Fail("mfd, hud or map expected");
+    std::string base, error;
+    if (!c.Word("base", &base) || !c.Word("file", &file)) return false;
+    if (host.BasePadCount(base) < 0) return c.Fail("unknown base " + Quote(base));
+    double metres = MapReach(base);
+    if (c.More() && !c.Number("metres", &metres)) return false;
+    if (!c.End()) return false;
+    if (!PictureFontReady(&error)) return c.Fail(error);
+    Picture picture(1, 1, Rgb{0, 0, 0});
+    if (!MapPicture(base, metres, &picture, &error)) return c.Fail(error);
+    return WritePicture(c, picture, file);
+}
+
+bool Runner::Help(Context& c) {
+    if (!c.More()) {
+        out << "commands:";
+        for (const std::string& name : CommandNames())
+            out << " " << name;
+        out << "\n(help <command> tells one; gatesim --help tells the options too)\n";
+        return true;
+    }
+    std::string command;
+    if (!c.Word("command", &command) || !c.End()) return false;
+    std::string text = CommandHelpText(command);
+    if (text.empty()) return c.Fail("no command " + Quote(command));
+    out << text;
+    return true;
+}
+
+} // namespace sim

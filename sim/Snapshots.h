@@ -1,0 +1,49 @@
+// Snapshots: pictures of a display with its buttons as a cockpit shows it,
+// of the HUD line, and a top-down map around a base. Pages are drawn from
+// their recorded text runs, at the runs' pixel positions, in their colours
+// and font sizes, cut where the glyphs pass the display's edge.
+#pragma once
+
+#include "sim/DeviceContext.h"
+#include "sim/Picture.h"
+
+#include <string>
+
+namespace sim {
+
+// A display picture: the display at `scale` pixels a display pixel, framed
+// by a bezel with buttons 0-5 down the left and 6-11 down the right side,
+// each with its label, and a caption below.
+struct MfdPictureLayout {
+    int scale;
+    int displayX, displayY; // the display's top left corner in the picture
+    int displayWidth, displayHeight;
+};
+constexpr int kMfdButtons = 12;
+MfdPictureLayout MfdLayout(const DeviceContext& surface, int scale);
+Picture MfdPicture(const DeviceContext& surface, const std::string (&labels)[kMfdButtons], const std::string& caption,
+                   int scale);
+
+// The HUD line on its dark surface, with a margin of kHudMargin pixels.
+constexpr int kHudMargin = 8;
+Picture HudPicture(const DeviceContext& hud);
+
+// A map of kMapSize x kMapSize pixels, north up, centred on the middle of
+// the box that holds the base's reference point and its pads, `metres` from
+// the centre to each edge: pads with their gate
+// numbers and gate circles, vessels in range with names and headings,
+// airlock boxes to scale, people on foot as dots, docked and paired vessels
+// joined, a scale bar and a north arrow. False with a message for an unknown
+// base or a range that is not above 0.
+constexpr int kMapSize = 800;
+constexpr double kGateRadius = 50.0; // metres: a pad's gate reaches this far
+constexpr double kMapMinMetres = 1.0, kMapMaxMetres = 1e7;
+// Marker colours, so that a picture can be checked.
+constexpr Rgb kMapShip = {240, 240, 240}, kMapTower = {64, 224, 255}, kMapPerson = {255, 160, 64},
+              kMapGateCircle = {80, 160, 255}, kMapDocked = {200, 200, 200}, kMapPaired = {255, 208, 64},
+              kMapAirlock = {96, 208, 96};
+bool MapPicture(const std::string& base, double metres, Picture* picture, std::string* error);
+// The reach that shows every pad of the base with its gate circle, and a margin.
+double MapReach(const std::string& base);
+
+} // namespace sim
