@@ -56,31 +56,33 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
 
     // Checked host calls on one vessel, by kind of check.
     const char* const kKinds[] = {"handle", "interface", "dock status", "attachment"};
-    double perCall = 0.0, worstCall = 0.0;
+    double worstCall = 0.0, cheapestCall = 0.0;
     std::string eachKind;
     int kinds = 0;
     for (int checks = 0; checks < 4; ++checks) {
         const Result* call = Find(r, "CheckedHostCall/checks:" + std::to_string(checks) + "/vessels:1");
         if (!call || call->hostCalls <= 0) continue;
         double each = call->nanoseconds / call->hostCalls;
-        perCall += each;
         worstCall = std::max(worstCall, each);
+        cheapestCall = kinds ? std::min(cheapestCall, each) : each;
         char text[360];
         std::snprintf(text, sizeof text, "%s%s %.1f", kinds ? ", " : "", kKinds[checks], each);
         eachKind += text;
         ++kinds;
     }
-    if (kinds) perCall /= kinds;
 
     const Result* frame = Find(r, "FrameWholeAddOn");
     const Result* hostOnly = Find(r, "FrameHostOnly");
+    // The modules' own share: what is left of the frame after the host's own
+    // step (the same world without the add-on) and its calls, each at the
+    // cheapest checked call, so an upper bound.
     if (frame && hostOnly && kinds) {
-        double hostShare = hostOnly->nanoseconds + (frame->hostCalls - hostOnly->hostCalls) * perCall;
+        double hostShare = hostOnly->nanoseconds + (frame->hostCalls - hostOnly->hostCalls) * cheapestCall;
         double own = std::max(0.0, frame->nanoseconds - hostShare) / frame->nanoseconds;
         std::printf("\nframe of the whole add-on: %.1f us, %.0f host calls, %.1f %% of a 60 Hz frame; "
-                    "modules' own share %.0f %% (host step alone %.1f us, %.2f ns a host call)\n",
+                    "modules' own share at most %.0f %% (host step alone %.1f us, host calls at %.2f ns)\n",
                     frame->nanoseconds / 1e3, frame->hostCalls, 100.0 * frame->nanoseconds / kFrameNs, 100.0 * own,
-                    hostOnly->nanoseconds / 1e3, perCall);
+                    hostOnly->nanoseconds / 1e3, cheapestCall);
     }
     std::printf("\n");
 
