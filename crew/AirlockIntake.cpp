@@ -13,22 +13,11 @@ constexpr int kHostNameSize = 95;         // a vessel name as the scan reads it
 constexpr int kEnteredNameSkip = 5;       // "Kovi_" (or "Kovi " once '_' became a space)
 constexpr size_t kEnteredLabelChars = 32; // GetEnteredName gives at most this much
 constexpr size_t kLabelMiscIdChars = 5;   // taken from before the "-"; AddMember keeps 4
-constexpr char kEntryPointId[] = "K-Ov";  // compared with its terminator
 
-enum CarrierOutcome { kCarrierTaken, kCarrierSkipped, kScanEnds };
-
-// A figure carried on an attachment as an integer, truncated toward zero;
-// values beyond the integer range saturate, a NaN reads as 0.
-int32_t TruncateFigure(double value) {
-    if (value != value) return 0;
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return (-2147483647 - 1);
-    return (int32_t)value;
-}
+enum CarrierOutcome { kCarrierTaken, kCarrierSkipped, kCarrierStranded };
 
 // Whether `text` begins with the first `length` characters of `prefix`, as
-// strncmp tells it (a length that takes in the prefix's terminator asks for
-// the whole text); inline, as the scan asks it of every vessel.
+// strncmp tells it; inline, as the scan asks it of every vessel.
 bool BeginsWith(const char* text, const char* prefix, size_t length) {
     for (size_t i = 0; i < length; ++i) {
         if (text[i] != prefix[i]) return false;
@@ -60,15 +49,41 @@ void TakeVessel(AirlockLink& link, OBJHANDLE crewVessel) {
     }
 }
 
-// A carrier named "KoviT" + some ship. One for another ship ends the scan; one
-// for this ship is taken in only with its whole transfer file, which is
-// removed before anybody is added, so a record is taken at most once.
+// Watches a carrier that waits for an intake nobody gives it; true once it
+// has waited longer than kStrandedCarrierLimit. One carrier is watched at a
+// time: another one is looked at once the watched one is gone.
+bool StrandedTooLong(AirlockLink& link, OBJHANDLE carrier) {
+    double now = oapiGetSimTime();
+    if (link.strandedCarrier != carrier) {
+        if (VesselExists(link.strandedCarrier)) return false;
+        link.strandedCarrier = carrier;
+        link.strandedSince = now;
+        return false;
+    }
+    if (now < link.strandedSince) link.strandedSince = now; // time went back with a load
+    return now - link.strandedSince > kStrandedCarrierLimit;
+}
+
+// A carrier named "KoviT" + some ship. One for this ship is taken in only
+// with a seat free and a transfer file that fits it, and that file is removed
+// before anybody is added, so a record is taken at most once. Any other
+// carrier is passed over: it holds up nobody else's intake. A carrier for
+// this ship or for a ship that no longer exists is watched, so that it is
+// resolved here when its sender does not hand it back.
 CarrierOutcome TakeCarrier(AirlockLink& link, OBJHANDLE carrier, const char* carrierName) {
     const char* ownName = link.vessel->GetName();
-    if (!ownName || strcmp(carrierName + strlen(kCarrierPrefix), ownName) != 0) return kScanEnds;
-    bool read = ReadCrewRecord(kTransferRecordFile);
+    const char* addressee = carrierName + strlen(kCarrierPrefix);
+    bool forUs = ownName && strcmp(addressee, ownName) == 0;
+    if (!forUs) {
+        if (oapiGetObjectByName(addressee)) return kCarrierSkipped;
+        return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
+    }
+    CrewTransferRecord record;
+    bool fits =
+        link.freeSeats > 0 && ReadCrewRecordFile(kTransferRecordFile, record) && RecordFitsCarrier(record, carrier);
+    if (!fits) return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
+    crewRecordArea = record;
     HostRemoveFile(kTransferRecordFile);
-    if (!read) return kCarrierSkipped; // nobody is made up from an older record
     CopyCrewText(link.enteredName, sizeof link.enteredName, crewRecordArea.name);
     link.enteredAge = crewRecordArea.age;
     link.enteredPulse = crewRecordArea.pulse;
@@ -116,51 +131,18 @@ VECTOR3 OffsetInOwnFrame(const AirlockLink& link, OwnFrame& own, OBJHANDLE crewV
                    OntoFace(r.m13 * g.x + r.m23 * g.y + r.m33 * g.z, box[4], box[5])};
 }
 
-// The entered fields from a returning crew vessel: its name as the host
-// gives it, with '_' as spaces, and the figures of its "K-Ov" point.
-void WriteEntered(AirlockLink& link, VESSEL& candidate, ATTACHMENTHANDLE point, const char* name) {
-    VECTOR3 figures, dir, rot;
-    candidate.GetAttachmentParams(point, figures, dir, rot);
-    CopyCrewText(link.enteredName, sizeof link.enteredName, name);
-    ReplaceChar(link.enteredName, '_', ' ');
-    link.enteredAge = TruncateFigure(figures.x);
-    link.enteredPulse = TruncateFigure(figures.y);
-    link.enteredWeight = TruncateFigure(figures.z);
-}
-
-// A returning crew vessel that stood outside the box. The entered fields
-// hold the last such candidate's data unless a later find overwrites them,
-// so they are written once: when the scan ends without a find.
-struct PendingEntry {
-    OBJHANDLE vessel; // null when none
-    VESSEL* candidate;
-    ATTACHMENTHANDLE point;
-};
-
-void WritePending(AirlockLink& link, PendingEntry& pending) {
-    if (!pending.vessel) return;
-    char name[kHostNameSize];
-    name[0] = '\0';
-    oapiGetObjectName(pending.vessel, name, kHostNameSize);
-    name[kHostNameSize - 1] = '\0';
-    WriteEntered(link, *pending.candidate, pending.point, name);
-    pending.vessel = nullptr;
-}
-
 // A returning crew vessel: its last parent point is "K-Ov" with (age, pulse,
 // weight), and it stands inside the airlock box (faces included).
 // `name` is the vessel's name as the host gives it.
-bool TakeReturning(AirlockLink& link, OwnFrame& own, OBJHANDLE crewVessel, VESSEL& candidate, DWORD parentPoints,
-                   const char* name, PendingEntry& pending) {
-    ATTACHMENTHANDLE point = candidate.GetAttachmentHandle(true, parentPoints - 1);
-    const char* id = point ? candidate.GetAttachmentId(point) : nullptr;
-    if (!id || !BeginsWith(id, kEntryPointId, sizeof kEntryPointId)) return false;
-    if (!Inside(link.airlockBox, OffsetInOwnFrame(link, own, crewVessel))) {
-        pending = PendingEntry{crewVessel, &candidate, point};
-        return false;
-    }
-    pending.vessel = nullptr;
-    WriteEntered(link, candidate, point, name);
+bool TakeReturning(AirlockLink& link, OwnFrame& own, OBJHANDLE crewVessel, VESSEL& candidate, const char* name) {
+    int32_t figures[3];
+    if (!ReadEntryFigures(candidate, figures)) return false;
+    CopyCrewText(link.enteredName, sizeof link.enteredName, name);
+    ReplaceChar(link.enteredName, '_', ' ');
+    link.enteredAge = figures[0];
+    link.enteredPulse = figures[1];
+    link.enteredWeight = figures[2];
+    if (!Inside(link.airlockBox, OffsetInOwnFrame(link, own, crewVessel))) return false;
     TakeVessel(link, crewVessel);
     return true;
 }
@@ -187,9 +169,8 @@ int AirlockLink::ScanAirlock() {
     if (airlockState != 1) return kScanNothing;
     if (!vessel || !vesselHandle) return kScanNoVessel;
     // A full vessel takes nobody in: people stay outside, carriers wait.
-    if (freeSeats < 1) return kScanNothing;
+    bool full = freeSeats < 1;
     OwnFrame own = {};
-    PendingEntry pending = {};
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE other = oapiGetVesselByIndex((int)i);
         if (!other || other == vesselHandle) continue;
@@ -204,13 +185,10 @@ int AirlockLink::ScanAirlock() {
         if (BeginsWith(name, kCarrierPrefix, strlen(kCarrierPrefix))) {
             CarrierOutcome outcome = TakeCarrier(*this, other, name);
             if (outcome == kCarrierSkipped) continue;
-            if (outcome == kCarrierTaken) return kScanCarrierFound; // its record overwrote every entered field
-            WritePending(*this, pending);
-            return kScanNothing;
+            return outcome == kCarrierTaken ? kScanCarrierFound : kScanCarrierStranded;
         }
-        if (TakeReturning(*this, own, other, *candidate, parentPoints, name, pending)) return kScanCrewEntered;
+        if (!full && TakeReturning(*this, own, other, *candidate, name)) return kScanCrewEntered;
     }
-    WritePending(*this, pending);
     return kScanNothing;
 }
 
@@ -230,11 +208,18 @@ int AirlockLink::DeleteKeptVessel() {
 
 int CrewManager::ProcessIntake() {
     if (!Ready()) return kIntakeNotReady;
+    // A person this ship sent out is handed back whatever its own airlock does.
+    int tended = TendTransfer();
+    if (tended != kIntakeNothing) return tended;
     if (airlockOpen == 0) return kIntakeNothing;
-    // Nobody is taken in without a seat: check before anything is deleted or removed.
-    if (count >= maxSeats || count >= kMaxCrew) return kIntakeNothing;
     AirlockLink& link = Link();
+    // Nobody is taken in without a seat. The scan of a full ship takes nobody
+    // in but still watches carriers that wait for it; it needs the published
+    // seat figure to know the ship is full.
+    bool full = count >= maxSeats || count >= kMaxCrew;
+    if (full && link.freeSeats > 0) return kIntakeNothing;
     int scanned = link.ScanAirlock();
+    if (scanned == kScanCarrierStranded) return ResolveStranded();
     if (scanned <= 0) return kIntakeNothing;
 
     char label[40] = {0};

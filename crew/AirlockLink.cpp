@@ -12,17 +12,9 @@ int32_t nextLinkIndex = 0;
 namespace {
 
 constexpr const char* kLinkAttachmentId = "Kovi";
+constexpr const char* kEntryPointId = "K-Ov";
 
 bool IsLinkAttachmentId(const char* id) { return id && strcmp(id, kLinkAttachmentId) == 0; }
-
-// A published figure of another vessel as an integer, truncated toward zero;
-// values beyond the integer range saturate and a NaN reads as -1 (no figure).
-int TruncatePublished(double value) {
-    if (value != value) return -1;
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return (-2147483647 - 1);
-    return (int)value;
-}
 
 // The nine published values: box in pos and dir, state, aux value and free seats in rot.
 void EncodeLink(const AirlockLink& link, VECTOR3& pos, VECTOR3& dir, VECTOR3& rot) {
@@ -53,6 +45,36 @@ bool ReadDockedLinkRot(const AirlockLink& link, int port, VECTOR3& rot) {
 }
 
 } // namespace
+
+int TruncateAttachmentFigure(double value) {
+    if (value != value) return -1;
+    if (value >= 2147483647.0) return 2147483647;
+    if (value <= -2147483648.0) return (-2147483647 - 1);
+    return (int)value;
+}
+
+bool VesselExists(OBJHANDLE vessel) {
+    if (!vessel) return false;
+    DWORD vessels = oapiGetVesselCount();
+    for (DWORD i = 0; i < vessels; ++i) {
+        if (oapiGetVesselByIndex((int)i) == vessel) return true;
+    }
+    return false;
+}
+
+bool ReadEntryFigures(const VESSEL& crewVessel, int32_t (&figures)[3]) {
+    DWORD points = crewVessel.AttachmentCount(true);
+    if (points == 0) return false;
+    ATTACHMENTHANDLE point = crewVessel.GetAttachmentHandle(true, points - 1);
+    const char* id = point ? crewVessel.GetAttachmentId(point) : nullptr;
+    if (!id || strcmp(id, kEntryPointId) != 0) return false;
+    VECTOR3 pos, dir, rot;
+    crewVessel.GetAttachmentParams(point, pos, dir, rot);
+    figures[0] = TruncateAttachmentFigure(pos.x);
+    figures[1] = TruncateAttachmentFigure(pos.y);
+    figures[2] = TruncateAttachmentFigure(pos.z);
+    return true;
+}
 
 int AirlockLink::InitLink(OBJHANDLE handle) {
     double timer = oapiRand();
@@ -127,10 +149,10 @@ void AirlockLink::SetForceEva(int value) { forceEva = value; }
 
 int AirlockLink::GetDockedFreeSeats(int port) const {
     VECTOR3 rot;
-    return ReadDockedLinkRot(*this, port, rot) ? TruncatePublished(rot.z) : -1;
+    return ReadDockedLinkRot(*this, port, rot) ? TruncateAttachmentFigure(rot.z) : -1;
 }
 
 int AirlockLink::GetDockedAuxValue(int port) const {
     VECTOR3 rot;
-    return ReadDockedLinkRot(*this, port, rot) ? TruncatePublished(rot.y) : -1;
+    return ReadDockedLinkRot(*this, port, rot) ? TruncateAttachmentFigure(rot.y) : -1;
 }

@@ -19,8 +19,8 @@ enum SpawnResult {
     kSpawnNoInterface = -3, // no own interface or none of the docked ship
     kSpawnEvaRefused = -4,  // the host refused to create the EVA vessel
     kSpawnCarrierNameTooLong = -5,
-    kSpawnTransferPending = -6,  // an earlier carrier and its file are still waiting
     kSpawnRecordNotWritten = -7, // the exchange file could not be written: nothing spawned
+    kSpawnCarrierNameInUse = -8, // a vessel of the carrier's name exists already
 };
 
 // Result codes of ScanAirlock.
@@ -28,6 +28,7 @@ enum ScanResult {
     kScanNothing = 0,
     kScanCrewEntered = 1,
     kScanCarrierFound = 2,
+    kScanCarrierStranded = 3, // strandedCarrier waited too long for an intake: resolve it
     kScanNoVessel = -3,
 };
 
@@ -47,9 +48,12 @@ struct AirlockLink {
     int32_t enteredAge;
     int32_t enteredPulse;
     int32_t enteredWeight;
-    int32_t auxValue;  // published as rot.y
-    int32_t freeSeats; // published as rot.z
-    int32_t ejectFlag; // 1 while an eject is being spawned
+    int32_t auxValue;          // published as rot.y
+    int32_t freeSeats;         // published as rot.z
+    int32_t ejectFlag;         // 1 while an eject is being spawned
+    OBJHANDLE lastCarrier;     // the carrier the last transfer spawn created
+    OBJHANDLE strandedCarrier; // a carrier this scan watches: for this vessel, or for one that is gone
+    double strandedSince;      // sim time the watch began
 
     // Set-up and publication.
     int InitLink(OBJHANDLE handle);
@@ -85,6 +89,18 @@ struct AirlockLink {
   private:
     int Publish(); // all nine values onto the attachment; -1 without attachment or vessel
 };
+
+// A carrier waiting longer than this (seconds) for its addressee's intake,
+// with nobody handing it back, is resolved by the ship that watches it.
+constexpr double kStrandedCarrierLimit = 2.0;
+
+// A figure published on an attachment as an integer, truncated toward zero;
+// values beyond the integer range saturate and a NaN reads as -1 (no figure).
+int TruncateAttachmentFigure(double value);
+// True while the vessel is in the host's vessel list.
+bool VesselExists(OBJHANDLE vessel);
+// (age, pulse, weight) of a crew vessel's last parent point when it is "K-Ov".
+bool ReadEntryFigures(const VESSEL& crewVessel, int32_t (&figures)[3]);
 
 // Module-wide: 100 link records, handed out by CrewManager::Init.
 constexpr int kAirlockLinkCount = 100;

@@ -9,6 +9,7 @@ typedef char Message[kCrewMessageSize];
 constexpr const char* kSelectTail = "Selected for EVA or Transfer, please press \"E\" to EVA \"ESC\" to eject";
 constexpr const char* kNoOneToSelect = "Sorry no one aboard unable to select";
 constexpr const char* kNoSuchCrew = "Error, no crew by this name in ship";
+constexpr const char* kNoLinkRecord = "Error, all 100 crew links of this module are in use, unable to move crew";
 constexpr const char* kCrewAddonError = "Misc error with KOVI See " CREW_ADDON_DOWNLOAD_ADDRESS " to install it again";
 
 // Keys 1 and 2: step the selection by `step` within the roster and show it.
@@ -50,12 +51,15 @@ const RefusalText kSendOutRefusals[] = {
     {kEvaNotReady, kCrewAddonError},
     {kEvaTransferPending, "Error, an earlier transfer is still waiting to be taken in, transfer failed"},
     {kEvaCarrierNameTooLong, "Error, docked ship's name is too long for a transfer"},
+    {kEvaCarrierNameInUse, "Error, a transfer carrier for the docked ship still exists, transfer failed"},
+    {kEvaNoLinkRecord, kNoLinkRecord},
 };
 
 const RefusalText kEjectRefusals[] = {
     {kEvaNobodyAboard, "Error, no one on board, unable to eject"},
     {kEvaNoSuchMember, kNoSuchCrew},
     {kEvaNotReady, kCrewAddonError},
+    {kEvaNoLinkRecord, kNoLinkRecord},
 };
 
 template <int N> void ShowRefusal(const RefusalText (&table)[N], int result, Message& message) {
@@ -119,6 +123,25 @@ int HandleCrewKey(CrewManager& crew, char (&message)[kCrewMessageSize], int32_t&
 
 void ReportCrewIntake(CrewManager& crew, char (&message)[kCrewMessageSize]) {
     int result = crew.ProcessIntake();
+    switch (result) {
+    case kIntakeTransferReturned:
+        snprintf(message, kCrewMessageSize, "Transfer to %s failed - %s is back aboard", crew.outcomePeer,
+                 crew.outcomeName);
+        return;
+    case kIntakeTransferOnFoot:
+        snprintf(message, kCrewMessageSize, "Transfer to %s failed, no seat left - %s is on foot beside our ship",
+                 crew.outcomePeer, crew.outcomeName);
+        return;
+    case kIntakeStrandedOnFoot:
+        snprintf(message, kCrewMessageSize, "%s was stranded in %s - now on foot beside our ship", crew.outcomeName,
+                 crew.outcomePeer);
+        return;
+    case kIntakeCarrierRemoved:
+        snprintf(message, kCrewMessageSize, "Transfer carrier %s held nobody known and was removed", crew.outcomePeer);
+        return;
+    default:
+        break;
+    }
     if (result != kIntakeEntered && result != kIntakeTransferred) return;
     const char* name = crew.GetLastEnteredName();
     const char* miscId = crew.GetMiscIdByName(name);

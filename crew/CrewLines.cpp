@@ -1,6 +1,8 @@
 // The roster in the scenario: one "KOVICREW" line per person, value
 // miscId-name-age-pulse-weight with '_' for every space.
-#include "crew/CrewManager.h"
+#include "crew/CrewTransit.h"
+
+#include <stdlib.h>
 
 #include <stdio.h>
 #include <string.h>
@@ -8,6 +10,7 @@
 namespace {
 
 constexpr const char* kCrewLineKey = "KOVICREW";
+constexpr const char* kTransitLineKey = "KOVITRANSIT";
 constexpr size_t kCrewKeyChars = 8;
 constexpr size_t kTokenChars = 399;
 constexpr size_t kNumberChars = 5;
@@ -55,17 +58,18 @@ int NumberAfter(const char* separator) {
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 
-} // namespace
-
-int CrewManager::ParseCrewLine(const char* line, CrewMember& member) const {
-    if (!HasCrewKey(line)) return 0;
-    const char* start = SkipBlanks(line + kCrewKeyChars);
-    char token[kTokenChars + 1];
+// The first word of text, at most kTokenChars characters; the text after it.
+const char* FirstWord(const char* text, char (&word)[kTokenChars + 1]) {
+    const char* start = SkipBlanks(text);
     size_t length = 0;
     while (start[length] != '\0' && !IsBlank(start[length]) && length < kTokenChars)
         ++length;
-    CopyCrewText(token, sizeof token, start, length);
+    CopyCrewText(word, sizeof word, start, length);
+    return start + length;
+}
 
+// A crew value "miscId-name-age-pulse-weight" into `member`; 1 when it gives one.
+int ParseCrewValue(const char* token, CrewMember& member) {
     if (token[0] != '-') CopyUntilDash(member.miscId, sizeof member.miscId, token, kCrewMiscIdChars);
     const char* first = strchr(token, '-');
     if (!first) return 0;
@@ -88,6 +92,22 @@ int CrewManager::ParseCrewLine(const char* line, CrewMember& member) const {
     if (!InRange(weight, 5, 300)) return 0;
     member.weight = (double)weight;
     return 1;
+}
+
+// The value a crew line holds for `member`, '_' for every space.
+void FormatCrewValue(const CrewMember& member, char (&value)[301]) {
+    snprintf(value, sizeof value, "%s-%s-%i-%i-%i", member.miscId, member.name, (int)member.age, (int)member.pulse,
+             (int)member.weight);
+    ReplaceChar(value, ' ', '_');
+}
+
+} // namespace
+
+int CrewManager::ParseCrewLine(const char* line, CrewMember& member) const {
+    if (!HasCrewKey(line)) return 0;
+    char token[kTokenChars + 1];
+    FirstWord(line + kCrewKeyChars, token);
+    return ParseCrewValue(token, member);
 }
 
 void CrewManager::HoldCrewLine(const char* line) {
@@ -140,24 +160,59 @@ int CrewManager::SaveCrewLines(FILEHANDLE scn) const {
     }
     if (count < 1) return 0;
     for (int i = 0; i < count; ++i) {
-        const CrewMember& member = roster[i];
         char value[301];
-        snprintf(value, sizeof value, "%s-%s-%i-%i-%i", member.miscId, member.name, (int)member.age, (int)member.pulse,
-                 (int)member.weight);
-        ReplaceChar(value, ' ', '_');
+        FormatCrewValue(roster[i], value);
         oapiWriteScenario_string(scn, kCrewLineKey, value);
     }
+    return 1;
+}
+
+// "KOVITRANSIT <carrier name> <crew value> <milliseconds waited>": a person in
+// flight, kept by the sender until the carrier is taken in or handed back.
+int CrewManager::SaveTransitLine(FILEHANDLE scn) const {
+    if (!scn || !TransferWaiting()) return 0;
+    char person[301];
+    FormatCrewValue(transit.person, person);
+    char value[sizeof transit.carrierName + sizeof person + 16];
+    snprintf(value, sizeof value, "%s %s %d", transit.carrierName, person, (int)(transit.waited * 1000.0));
+    oapiWriteScenario_string(scn, kTransitLineKey, value);
+    return 1;
+}
+
+int CrewManager::LoadTransitLine(const char* line) {
+    if (!line) return 0;
+    char word[kTokenChars + 1];
+    const char* rest = FirstWord(line, word);
+    if (!EqualsIgnoreCase(word, kTransitLineKey)) return 0;
+    CrewTransit loaded;
+    memset(&loaded, 0, sizeof loaded);
+    rest = FirstWord(rest, word);
+    size_t prefix = strlen(kCarrierPrefix);
+    // A line that does not hold a whole transfer is left to the host, as a bad crew line is.
+    if (strncmp(word, kCarrierPrefix, prefix) != 0 || strlen(word) == prefix ||
+        strlen(word) >= sizeof loaded.carrierName)
+        return 0;
+    CopyCrewText(loaded.carrierName, sizeof loaded.carrierName, word);
+    rest = FirstWord(rest, word);
+    if (!ParseCrewValue(word, loaded.person)) return 0;
+    FirstWord(rest, word);
+    double waited = atoi(word) / 1000.0; // milliseconds
+    loaded.waited = waited > 0.0 && waited <= kTransferWaitLimit ? waited : 0.0;
+    MakeTransitRecord(*this, loaded.person, loaded.record);
+    loaded.active = 1;
+    transit = loaded; // the carrier is looked for once every vessel exists
     return 1;
 }
 
 void ReadCrewBlock(CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
-        if (!crew.LoadCrewLine(line)) vessel.ParseScenarioLineEx(line, status);
+        if (!crew.LoadCrewLine(line) && !crew.LoadTransitLine(line)) vessel.ParseScenarioLineEx(line, status);
     }
 }
 
 void WriteCrewBlock(const CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn) {
     vessel.SaveDefaultState(scn);
     crew.SaveCrewLines(scn);
+    crew.SaveTransitLine(scn);
 }

@@ -12,15 +12,6 @@ const char kNoText[] = "";
 
 int Clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
-bool VesselIsAlive(OBJHANDLE handle) {
-    if (!handle) return false;
-    DWORD vessels = oapiGetVesselCount();
-    for (DWORD i = 0; i < vessels; ++i) {
-        if (oapiGetVesselByIndex((int)i) == handle) return true;
-    }
-    return false;
-}
-
 // The record the next Init takes: the one at nextLinkIndex while it is free,
 // else, once all are handed out, one that is free again: its InitLink failed
 // or its vessel no longer exists; -1 when every record belongs to a live
@@ -29,7 +20,7 @@ int ChooseLinkRecord() {
     if (!AirlockLinkTable[nextLinkIndex].vessel) return nextLinkIndex;
     for (int i = 0; i < kAirlockLinkCount; ++i) {
         const AirlockLink& link = AirlockLinkTable[i];
-        if (!link.vessel || !VesselIsAlive(link.vesselHandle)) return i;
+        if (!link.vessel || !VesselExists(link.vesselHandle)) return i;
     }
     return -1;
 }
@@ -46,7 +37,10 @@ void AddToEmptyMass(OBJHANDLE vessel, double kilograms) {
 int CrewManager::Init(OBJHANDLE vessel) {
     if (!vessel) return -1;
     int index = ChooseLinkRecord();
-    if (index < 0) return kInitNoFreeLink;
+    if (index < 0) {
+        initRefusal = kInitNoFreeLink; // the E key tells the user why nothing works
+        return kInitNoFreeLink;
+    }
     // A failed Init keeps linkIndex: a manager set up before stays on its own record.
     int linked = AirlockLinkTable[index].InitLink(vessel);
     if (linked != 1) return linked;

@@ -32,8 +32,10 @@ enum EvaResult {
     kEvaNoSuchMember = -4,
     kEvaDockedNoKovi = -5,
     kEvaNotReady = -6,        // crew manager not ready or spawn failed
-    kEvaTransferPending = -7, // an earlier transfer has not been taken in yet
+    kEvaTransferPending = -7, // this ship's earlier transfer is still on its way
     kEvaCarrierNameTooLong = -8,
+    kEvaCarrierNameInUse = -9, // a vessel of the carrier's name exists already
+    kEvaNoLinkRecord = -10,    // not ready: every link record belongs to a live vessel
 };
 
 // Results of ProcessIntake.
@@ -41,6 +43,10 @@ enum IntakeResult {
     kIntakeNothing = 0,
     kIntakeEntered = 1,
     kIntakeTransferred = 2,
+    kIntakeTransferReturned = 3, // a person sent out came back aboard: the addressee did not take them
+    kIntakeTransferOnFoot = 4,   // the same, but with no seat left here: on foot beside the ship
+    kIntakeStrandedOnFoot = 5,   // a stranded carrier's person now stands on foot beside the ship
+    kIntakeCarrierRemoved = 6,   // a stranded carrier that held nobody known was removed
     kIntakeNotReady = -1,
 };
 
@@ -51,6 +57,21 @@ struct CrewMember {
     double weight;  // kg, 5..300
     char miscId[8]; // at most 4 characters; may be empty
 };
+
+// A person on the way to another ship: sent in a carrier that the addressee
+// has not taken in yet. The sender keeps them until the carrier is gone
+// (taken in) or hands them back (addressee gone, or no intake within
+// kTransferWaitLimit seconds); the state is saved with the sender's block.
+struct CrewTransit {
+    int32_t active;
+    char carrierName[39];      // "KoviT" + the addressee's name, as created
+    CrewMember person;         // the roster entry as it left
+    CrewTransferRecord record; // the hand-over as written to the transfer file
+    double waited;             // seconds since the carrier was sent
+    OBJHANDLE carrier;         // null after a load until the carrier is found again
+};
+
+constexpr double kTransferWaitLimit = 1.0; // seconds a sender waits for the addressee
 
 // A "KOVICREW" line that an unready manager could not take, kept to be saved back.
 struct HeldCrewLine {
@@ -82,6 +103,10 @@ struct CrewManager {
     int32_t linkIndex;
     HeldCrewLine heldLines[kMaxCrew]; // crew lines kept while not ready
     int32_t heldLineCount;
+    int32_t initRefusal;  // why the last Init refused (kInitNoFreeLink), else 0
+    CrewTransit transit;  // a person on the way to another ship
+    char outcomeName[50]; // the person of the last transfer outcome the intake reported
+    char outcomePeer[40]; // the ship or carrier named in that report
 
     // Configuration.
     int Init(OBJHANDLE vessel);
@@ -121,11 +146,19 @@ struct CrewManager {
     // Scenario lines ("KOVICREW").
     int SaveCrewLines(FILEHANDLE scn) const;
     int LoadCrewLine(const char* line);
+    // The transfer in flight ("KOVITRANSIT"): saved while its carrier waits.
+    int SaveTransitLine(FILEHANDLE scn) const;
+    int LoadTransitLine(const char* line);
 
     // People leaving and entering. Results: EvaResult / IntakeResult.
     int EvaOrTransfer(const char* name);
     int EjectMember(const char* name);
     int ProcessIntake();
+    // After a load: finds the carrier of a saved transfer and posts its
+    // hand-over again when the transfer file is free. Call once all vessels exist.
+    void ResumeTransfer();
+    // A transfer of this ship is on its way: its carrier waits for the addressee.
+    bool TransferWaiting() const;
 
     AirlockLink& Link() const { return AirlockLinkTable[linkIndex]; }
     bool Ready() const { return state == 3; }
@@ -135,10 +168,14 @@ struct CrewManager {
     const CrewMember* MemberAt(int slot) const;                    // null when not ready or outside 0..count-1
     void HoldCrewLine(const char* line);                           // keeps a crew line an unready manager cannot take
     int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member
+    int TendTransfer();                                            // an IntakeResult, kIntakeNothing while it waits
+    int ReturnTransfer();                                          // back aboard, or on foot beside the ship
+    int ResolveStranded();                                         // the link's stranded carrier: on foot or removed
 };
 
 // A crew ship's scenario block, as its clbkLoadStateEx / clbkSaveState hand it
-// over: every line goes to LoadCrewLine first and, when not taken, to the
-// host's parser; a save writes the host's default lines, then the crew lines.
+// over: every line goes to LoadCrewLine / LoadTransitLine first and, when not
+// taken, to the host's parser; a save writes the host's default lines, then
+// the crew lines and the transfer in flight.
 void ReadCrewBlock(CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn, void* status);
 void WriteCrewBlock(const CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn);

@@ -1,7 +1,7 @@
 // People leaving a vessel: the exchange record, EVA vessels beside the ship,
 // transfer carriers inside a docked ship's airlock, and the crew manager's
 // EVA, transfer and eject operations built on them.
-#include "crew/CrewManager.h"
+#include "crew/CrewTransit.h"
 #include "host/HostFiles.h"
 
 #include <math.h>
@@ -16,7 +16,6 @@ namespace {
 
 typedef char VesselName[39]; // a crew vessel name: 38 characters and the terminator
 
-constexpr int kLabelSize = 40;       // misc id (4) + "-" + name (25) fit with room
 constexpr int kMaxNameArgument = 39; // a longer name argument matches nobody
 constexpr const char* kLinkPointId = "Kovi";
 constexpr const char* kEntryPointId = "K-Ov";
@@ -25,41 +24,19 @@ const VECTOR3 kZero = {0, 0, 0};
 
 // ---- Exchange record ------------------------------------------------------
 
-void FillRecord(const char* name, int age, int pulse, int setting, int weight, int ejectFlag) {
-    CopyCrewText(crewRecordArea.name, sizeof crewRecordArea.name, name);
-    crewRecordArea.age = age;
-    crewRecordArea.pulse = pulse;
-    crewRecordArea.setting = setting;
-    crewRecordArea.weight = weight;
-    crewRecordArea.reserved = 0;
-    crewRecordArea.ejectFlag = ejectFlag;
-}
-
-bool FileExists(const char* hostPath) {
-    FILE* file = HostOpenFile(hostPath, "rb");
-    if (!file) return false;
-    fclose(file);
-    return true;
+// Every field but the suit mesh, which an EVA sets and a transfer leaves as it was.
+void FillRecord(CrewTransferRecord& record, const char* name, int age, int pulse, int setting, int weight,
+                int ejectFlag) {
+    CopyCrewText(record.name, sizeof record.name, name, kRecordTextChars);
+    record.age = age;
+    record.pulse = pulse;
+    record.setting = setting;
+    record.weight = weight;
+    record.reserved = 0;
+    record.ejectFlag = ejectFlag;
 }
 
 // ---- Vessels ----------------------------------------------------------------
-
-bool NameStartsWith(const char* name, const char* prefix) { return strncmp(name, prefix, strlen(prefix)) == 0; }
-
-bool CarrierWaiting() {
-    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
-        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
-        if (!vessel) continue;
-        char name[96] = {0};
-        oapiGetObjectName(vessel, name, sizeof name);
-        name[sizeof name - 1] = '\0';
-        if (NameStartsWith(name, kCarrierPrefix)) return true;
-    }
-    return false;
-}
-
-// An earlier transfer not taken in yet: its file is unread and a carrier still waits.
-bool TransferPending() { return FileExists(kTransferRecordFile) && CarrierWaiting(); }
 
 // Status for a new crew vessel, copied from `source`: full tank, engines off, free flight.
 VESSELSTATUS CrewVesselStatus(const VESSEL& source) {
@@ -115,7 +92,7 @@ struct Person {
     int age, setting, pulse, weight;
 };
 
-int SpawnCarrier(OBJHANDLE partner, const Person& person, const VECTOR3* rotation) {
+int SpawnCarrier(AirlockLink& link, OBJHANDLE partner, const Person& person, const VECTOR3* rotation) {
     VESSEL* docked = oapiGetVesselInterface(partner);
     if (!docked) return kSpawnNoInterface;
     VECTOR3 centre;
@@ -126,14 +103,15 @@ int SpawnCarrier(OBJHANDLE partner, const Person& person, const VECTOR3* rotatio
     VesselName carrierName;
     if (snprintf(carrierName, sizeof carrierName, "%s%s", kCarrierPrefix, shipName) >= (int)sizeof carrierName)
         return kSpawnCarrierNameTooLong;
-    // One transfer file at a time: a second one would overwrite the first person.
-    if (TransferPending()) return kSpawnTransferPending;
+    ReplaceChar(carrierName, ' ', '_');
+    // The host would refuse a second vessel of that name: a carrier for the same ship still waits.
+    if (oapiGetObjectByName(carrierName)) return kSpawnCarrierNameInUse;
 
     VESSELSTATUS status = CrewVesselStatus(*docked);
     docked->Local2Rel(centre, status.rpos); // velocity stays the docked ship's own
     VesselName recordName;
     snprintf(recordName, sizeof recordName, "%s%s", kEvaPrefix, person.label);
-    FillRecord(recordName, person.age, person.pulse, person.setting, person.weight, 0);
+    FillRecord(crewRecordArea, recordName, person.age, person.pulse, person.setting, person.weight, 0);
     // Without its file the carrier would arrive holding nobody.
     if (!WriteCrewRecord(kTransferRecordFile)) return kSpawnRecordNotWritten;
 
@@ -143,8 +121,9 @@ int SpawnCarrier(OBJHANDLE partner, const Person& person, const VECTOR3* rotatio
         // The person stays aboard: nothing may take them in a second time.
         HostRemoveFile(kTransferRecordFile);
         if (carrier) oapiDeleteVessel(carrier, nullptr);
-        return kCarrierWithoutInterface;
+        return carrier || !oapiGetObjectByName(carrierName) ? kCarrierWithoutInterface : kSpawnCarrierNameInUse;
     }
+    link.lastCarrier = carrier;
     const VECTOR3 figures = {(double)person.age, (double)person.pulse, (double)person.weight};
     carried->CreateAttachment(true, figures, kZero, kZero, kEntryPointId, false);
     return kSpawnedCarrier;
@@ -167,8 +146,8 @@ int SpawnEva(const AirlockLink& link, const Person& person, const char* suitMesh
 
     VesselName name;
     snprintf(name, sizeof name, "%s%s", kEvaPrefix, person.label);
-    FillRecord(name, person.age, person.pulse, person.setting, person.weight, link.ejectFlag);
-    CopyCrewText(crewRecordArea.suitMesh, sizeof crewRecordArea.suitMesh, suitMesh);
+    FillRecord(crewRecordArea, name, person.age, person.pulse, person.setting, person.weight, link.ejectFlag);
+    CopyCrewText(crewRecordArea.suitMesh, sizeof crewRecordArea.suitMesh, suitMesh, kRecordTextChars);
     // The crew add-on's new vessel takes its identity from this file.
     if (!WriteCrewRecord(kEvaRecordFile)) return kSpawnRecordNotWritten;
     return CreateCrewVessel(name, status, rotation) ? kSpawnedEva : kSpawnEvaRefused;
@@ -192,14 +171,15 @@ MATRIX3 RotationZ(double a) { return MATRIX3{cos(a), sin(a), 0, -sin(a), cos(a),
 
 // Readiness, the name argument and anyone aboard: 1 to go on, else the result.
 int CheckLeaving(CrewManager& crew, const char* name) {
-    if (!crew.Ready()) return kEvaNotReady;
+    if (!crew.Ready()) return crew.initRefusal == kInitNoFreeLink ? kEvaNoLinkRecord : kEvaNotReady;
     if (!name || strnlen(name, kMaxNameArgument + 1) > (size_t)kMaxNameArgument) return kEvaNoSuchMember;
     if (crew.count < 1) return kEvaNobodyAboard;
     crew.lastLeftName[0] = '\0';
     return 1;
 }
 
-// A ship docked at the transfer port must take part and have a seat: 1, -3 or -5.
+// A ship docked at the transfer port must take part and have a seat: 2 when
+// one does, 1 when none is docked, else -3 or -5.
 int CheckDockedShip(const CrewManager& crew) {
     VESSEL* own = crew.vesselHandle ? oapiGetVesselInterface(crew.vesselHandle) : nullptr;
     if (!own) return 1;
@@ -208,23 +188,15 @@ int CheckDockedShip(const CrewManager& crew) {
     if (!dock || !own->GetDockStatus(dock)) return 1;
     int seats = link.GetDockedFreeSeats(link.dockPort);
     if (seats == 0) return kEvaDockedShipFull;
-    return seats < 0 ? kEvaDockedNoKovi : 1;
-}
-
-// "misc id-name", or the name alone without a misc id.
-void BuildLabel(const CrewMember& member, char (&label)[kLabelSize]) {
-    if (member.miscId[0] != '\0')
-        snprintf(label, sizeof label, "%.7s-%.31s", member.miscId, member.name);
-    else
-        snprintf(label, sizeof label, "%.39s", member.name);
+    return seats < 0 ? kEvaDockedNoKovi : 2;
 }
 
 // Sends roster entry `slot` out with the given placement; the spawn result.
 int SpawnMember(CrewManager& crew, int slot, const VECTOR3* position, const VECTOR3* rotation,
                 const VECTOR3* velocity) {
     const CrewMember& member = crew.roster[slot];
-    char label[kLabelSize];
-    BuildLabel(member, label);
+    char label[kCrewLabelSize];
+    BuildCrewLabel(member, label);
     snprintf(crew.lastEvaVesselName, sizeof crew.lastEvaVesselName, "%s%s", kEvaPrefix, label);
     ReplaceChar(crew.lastEvaVesselName, ' ', '_');
     return crew.Link().SpawnCrewVessel(label, member.age, crew.crewRecordSetting, member.pulse, (int)member.weight,
@@ -243,8 +215,8 @@ int EvaResultOf(int spawnResult) {
         return kEvaDockedNoKovi;
     case kSpawnCarrierNameTooLong:
         return kEvaCarrierNameTooLong;
-    case kSpawnTransferPending:
-        return kEvaTransferPending;
+    case kSpawnCarrierNameInUse:
+        return kEvaCarrierNameInUse;
     default:
         return kEvaNotReady;
     }
@@ -257,6 +229,7 @@ int FinishLeaving(CrewManager& crew, int slot, int spawnResult) {
     char name[sizeof crew.roster[slot].name];
     CopyCrewText(name, sizeof name, crew.roster[slot].name);
     CopyCrewText(crew.lastLeftName, sizeof crew.lastLeftName, name);
+    if (result == kTransferDone) BeginTransit(crew, slot);
     crew.RemoveMember(name);
     return result;
 }
@@ -271,18 +244,44 @@ bool WriteCrewRecord(const char* hostPath) {
     return written == sizeof crewRecordArea && closed;
 }
 
-bool ReadCrewRecord(const char* hostPath) {
+bool ReadCrewRecordFile(const char* hostPath, CrewTransferRecord& record) {
     FILE* file = HostOpenFile(hostPath, "rb");
     if (!file) return false;
-    CrewTransferRecord record;
-    size_t got = fread(&record, 1, sizeof record, file);
+    CrewTransferRecord read;
+    size_t got = fread(&read, 1, sizeof read, file);
     fclose(file);
-    if (got != sizeof record) return false;
+    if (got != sizeof read) return false;
     // Both texts end within their first 39 bytes, whatever the writer left there.
-    record.name[sizeof record.name - 1] = '\0';
-    record.suitMesh[sizeof record.suitMesh - 1] = '\0';
-    crewRecordArea = record;
+    read.name[sizeof read.name - 1] = '\0';
+    read.suitMesh[sizeof read.suitMesh - 1] = '\0';
+    record = read;
     return true;
+}
+
+bool ReadCrewRecord(const char* hostPath) { return ReadCrewRecordFile(hostPath, crewRecordArea); }
+
+void ClampRecordFigures(int& age, int& setting, int& pulse) {
+    if (age < 0 || age > 120) age = 41;
+    if (setting < 0 || setting > 4000) setting = 100;
+    if (pulse < 0 || pulse > 140) pulse = 60;
+}
+
+void BuildCrewLabel(const CrewMember& member, char (&label)[kCrewLabelSize]) {
+    if (member.miscId[0] != '\0')
+        snprintf(label, sizeof label, "%.7s-%.31s", member.miscId, member.name);
+    else
+        snprintf(label, sizeof label, "%.39s", member.name);
+}
+
+void MakeTransitRecord(const CrewManager& crew, const CrewMember& person, CrewTransferRecord& record) {
+    char label[kCrewLabelSize];
+    BuildCrewLabel(person, label);
+    VesselName name;
+    snprintf(name, sizeof name, "%s%.33s", kEvaPrefix, label);
+    int age = person.age, setting = crew.crewRecordSetting, pulse = person.pulse;
+    ClampRecordFigures(age, setting, pulse);
+    record = crewRecordArea; // the suit mesh as a transfer leaves it
+    FillRecord(record, name, age, pulse, setting, (int)person.weight, 0);
 }
 
 void OrientCrewVessel(const VECTOR3& rotation, OBJHANDLE vessel) {
@@ -298,12 +297,10 @@ void OrientCrewVessel(const VECTOR3& rotation, OBJHANDLE vessel) {
 int AirlockLink::SpawnCrewVessel(const char* label, int age, int setting, int pulse, int weight, const char* suitMesh,
                                  const VECTOR3* position, const VECTOR3* rotation, const VECTOR3* velocity) {
     Person person = {label ? label : "", age, setting, pulse, weight};
-    if (age < 0 || age > 120) person.age = 41;
-    if (setting < 0 || setting > 4000) person.setting = 100;
-    if (pulse < 0 || pulse > 140) person.pulse = 60;
+    ClampRecordFigures(person.age, person.setting, person.pulse);
     if (!vessel) return kSpawnNoInterface;
     OBJHANDLE partner = TransferPartner(*this);
-    if (partner) return SpawnCarrier(partner, person, rotation);
+    if (partner) return SpawnCarrier(*this, partner, person, rotation);
     return SpawnEva(*this, person, suitMesh, position, rotation, velocity);
 }
 
@@ -311,10 +308,15 @@ int CrewManager::EvaOrTransfer(const char* name) {
     int checked = CheckLeaving(*this, name);
     if (checked != 1) return checked;
     if (airlockOpen == 0) return kEvaAirlockClosed;
-    checked = CheckDockedShip(*this);
-    if (checked != 1) return checked;
+    int docked = CheckDockedShip(*this);
+    if (docked != 1 && docked != 2) return docked;
     int slot = FindMember(name);
     if (slot < 0) return kEvaNoSuchMember;
+    // One person in flight per ship: the earlier one is resolved within kTransferWaitLimit.
+    if (docked == 2 && transit.active) {
+        if (TransferWaiting()) return kEvaTransferPending;
+        memset(&transit, 0, sizeof transit); // taken in since the last step
+    }
     return FinishLeaving(*this, slot, SpawnMember(*this, slot, &evaPosition, &evaRotation, nullptr));
 }
 

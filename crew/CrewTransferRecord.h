@@ -2,6 +2,8 @@
 // record area that every writer fills and the intake reads into.
 #pragma once
 
+#include "host/HostApi.h"
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -26,6 +28,7 @@ constexpr const char* kEvaRecordFile = "config\\Kovitmp.cfg";
 constexpr const char* kTransferRecordFile = "config\\KovitmpT.cfg";
 constexpr const char* kCarrierPrefix = "KoviT";
 constexpr const char* kEvaPrefix = "Kovi_";
+constexpr size_t kRecordTextChars = 38; // stored characters of each text field
 
 // The one record of the module, zero at load.
 extern CrewTransferRecord crewRecordArea;
@@ -36,3 +39,14 @@ bool WriteCrewRecord(const char* hostPath);
 // unchanged) when the file cannot be opened or is short. Both text fields
 // come out terminated within their first 39 bytes.
 bool ReadCrewRecord(const char* hostPath);
+// The same into `record`, leaving the record area alone.
+bool ReadCrewRecordFile(const char* hostPath, CrewTransferRecord& record);
+
+// Records outside these ranges get the defaults: age 41, setting 100, pulse 60.
+void ClampRecordFigures(int& age, int& setting, int& pulse);
+// The transfer record fits a carrier when its (age, pulse, weight) are the
+// figures of the carrier's "K-Ov" point: the hand-over belongs to that carrier.
+bool RecordFitsCarrier(const CrewTransferRecord& record, OBJHANDLE carrier);
+// The transfer file is free to be written when it is absent or no waiting
+// carrier fits the record it holds.
+bool TransferFileFree();

@@ -31,6 +31,9 @@ void Lander::clbkSaveState(FILEHANDLE scn) { WriteCrewBlock(crew, *this, scn); }
 
 void Lander::clbkLoadStateEx(FILEHANDLE scn, void* status) { ReadCrewBlock(crew, *this, scn, status); }
 
+// Every vessel of the scenario exists now: a transfer saved in flight finds its carrier.
+void Lander::clbkPostCreation() { crew.ResumeTransfer(); }
+
 void Lander::clbkPostStep(double, double, double) { ReportCrewIntake(crew, message); }
 
 void Lander::clbkDrawHUD(int, const HUDPAINTSPEC*, HDC hDC) { TextOutA(hDC, 0, 0, message, (int)strlen(message)); }

@@ -3,6 +3,7 @@
 // the glue. Also InitLib itself, which every module's glue calls.
 #include "sim/HostCalls.h"
 #include "sim/Platform.h"
+#include "sim/TextLines.h"
 #include "sim/Trace.h"
 #include "sim/World.h"
 
@@ -48,7 +49,7 @@ bool LoadPluginModule(const std::string& name, std::string* error) {
     for (const Plugin& plugin : world.plugins)
         if (plugin.name == name) return true;
     if (!ValidModuleName(name)) {
-        *error = "bad plug-in name \"" + name + "\"";
+        *error = "bad plug-in name \"" + Visible(name) + "\"";
         return false;
     }
     const std::string path = "modules/plugin/" + name + ".dll";

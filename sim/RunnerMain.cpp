@@ -1,5 +1,6 @@
 // The gatesim program: options, host start, scenario, script, status.
 #include "sim/RunnerSupport.h"
+#include "sim/TextLines.h"
 
 #include <cerrno>
 #include <cmath>
@@ -20,22 +21,27 @@ const char* const kDemoPictures = "demo-pictures"; // in the current directory
 const char* const kPrompt = "gatesim> ";
 
 // One line of the script, or of the person at the prompt.
-bool NextLine(std::istream& in, bool interactive, LineReader* prompt, std::string* line) {
+bool NextLine(TextLineReader& in, bool interactive, LineReader* prompt, std::string* line) {
     if (interactive && prompt) return prompt->ReadLine(kPrompt, line);
     if (interactive) std::cout << kPrompt << std::flush;
-    return static_cast<bool>(std::getline(in, *line));
+    return in.Next(line);
 }
 
 // Runs every line of `in`; false when a bad command ended the run.
 bool RunScript(Runner& runner, std::istream& in, const std::string& name, bool interactive, LineReader* prompt) {
+    TextLineReader lines(in);
     int lineNumber = 0;
     bool clean = true;
     for (;;) {
         std::string line;
-        if (!NextLine(in, interactive, prompt, &line)) break;
+        if (!NextLine(lines, interactive, prompt, &line)) break;
         if (runner.ExecuteLine(name, ++lineNumber, line)) continue;
         clean = false;
         if (!interactive) return false;
+    }
+    if (lines.FoundNul()) {
+        std::cerr << NulRefusal(name, lines.Number()) << "\n";
+        return false;
     }
     if (interactive) std::cout << "\n";
     return clean;
@@ -121,7 +127,7 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
     if (!ResolvePaths(&options, workDirectory, &scenarioPath, &scriptPath)) return kRunBadCommand;
     std::ifstream scriptFile;
     if (!scriptPath.empty()) {
-        scriptFile.open(scriptPath);
+        scriptFile.open(scriptPath, std::ios::binary);
         if (!scriptFile) {
             std::cerr << "gatesim: cannot read the script " << scriptPath << "\n";
             return kRunBadCommand;

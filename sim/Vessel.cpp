@@ -6,6 +6,7 @@
 #include "sim/HostCalls.h"
 #include "sim/Platform.h"
 #include "sim/Scenario.h"
+#include "sim/TextLines.h"
 #include "sim/Trace.h"
 #include "sim/World.h"
 
@@ -326,7 +327,7 @@ void VESSEL::ParseScenarioLineEx(char* line, void* status) const {
     if (!lines || !line) return;
     std::string what;
     if (sim::ParseStateLine(line, lines, &what) == sim::LineKind::kModule && sim::IsKeptDefaultLine(line))
-        lines->kept.push_back(sim::TrimScenarioBlanks(line));
+        lines->kept.push_back(sim::TrimBlanks(line));
 }
 
 void VESSEL::SaveDefaultState(FILEHANDLE scn) const {

@@ -31,6 +31,9 @@ void KoviBase::clbkSaveState(FILEHANDLE scn) { WriteCrewBlock(crew, *this, scn);
 
 void KoviBase::clbkLoadStateEx(FILEHANDLE scn, void* status) { ReadCrewBlock(crew, *this, scn, status); }
 
+// Every vessel of the scenario exists now: a transfer saved in flight finds its carrier.
+void KoviBase::clbkPostCreation() { crew.ResumeTransfer(); }
+
 void KoviBase::clbkPostStep(double, double, double) { ReportCrewIntake(crew, message); }
 
 void KoviBase::clbkDrawHUD(int, const HUDPAINTSPEC*, HDC hDC) { TextOutA(hDC, 0, 0, message, (int)strlen(message)); }

@@ -1,5 +1,6 @@
 // The crew manager and its airlock link, driven directly over plain host vessels.
 #include "CrewWorld.h"
+#include "crew/CrewConsole.h"
 
 #include <cstdio>
 #include <cstring>
@@ -400,6 +401,11 @@ TEST_F(LinkRecordTest, WithEveryRecordLiveAFurtherInitIsRefused) {
     EXPECT_EQ(late.DefineAirlock(1, -2, 2, 0, 4, -2, 2), 0);
     EXPECT_EQ(late.AddMember("Ann", 30, 70, 75, nullptr), 0);
     EXPECT_EQ(nextLinkIndex, 99);
+    // The E key says why, not the crew add-on's "install it again".
+    char message[kCrewMessageSize] = {0};
+    int32_t slot = 0;
+    EXPECT_EQ(HandleCrewKey(late, message, slot, OAPI_KEY_E, true, "Late", 100), 1);
+    EXPECT_STREQ(message, "Error, all 100 crew links of this module are in use, unable to move crew");
     // The holder of record 99 keeps it untouched.
     const AirlockLink& last = AirlockLinkTable[99];
     EXPECT_EQ(last.vesselHandle, vessels[99]);

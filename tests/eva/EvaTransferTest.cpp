@@ -228,6 +228,8 @@ TEST_F(EvaTest, LanderTransfersToDockedTower) {
     EXPECT_EQ(Hud("Gate1"), "Eng \"Ann Lee\" aged 30 was transfered to our ship");
 }
 
+// The suffix is compared with the ship's name as the host gives it, so no
+// ship takes that carrier in: the sender hands the person back at once.
 TEST_F(EvaTest, CarrierNameReplacesSpacesAndNeverMatchesThatShip) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + LanderBlock("Alpha 1", 2)));
     ASSERT_TRUE(Dock("Gate1", "Alpha 1"));
@@ -235,9 +237,11 @@ TEST_F(EvaTest, CarrierNameReplacesSpacesAndNeverMatchesThatShip) {
     EXPECT_TRUE(host().FindVessel("KoviTAlpha_1"));
     EXPECT_STREQ(ReadRecord("config/KovitmpT.cfg").record.name, "Kovi_CPT-John Smith");
     StepScan(3);
-    // The suffix is compared with the ship's name as the host gives it.
-    EXPECT_TRUE(host().FindVessel("KoviTAlpha_1"));
+    EXPECT_FALSE(host().FindVessel("KoviTAlpha_1"));
     EXPECT_TRUE(Crew("Alpha 1").empty());
+    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+    EXPECT_EQ(Hud("Gate1"), "Transfer to Alpha_1 failed - John Smith is back aboard");
+    EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
 }
 
 // ---- Eject ------------------------------------------------------------------------
@@ -281,8 +285,8 @@ TEST_F(EvaTest, RefusedEvaVesselKeepsThePersonAboard) {
     EXPECT_EQ(Crew("Gate1").size(), 1u);
 }
 
-// The host refuses the carrier (its name is taken by a carrier that has no
-// file): the person stays aboard and no transfer file is left behind for the
+// The carrier's name is taken by a carrier that has no file: the person stays
+// aboard, the text says why, and no transfer file is left behind for the
 // other carrier to take them in a second time.
 TEST_F(EvaTest, RefusedCarrierKeepsThePersonAboardAndLeavesNoFile) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + LanderBlock("Lander1", 2)));
@@ -290,7 +294,7 @@ TEST_F(EvaTest, RefusedCarrierKeepsThePersonAboardAndLeavesNoFile) {
     Place(lone, VECTOR3{0, 1.25, 2}, "Lander1");
     ASSERT_TRUE(Dock("Gate1", "Lander1"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate1"), MiscErrorText());
+    EXPECT_EQ(Hud("Gate1"), "Error, a transfer carrier for the docked ship still exists, transfer failed");
     EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
     EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
     StepScan(2);
@@ -416,7 +420,7 @@ TEST_F(OwnCrew, LongSuitMeshIsCutAndEveryRecordTextTerminated) {
     EXPECT_EQ(crew.EvaOrTransfer("abcdefghijklmnopqrstuvwxy"), kEvaDone) << "the name in other case";
     ExchangeRecord seen = ReadRecord("config/Kovitmp.cfg");
     ASSERT_TRUE(seen.found);
-    EXPECT_EQ(std::string(seen.record.suitMesh), std::string(39, 'm'));
+    EXPECT_EQ(std::string(seen.record.suitMesh), std::string(38, 'm')) << "record texts hold 38 characters";
     EXPECT_STREQ(seen.record.name, "Kovi_Capt-Abcdefghijklmnopqrstuvwxy");
     EXPECT_TRUE(host().FindVessel("Kovi_Capt-Abcdefghijklmnopqrstuvwxy"));
 }

@@ -29,6 +29,24 @@ std::string CrewLine(const std::string& miscId, const std::string& name, int age
     return "  KOVICREW " + value + "\n";
 }
 
+std::string Seats(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += CrewLine("", "Pax" + std::to_string(i), 30, 70, 70);
+    return lines;
+}
+
+CrewTransferRecord Record(const char* name, int age, int pulse, int weight) {
+    CrewTransferRecord record = {};
+    std::strncpy(record.name, name, sizeof record.name - 1);
+    record.age = age;
+    record.pulse = pulse;
+    record.weight = weight;
+    return record;
+}
+
+bool Gone(const std::string& vesselName) { return !sim::Host::Instance().FindVessel(vesselName); }
+
 void EvaTest::SetUp() {
     std::memset(AirlockLinkTable, 0, sizeof AirlockLinkTable);
     nextLinkIndex = 0;

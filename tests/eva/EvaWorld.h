@@ -20,6 +20,14 @@ std::string PlainBlock(const std::string& name, const std::string& className, in
 // A crew line of a saved block: "KOVICREW " + value.
 std::string CrewLine(const std::string& miscId, const std::string& name, int age, int pulse, int weight);
 
+// Crew lines for `count` people Pax0, Pax1, ... (30, 70, 70).
+std::string Seats(int count);
+
+// A transfer record by hand.
+CrewTransferRecord Record(const char* name, int age, int pulse, int weight);
+
+bool Gone(const std::string& vesselName);
+
 struct ExchangeRecord {
     bool found = false; // exactly 104 bytes
     CrewTransferRecord record = {};

@@ -2,29 +2,8 @@
 // tower and Lander modules, and on a crew manager of the test's own.
 #include "EvaWorld.h"
 
+#include <cmath>
 #include <cstring>
-
-namespace {
-
-bool Gone(const std::string& vesselName) { return !sim::Host::Instance().FindVessel(vesselName); }
-
-CrewTransferRecord Record(const char* name, int age, int pulse, int weight) {
-    CrewTransferRecord record = {};
-    std::strncpy(record.name, name, sizeof record.name - 1);
-    record.age = age;
-    record.pulse = pulse;
-    record.weight = weight;
-    return record;
-}
-
-std::string Seats(int count) {
-    std::string lines;
-    for (int i = 0; i < count; ++i)
-        lines += CrewLine("", "Pax" + std::to_string(i), 30, 70, 70);
-    return lines;
-}
-
-} // namespace
 
 TEST_F(EvaTest, ReturningPersonIsTakenInAndReported) {
     ASSERT_NO_FATAL_FAILURE(StartWith(FreeTowerBlock("Gate1") + LanderBlock("Lander1", 2)));
@@ -174,21 +153,15 @@ TEST_F(EvaTest, OnlyAKoviClassWithKOvAsItsLastOfTwoParentPointsIsTakenIn) {
     EXPECT_FALSE(Gone("Gate2"));
 }
 
-TEST_F(EvaTest, CarrierForAnotherShipEarlierInTheListEndsTheScan) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1")));
-    OBJHANDLE carrier = MakeCrewVessel("KoviTElsewhere", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Gate1");
+// A carrier waiting for another ship, earlier in the host's list, holds up
+// nobody: the person behind it comes in at the first scan.
+TEST_F(EvaTest, CarrierForAnotherShipHoldsUpNoIntake) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1") + LanderBlock("Lander1", 2)));
+    MakeCrewVessel("KoviTLander1", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Gate1");
     Place(MakeWalker("Kovi_Ann", 30, 70, 70, true, "Gate1"), VECTOR3{0, 1, 0}, "Gate1");
-    StepScan(3);
-    EXPECT_FALSE(Gone("Kovi_Ann"));
-    oapiDeleteVessel(carrier, nullptr);
     StepScan();
     EXPECT_TRUE(Gone("Kovi_Ann"));
-
-    // Behind the person in the list it changes nothing.
-    Place(MakeWalker("Kovi_Bob", 30, 70, 70, true, "Gate1"), VECTOR3{0, 1, 0}, "Gate1");
-    MakeCrewVessel("KoviTElsewhere", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Gate1");
-    StepScan();
-    EXPECT_TRUE(Gone("Kovi_Bob"));
+    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"-Ann-30-70-70"});
 }
 
 // ---- Faults mended --------------------------------------------------------------
@@ -233,7 +206,7 @@ TEST_F(EvaTest, CarrierWhoseFileCannotBeReadWholeIsNotTakenIn) {
     StepScan(2);
     EXPECT_FALSE(Gone("KoviTLander1"));
     EXPECT_TRUE(Crew("Lander1").empty());
-    EXPECT_FALSE(FileExists("config/KovitmpT.cfg")) << "a file that holds nobody whole is removed";
+    EXPECT_TRUE(FileExists("config/KovitmpT.cfg")) << "a file that is not this carrier's is left alone";
 
     // Without its file it still stands aside: a person behind it in the list comes in.
     Place(MakeWalker("Kovi_Ann", 30, 70, 70, true, "Lander1"), VECTOR3{0, 1, 2}, "Lander1");
@@ -320,27 +293,30 @@ TEST_F(OwnIntake, ScanThatDeletesTheVesselStillBringsThePersonAboard) {
 }
 
 // Every returning crew vessel looked at leaves its data in the entered
-// fields, also one outside the box, until a later one overwrites them; a
-// carrier for another ship ends the scan with the data of the one before it.
+// fields, also one outside the box, until a later one overwrites them.
 TEST_F(OwnIntake, EnteredFieldsHoldTheLastPersonLookedAt) {
     ASSERT_NO_FATAL_FAILURE(StartProbe());
     AirlockLink& link = crew.Link();
     Place(MakeWalker("Kovi_A-Ann_Lee", 31, 71, 72, true, "Probe"), VECTOR3{10, 1, 0}, "Probe");
-    OBJHANDLE bob = MakeWalker("Kovi_B-Bob", 41, 81, 82, true, "Probe");
-    Place(bob, VECTOR3{0, 20, 0}, "Probe");
+    Place(MakeWalker("Kovi_B-Bob", 41, 81, 82, true, "Probe"), VECTOR3{0, 20, 0}, "Probe");
     EXPECT_EQ(link.ScanAirlock(), kScanNothing);
     EXPECT_STREQ(link.enteredName, "Kovi B-Bob");
     EXPECT_EQ(link.GetEnteredAge(), 41);
     EXPECT_EQ(link.GetEnteredPulse(), 81);
     EXPECT_EQ(link.GetEnteredWeight(), 82);
+}
 
-    oapiDeleteVessel(bob, nullptr);
-    MakeCrewVessel("KoviTElsewhere", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Probe");
-    Place(MakeWalker("Kovi_C-Cy", 51, 91, 92, true, "Probe"), VECTOR3{0, 1, 0}, "Probe"); // inside, behind the carrier
-    EXPECT_EQ(link.ScanAirlock(), kScanNothing);
-    EXPECT_STREQ(link.enteredName, "Kovi A-Ann Lee");
-    EXPECT_EQ(link.GetEnteredAge(), 31);
-    EXPECT_EQ(link.GetEnteredWeight(), 72);
+// A "K-Ov" figure that is not a number reads as -1, as the other attachment figures do.
+TEST_F(OwnIntake, FigureThatIsNotANumberReadsAsMinusOne) {
+    ASSERT_NO_FATAL_FAILURE(StartProbe());
+    const double nan = std::nan("");
+    OBJHANDLE made = MakeCrewVessel("Kovi_Ann", "KoviX", {"Seat", "K-Ov"}, VECTOR3{nan, 70, nan}, "Probe");
+    Place(made, VECTOR3{0, 1, 0}, "Probe");
+    AirlockLink& link = crew.Link();
+    EXPECT_EQ(link.ScanAirlock(), kScanCrewEntered);
+    EXPECT_EQ(link.GetEnteredAge(), -1);
+    EXPECT_EQ(link.GetEnteredPulse(), 70);
+    EXPECT_EQ(link.GetEnteredWeight(), -1);
 }
 
 TEST_F(OwnIntake, EnteredNameIsCutToTheDestinationAndTerminated) {

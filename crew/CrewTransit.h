@@ -1,0 +1,18 @@
+// What the transfer code shares inside the crew library: the label a person
+// travels under, sending a person out on foot, and the start of a transfer in
+// flight once its carrier exists.
+#pragma once
+
+#include "crew/CrewManager.h"
+
+constexpr int kCrewLabelSize = 40; // misc id (4) + "-" + name (25) fit with room
+
+// "misc id-name", or the name alone without a misc id.
+void BuildCrewLabel(const CrewMember& member, char (&label)[kCrewLabelSize]);
+// Sends a person out on foot beside the crew's vessel at its EVA placement,
+// whatever is docked. A SpawnResult.
+int SpawnOnFoot(CrewManager& crew, const char* label, int age, int setting, int pulse, int weight);
+// Roster entry `slot` has just left in the carrier the link's last spawn made.
+void BeginTransit(CrewManager& crew, int slot);
+// The transfer record a person in flight travels with, as the carrier spawn writes it.
+void MakeTransitRecord(const CrewManager& crew, const CrewMember& person, CrewTransferRecord& record);
