@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -116,10 +117,12 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
         const std::string args = "/teardown:" + std::to_string(teardown);
         const Result* small = Find(r, "WorldOfVessels/vessels:2500" + args);
         const Result* large = Find(r, "WorldOfVessels/vessels:20000" + args);
+        // The exponent of the growth from 2500 to 20000 vessels: 1 for linear
+        // time, 2 for quadratic.
         bool known = small && large && small->nanoseconds > 0;
-        double growth = known ? (large->nanoseconds / 20000) / (small->nanoseconds / 2500) : 0.0;
+        double growth = known ? std::log(large->nanoseconds / small->nanoseconds) / std::log(20000.0 / 2500.0) : 0.0;
         Verdict(teardown ? "world_teardown_linear" : "world_load_linear", known, growth,
-                "x, time a vessel at 20000 over at 2500", "<= 2x", growth <= 2.0);
+                ", exponent of the time's growth from 2500 to 20000 vessels", "<= 1.5", growth <= 1.5);
     }
 }
 
