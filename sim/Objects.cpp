@@ -413,6 +413,7 @@ void SetFocus(OBJHANDLE vessel) {
 
 void EndOutermostCall() {
     World& world = TheWorld();
+    platform::ModuleCallEnded();
     DestroyDoomed();
     if (world.options.trace) WatchExchangeFiles();
 }

@@ -3,6 +3,7 @@
 // interfaces: a stale or foreign `this` is reported and answered as for
 // nothing.
 #include "sim/Frames.h"
+#include "sim/Gdi.h"
 #include "sim/HostCalls.h"
 #include "sim/Platform.h"
 #include "sim/Scenario.h"
@@ -355,7 +356,7 @@ void VESSEL2::clbkPostStep(double, double, double) {}
 
 void VESSEL2::clbkDrawHUD(int, const HUDPAINTSPEC*, HDC hDC) {
     const char* name = GetName();
-    TextOutA(hDC, 0, 0, name, static_cast<int>(std::strlen(name)));
+    GATE_GDI(TextOutA)(hDC, 0, 0, name, static_cast<int>(std::strlen(name)));
 }
 
 int VESSEL2::clbkConsumeBufferedKey(DWORD, bool, char*) { return 0; }

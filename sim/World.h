@@ -284,7 +284,8 @@ void UnloadClassModules();
 
 // Marks a call of the host into module code. When the outermost one ends,
 // deleted vessels are destroyed and exchange files are traced.
-// When the outermost call ends with vessels to destroy, or while tracing.
+// When the outermost call into module code ends: deleted vessels are
+// destroyed, the platform and the trace take note.
 void EndOutermostCall();
 
 class CallScope {
@@ -292,7 +293,7 @@ class CallScope {
     CallScope() { ++TheWorld().callDepth; }
     ~CallScope() {
         World& world = TheWorld();
-        if (--world.callDepth == 0 && (!world.doomed.empty() || world.options.trace)) EndOutermostCall();
+        if (--world.callDepth == 0) EndOutermostCall();
     }
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;

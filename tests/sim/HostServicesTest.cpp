@@ -116,7 +116,7 @@ TEST_F(HostServices, PageRedrawnByAStepMayCreateVessels) {
 TEST_F(HostServices, HostConfigListsThePluginsToStart) {
     WriteFile("config/host.cfg", "; test settings\nPLUGIN TestPlugin ; the test's own\n");
     namespace fs = std::filesystem;
-    fs::create_symlink(fs::path(SIM_TEST_MODULES) / "TestPlugin.dll", Path("modules/plugin/TestPlugin.dll"));
+    LinkFile(fs::path(SIM_TEST_MODULES) / "TestPlugin.dll", Path("modules/plugin/TestPlugin.dll"));
     ASSERT_NO_FATAL_FAILURE(StartHost());
     EXPECT_TRUE(host().PluginLoaded("TestPlugin"));
 }
