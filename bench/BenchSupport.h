@@ -38,11 +38,11 @@ inline bool StartBenchHost(benchmark::State& state, const std::string& world, co
 }
 
 // Plain vessels (or, with `walkers`, people on foot of a "Kovi" class with
-// their "K-Ov" point) on a grid beside `near`, up to `total` vessels in all.
-inline void AddCrowd(int total, OBJHANDLE near, bool walkers) {
+// their "K-Ov" point) on a grid beside the vessel `beside`, up to `total` vessels in all.
+inline void AddCrowd(int total, OBJHANDLE beside, bool walkers) {
     sim::Host& host = sim::Host::Instance();
     VESSELSTATUS status = {};
-    if (near) oapiGetVesselInterface(near)->GetStatus(status);
+    if (beside) oapiGetVesselInterface(beside)->GetStatus(status);
     status.status = 0;
     const VECTOR3 zero = {0, 0, 0}, figures = {30, 70, 70};
     for (int i = static_cast<int>(oapiGetVesselCount()); i < total; ++i) {
@@ -53,7 +53,7 @@ inline void AddCrowd(int total, OBJHANDLE near, bool walkers) {
             v->CreateAttachment(true, zero, zero, zero, "Seat", false);
             v->CreateAttachment(true, figures, zero, zero, "K-Ov", false);
         }
-        if (near) host.MoveTo(other, VECTOR3{10.0 + 3 * (i % 30), 0, 10.0 + 3 * (i / 30)}, near);
+        if (beside) host.MoveTo(other, VECTOR3{10.0 + 3 * (i % 30), 0, 10.0 + 3 * (i / 30)}, beside);
     }
 }
 

@@ -96,10 +96,10 @@ TEST_F(FastPathTest, RememberedGateIsTheLocatorsAnswerInRandomWorlds) {
             OBJHANDLE ship = host().FindVessel(names[static_cast<size_t>(i)]);
             // Half the time near the pad it was near before, so that a move
             // along one coordinate alone comes up often.
-            size_t& near = nearPad[static_cast<size_t>(i)];
+            size_t& lastPad = nearPad[static_cast<size_t>(i)];
             if (std::uniform_int_distribution<int>(0, 1)(random))
-                near = std::uniform_int_distribution<size_t>(0, spots.size() - 1)(random);
-            const Spot& at = spots[near];
+                lastPad = std::uniform_int_distribution<size_t>(0, spots.size() - 1)(random);
+            const Spot& at = spots[lastPad];
             switch (std::uniform_int_distribution<int>(0, 3)(random)) {
             case 0: { // landed again near some pad, in or out of reach (another vessel, the same memo)
                 ASSERT_TRUE(oapiDeleteVessel(ship, nullptr));
