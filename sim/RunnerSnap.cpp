@@ -79,12 +79,14 @@ bool Runner::Snap(Context& c) {
     std::string base, error;
     if (!c.Word("base", &base) || !c.Word("file", &file)) return false;
     if (host.BasePadCount(base) < 0) return c.Fail("unknown base " + Quote(base));
-    double metres = MapReach(base);
-    if (c.More() && !c.Number("metres", &metres)) return false;
+    double metres = 0;
+    const bool close = c.More();
+    if (close && !c.Number("metres", &metres)) return false;
     if (!c.End()) return false;
     if (!PictureFontReady(&error)) return c.Fail(error);
     Picture picture(1, 1, Rgb{0, 0, 0});
-    if (!MapPicture(base, metres, &picture, &error)) return c.Fail(error);
+    if (!(close ? MapPicture(base, metres, &picture, &error) : MapPicture(base, &picture, &error)))
+        return c.Fail(error);
     return WritePicture(c, picture, file);
 }
 

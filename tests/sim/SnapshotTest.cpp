@@ -94,8 +94,8 @@ TEST(Snapshots, HudLineIsDrawnAtItsPixels) {
 
 class MapSnapshot : public WorldTest {};
 
-// Luna Port: reference point and pads 100, 160, 220, 280 m east, so the map
-// is centred 140 m east of the reference; at 200 m it shows 2 pixels a metre.
+// Luna Port: reference point and pads 100, 160, 220, 280 m east. A map with
+// a range is centred on the reference point; at 200 m it shows 2 pixels a metre.
 TEST_F(MapSnapshot, PlacesVesselsAndGateCirclesToScale) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     ASSERT_NO_FATAL_FAILURE(
@@ -106,7 +106,7 @@ TEST_F(MapSnapshot, PlacesVesselsAndGateCirclesToScale) {
     std::string error;
     ASSERT_TRUE(sim::MapPicture("Luna Port", 200, &p, &error)) << error;
     ASSERT_EQ(p.Width(), sim::kMapSize);
-    const int centreX = 400 - 140 * 2, centreY = 400; // the reference point
+    const int centreX = 400, centreY = 400; // the reference point
     EXPECT_EQ(p.At(centreX + 60 * 2, centreY + 80 * 2), sim::kMapShip) << "Walker";
     EXPECT_EQ(p.At(centreX, centreY), sim::kMapShip) << "Ref";
     // Pad 1, 100 m east: its gate circle 50 m = 100 pixels around it, 2 pixels wide.
@@ -118,6 +118,30 @@ TEST_F(MapSnapshot, PlacesVesselsAndGateCirclesToScale) {
     EXPECT_FALSE(sim::MapPicture("Nowhere", 200, &p, &error));
     for (double metres : {0.0, 0.5, 2e7})
         EXPECT_FALSE(sim::MapPicture("Luna Port", metres, &p, &error)) << metres;
+}
+
+// The grid covers the whole picture, whether it is centred on the reference
+// point or (the whole base) 140 m east of it.
+TEST_F(MapSnapshot, GridReachesEveryEdge) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Ref", "Plain", "  STATUS Landed Moon\n  POS 10.0 20.0\n"))));
+    std::string error;
+    for (double metres : {0.0, 10.0, 200.0}) {
+        Picture p(1, 1, Rgb{0, 0, 0});
+        ASSERT_TRUE(metres > 0 ? sim::MapPicture("Luna Port", metres, &p, &error)
+                               : sim::MapPicture("Luna Port", &p, &error))
+            << error;
+        std::vector<int> columns, rows;
+        for (int i = 0; i < sim::kMapSize; ++i) {
+            if (p.At(i, 250) == sim::kMapGrid) columns.push_back(i);
+            if (p.At(650, i) == sim::kMapGrid) rows.push_back(i);
+        }
+        for (const std::vector<int>* lines : {&columns, &rows}) {
+            ASSERT_FALSE(lines->empty()) << metres;
+            EXPECT_LT(lines->front(), sim::kMapSize / 4) << metres;
+            EXPECT_GT(lines->back(), sim::kMapSize * 3 / 4) << metres;
+        }
+    }
 }
 
 } // namespace
