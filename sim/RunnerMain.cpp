@@ -1,4 +1,5 @@
 // The gatesim program: options, host start, scenario, script, status.
+#include "sim/Interrupts.h"
 #include "sim/RunnerSupport.h"
 
 #include <cerrno>
@@ -19,11 +20,30 @@ const char* const kDemoPictures = "demo-pictures"; // in the current directory
 
 const char* const kPrompt = "gatesim> ";
 
-// One line of the script, or of the person at the prompt.
+// One line of the script, or of the person at the prompt. What the last
+// command printed is out before the prompt asks. Ctrl-C at the prompt drops
+// the line being typed and asks again, as a shell does.
 bool NextLine(std::istream& in, bool interactive, LineReader* prompt, std::string* line) {
-    if (interactive && prompt) return prompt->ReadLine(kPrompt, line);
-    if (interactive) std::cout << kPrompt << std::flush;
-    return static_cast<bool>(std::getline(in, *line));
+    if (!interactive) return static_cast<bool>(std::getline(in, *line));
+    for (;;) {
+        std::cerr.flush();
+        TakeInterrupt(); // one that came during the last command is spent
+        bool read = false;
+        if (prompt) {
+            std::cout.flush();
+            read = prompt->ReadLine(kPrompt, line);
+        } else {
+            std::cout << kPrompt << std::flush;
+            read = static_cast<bool>(std::getline(in, *line));
+        }
+        if (TakeInterrupt() && !read) {
+            in.clear(); // the interrupted read left standard input failed
+            std::clearerr(stdin);
+            std::cout << "\n";
+            continue;
+        }
+        return read;
+    }
 }
 
 // Runs every line of `in`; false when a bad command ended the run.
@@ -138,7 +158,10 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
     if (!snapFolder.empty()) runner.SetSnapDirectory(InWorkDirectory(workDirectory, snapFolder));
     bool interactive = scriptPath.empty() && terminal.interactiveInput;
     std::string name = options.demo ? "demo.gsim" : options.script.empty() ? "<stdin>" : options.script;
-    if (interactive) std::cout << "gatesim: type help for the commands; Ctrl-D ends\n";
+    if (interactive) {
+        CatchInterrupts(); // Ctrl-C stops a step or drops a line, and no longer ends the run
+        std::cout << "gatesim: type help for the commands; Ctrl-C stops a step, Ctrl-D ends\n";
+    }
     bool clean = scriptPath.empty() ? RunScript(runner, std::cin, name, interactive, terminal.prompt)
                                     : RunScript(runner, scriptFile, name, false, nullptr);
     return Finish(host, runner, clean, options.echo, snapFolder);
