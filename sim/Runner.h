@@ -45,9 +45,9 @@ std::string CommandHelpText(const std::string& command);
 std::vector<std::string> CommandNames();
 
 // Completion at the prompt: the words that may stand where `partial` is
-// being typed after the words `before` of the line: commands first, then
-// their keywords, vessel and base names (quoted when they hold blanks) and
-// key names, each starting with `partial`.
+// being typed after the words `before` of the line, each starting with
+// `partial`: a command first, then what that command takes at that position
+// (its keywords, or the names of vessels, bases, keys or display modes).
 std::vector<std::string> CompleteWord(const std::vector<std::string>& before, const std::string& partial);
 
 // Exit status of a run.
