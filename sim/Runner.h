@@ -89,7 +89,13 @@ class Runner {
     // Pictures: a relative snap file goes into `directory`, and every show mfd
     // and show hud writes a numbered picture there. Empty: no such pictures.
     void SetSnapDirectory(const std::string& directory) { snapDirectory = directory; }
-    int Pictures() const { return pictures; }
+    // The folders pictures went into (absolute), in the order first used,
+    // each with how many.
+    struct PictureFolder {
+        std::string folder;
+        int pictures;
+    };
+    const std::vector<PictureFolder>& PictureFolders() const { return pictureFolders; }
 
     int ExpectFailures() const { return failures; }
     int Expectations() const { return expectations; }
@@ -141,7 +147,7 @@ class Runner {
     int failures = 0;
     int expectations = 0;
     std::string snapDirectory;
-    int pictures = 0;     // written in this run
+    std::vector<PictureFolder> pictureFolders;
     int showPictures = 0; // numbered pictures of show commands
 };
 

@@ -103,7 +103,7 @@ std::string SnapFolderName(const RunnerOptions& options) {
     return options.demo ? kDemoPictures : "";
 }
 
-int Finish(Host& host, const Runner& runner, bool clean, bool summary, const std::string& snapFolder) {
+int Finish(Host& host, const Runner& runner, bool clean, bool summary, const std::string& workDirectory) {
     host.Stop();
     int badHandles = runner.BadHandles();
     std::cout.flush();
@@ -113,10 +113,13 @@ int Finish(Host& host, const Runner& runner, bool clean, bool summary, const std
     else if (summary && clean)
         std::cout << "gatesim: all " << runner.Expectations() << " expectations met\n";
     if (badHandles > 0) std::cerr << "gatesim: the host saw " << badHandles << " stale or foreign handles\n";
-    if (runner.Pictures() > 0) { // last, so that the demo ends saying where its pictures are
-        std::string folder = snapFolder.empty() ? "." : snapFolder; // snaps without --snap-dir: the current one
+    // Last, so that the demo ends saying where its pictures are: a folder
+    // within the current directory relative to it, any other as it is.
+    for (const Runner::PictureFolder& counted : runner.PictureFolders()) {
+        std::string folder = fs::path(counted.folder).lexically_relative(workDirectory).string();
+        if (folder.empty() || folder.compare(0, 2, "..") == 0) folder = counted.folder;
         if (folder.back() != '/') folder += '/';
-        std::cout << "gatesim: " << runner.Pictures() << (runner.Pictures() == 1 ? " picture" : " pictures") << " in "
+        std::cout << "gatesim: " << counted.pictures << (counted.pictures == 1 ? " picture" : " pictures") << " in "
                   << folder << std::endl;
     }
     if (!clean) return kRunBadCommand;
@@ -139,6 +142,12 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
     std::string workDirectory = fs::current_path().string();
     std::string scenarioPath, scriptPath;
     if (!ResolvePaths(&options, workDirectory, &scenarioPath, &scriptPath)) return kRunBadCommand;
+    const std::string snapFolder = SnapFolderName(options);
+    std::string reason;
+    if (!snapFolder.empty() && !PictureFolderWritable(InWorkDirectory(workDirectory, snapFolder), &reason)) {
+        std::cerr << "gatesim: cannot write pictures into " << snapFolder << ": " << reason << "\n";
+        return kRunBadCommand;
+    }
     std::ifstream scriptFile;
     if (!scriptPath.empty()) {
         scriptFile.open(scriptPath);
@@ -154,7 +163,6 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
         return kRunBadCommand;
     }
     Runner runner(host, options.host, workDirectory, std::cout, std::cerr, terminal.colourOutput, options.echo);
-    const std::string snapFolder = SnapFolderName(options);
     if (!snapFolder.empty()) runner.SetSnapDirectory(InWorkDirectory(workDirectory, snapFolder));
     bool interactive = scriptPath.empty() && terminal.interactiveInput;
     std::string name = options.demo ? "demo.gsim" : options.script.empty() ? "<stdin>" : options.script;
@@ -164,7 +172,7 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
     }
     bool clean = scriptPath.empty() ? RunScript(runner, std::cin, name, interactive, terminal.prompt)
                                     : RunScript(runner, scriptFile, name, false, nullptr);
-    return Finish(host, runner, clean, options.echo, snapFolder);
+    return Finish(host, runner, clean, options.echo, workDirectory);
 }
 
 } // namespace sim
