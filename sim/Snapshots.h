@@ -11,15 +11,20 @@
 
 namespace sim {
 
-// A display picture: the display at `scale` pixels a display pixel, framed
+// A display picture: the display at `scale` picture pixels a display pixel
+// (more where that would draw it less than 280 pixels wide or tall), framed
 // by a bezel with buttons 0-5 down the left and 6-11 down the right side,
-// each with its label, and a caption below.
+// each with its label, and a caption below. Bezel, buttons and labels are
+// measured in units that grow with the display as drawn (at least 1 pixel).
 struct MfdPictureLayout {
-    int scale;
+    int scale;              // picture pixels a display pixel
+    int unit;               // picture pixels a bezel unit
     int displayX, displayY; // the display's top left corner in the picture
     int displayWidth, displayHeight;
 };
 constexpr int kMfdButtons = 12;
+// A button, in bezel units: its size, and its distance from the picture's side.
+constexpr int kMfdButtonWidth = 14, kMfdButtonHeight = 10, kMfdButtonInset = 6;
 MfdPictureLayout MfdLayout(const DeviceContext& surface, int scale);
 Picture MfdPicture(const DeviceContext& surface, const std::string (&labels)[kMfdButtons], const std::string& caption,
                    int scale);

@@ -82,6 +82,29 @@ TEST(Snapshots, PageIsDrawnFromItsRunsAndStaysInsideTheDisplay) {
     }
 }
 
+// The smallest display (35 x 28) is drawn large enough to read, its six
+// buttons a side apart from one another and the caption whole.
+TEST(Snapshots, SmallDisplayIsDrawnLargeEnough) {
+    std::string error;
+    ASSERT_TRUE(sim::PictureFontReady(&error)) << error;
+    DeviceContext dc(35, 28, 1, 1);
+    Draw(dc, 0, kMagenta, 0, 0, "W");
+    const std::string labels[sim::kMfdButtons] = {"", "", "", "", "", "PAX"};
+    const std::string caption = "Shuttle1, left display";
+    const Picture p = sim::MfdPicture(dc, labels, caption, 2);
+    const sim::MfdPictureLayout at = sim::MfdLayout(dc, 2);
+    EXPECT_GE(at.displayHeight, 280);
+    EXPECT_EQ(at.displayWidth, 35 * at.scale);
+    EXPECT_GT(InkIn(p, at.displayX, at.displayY, at.scale, at.scale, sim::FromColorref(kMagenta)).ink, 0);
+    const Rgb bezel = p.At(0, 0);
+    const int x = (sim::kMfdButtonInset + 1) * at.unit; // inside the left buttons
+    int buttons = 0;
+    for (int y = 1; y < p.Height(); ++y)
+        if (p.At(x, y) != bezel && p.At(x, y - 1) == bezel) ++buttons;
+    EXPECT_EQ(buttons, 6);
+    EXPECT_GE(p.Width(), at.displayX + static_cast<int>(caption.size()) * 7 * at.unit) << "the caption fits";
+}
+
 TEST(Snapshots, HudLineIsDrawnAtItsPixels) {
     DeviceContext hud(1024, 20, 8, 20);
     Draw(hud, 0, kMagenta, 0, 0, "EVA OK");
