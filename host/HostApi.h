@@ -12,6 +12,15 @@
 
 #include <stdint.h>
 
+// Marks the host's own declarations. The Windows host executable exports
+// exactly these (its import library is what modules link against); modules
+// and every other build see plain declarations.
+#if defined(_WIN32) && defined(GATE_HOST_EXPORTS)
+#define HOSTAPI __declspec(dllexport)
+#else
+#define HOSTAPI
+#endif
+
 // ---- Basic types ---------------------------------------------------------
 
 struct VECTOR3 {
@@ -118,7 +127,7 @@ struct HUDPAINTSPEC {
 // A vessel as modules see it. The host implements every member function; the
 // object is the vessel's interface: the pointer handed to its MFDs, the one
 // its module calls through, and oapiGetVesselInterface of its handle.
-class VESSEL {
+class HOSTAPI VESSEL {
   public:
     VESSEL(OBJHANDLE hVessel, int flightModel = 1);
     virtual ~VESSEL();
@@ -174,7 +183,7 @@ class VESSEL {
 
 // A vessel with the host's callbacks. A vessel module derives from it; every
 // callback it does not override keeps the host's default behaviour.
-class VESSEL2 : public VESSEL {
+class HOSTAPI VESSEL2 : public VESSEL {
   public:
     VESSEL2(OBJHANDLE hVessel, int flightModel = 1);
 
@@ -198,7 +207,7 @@ class VESSEL2 : public VESSEL {
 
 // A display mode's page object; the host creates it through the mode's
 // message procedure and deletes it through the virtual destructor.
-class MFD {
+class HOSTAPI MFD {
   public:
     MFD(DWORD width, DWORD height, VESSEL* vessel);
     virtual ~MFD();
@@ -248,41 +257,42 @@ struct MFDMODESPEC {
 
 extern "C" {
 // Called by every module's load glue with the module's instance.
-void InitLib(HINSTANCE instance);
+HOSTAPI void InitLib(HINSTANCE instance);
 
 // Vessels, in creation order.
-DWORD oapiGetVesselCount();
-OBJHANDLE oapiGetVesselByIndex(int index);                      // null outside 0..count-1
-VESSEL* oapiGetVesselInterface(OBJHANDLE vessel);               // null for a non-vessel
-OBJHANDLE oapiGetObjectByName(const char* name);                // vessel, base or planet; null when none
-void oapiGetObjectName(OBJHANDLE object, char* name, int size); // terminated within size
-void oapiGetGlobalPos(OBJHANDLE object, VECTOR3* pos);
-OBJHANDLE oapiCreateVessel(const char* name, const char* className, const VESSELSTATUS& status); // null when refused
-bool oapiDeleteVessel(OBJHANDLE vessel, OBJHANDLE alternativeCameraTarget);
-OBJHANDLE oapiGetFocusObject();
-OBJHANDLE oapiSetFocusObject(OBJHANDLE vessel); // returns the previous focus
-double oapiGetEmptyMass(OBJHANDLE vessel);
-void oapiSetEmptyMass(OBJHANDLE vessel, double mass);
+HOSTAPI DWORD oapiGetVesselCount();
+HOSTAPI OBJHANDLE oapiGetVesselByIndex(int index);                      // null outside 0..count-1
+HOSTAPI VESSEL* oapiGetVesselInterface(OBJHANDLE vessel);               // null for a non-vessel
+HOSTAPI OBJHANDLE oapiGetObjectByName(const char* name);                // vessel, base or planet; null when none
+HOSTAPI void oapiGetObjectName(OBJHANDLE object, char* name, int size); // terminated within size
+HOSTAPI void oapiGetGlobalPos(OBJHANDLE object, VECTOR3* pos);
+HOSTAPI OBJHANDLE oapiCreateVessel(const char* name, const char* className,
+                                   const VESSELSTATUS& status); // null when refused
+HOSTAPI bool oapiDeleteVessel(OBJHANDLE vessel, OBJHANDLE alternativeCameraTarget);
+HOSTAPI OBJHANDLE oapiGetFocusObject();
+HOSTAPI OBJHANDLE oapiSetFocusObject(OBJHANDLE vessel); // returns the previous focus
+HOSTAPI double oapiGetEmptyMass(OBJHANDLE vessel);
+HOSTAPI void oapiSetEmptyMass(OBJHANDLE vessel, double mass);
 
 // Scenarios. nextline gives the block's lines with leading blanks removed and
 // returns false at the block's END.
-bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line);
-void oapiWriteScenario_string(FILEHANDLE scn, const char* key, const char* value);
+HOSTAPI bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line);
+HOSTAPI void oapiWriteScenario_string(FILEHANDLE scn, const char* key, const char* value);
 
 // Bases and their pads (gates), in the world's order.
-DWORD oapiGetBaseCount(OBJHANDLE planet);
-OBJHANDLE oapiGetBaseByIndex(OBJHANDLE planet, int index);
-DWORD oapiGetBasePadCount(OBJHANDLE base);
-bool oapiGetBasePadEquPos(OBJHANDLE base, DWORD pad, double* lng, double* lat, double* rad);
+HOSTAPI DWORD oapiGetBaseCount(OBJHANDLE planet);
+HOSTAPI OBJHANDLE oapiGetBaseByIndex(OBJHANDLE planet, int index);
+HOSTAPI DWORD oapiGetBasePadCount(OBJHANDLE base);
+HOSTAPI bool oapiGetBasePadEquPos(OBJHANDLE base, DWORD pad, double* lng, double* lat, double* rad);
 
 // MFD modes.
-int oapiRegisterMFDMode(MFDMODESPEC& mode); // the mode id
-bool oapiUnregisterMFDMode(int mode);
+HOSTAPI int oapiRegisterMFDMode(MFDMODESPEC& mode); // the mode id
+HOSTAPI bool oapiUnregisterMFDMode(int mode);
 
 // Time and chance.
-double oapiGetSimTime(); // seconds since the run started
-double oapiGetSimStep(); // length of the last step, seconds
-double oapiRand();       // 0..1, from the host's seeded generator
+HOSTAPI double oapiGetSimTime(); // seconds since the run started
+HOSTAPI double oapiGetSimStep(); // length of the last step, seconds
+HOSTAPI double oapiRand();       // 0..1, from the host's seeded generator
 }
 
 // ---- Module contract -----------------------------------------------------

@@ -44,7 +44,7 @@ __attribute__((destructor)) void ModuleUnloaded() {
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     static MODULE_EXIT moduleExit = 0;
     if (reason == DLL_PROCESS_ATTACH) {
-        moduleExit = reinterpret_cast<MODULE_EXIT>(GetProcAddress(instance, "ExitModule"));
+        moduleExit = reinterpret_cast<MODULE_EXIT>(reinterpret_cast<void*>(GetProcAddress(instance, "ExitModule")));
         InitLib(instance);
     } else if (reason == DLL_PROCESS_DETACH && moduleExit) {
         moduleExit(instance);

@@ -3,15 +3,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
+#include <map>
 
 namespace sim {
 namespace {
 
 // Never destroyed, like every host-wide registry: contexts of a world that
 // outlives the program's static destructors (no Host::Stop) still unregister.
-std::set<const DeviceContext*>& LiveContexts() {
-    static std::set<const DeviceContext*>& live = *new std::set<const DeviceContext*>;
+std::map<HDC, DeviceContext*>& LiveContexts() {
+    static std::map<HDC, DeviceContext*>& live = *new std::map<HDC, DeviceContext*>;
     return live;
 }
 
@@ -47,28 +47,40 @@ const char* const kColourOff = "\x1b[0m";
 
 DeviceContext::DeviceContext(int width_, int height_, int cellWidth_, int lineHeight_)
     : width(width_ > 0 ? width_ : 0), height(height_ > 0 ? height_ : 0), cellWidth(cellWidth_ > 0 ? cellWidth_ : 1),
-      lineHeight(lineHeight_ > 0 ? lineHeight_ : 1) {
-    LiveContexts().insert(this);
+      lineHeight(lineHeight_ > 0 ? lineHeight_ : 1), surface(width, height) {
+    LiveContexts()[Handle()] = this;
+    surface.SetTextColour(textColour);
 }
 
-DeviceContext::~DeviceContext() { LiveContexts().erase(this); }
+DeviceContext::~DeviceContext() { LiveContexts().erase(Handle()); }
+
+HDC DeviceContext::Handle() const {
+    return surface.Dc() ? surface.Dc() : reinterpret_cast<HDC>(const_cast<DeviceContext*>(this));
+}
 
 DeviceContext* DeviceContext::FromHandle(HDC dc) {
-    DeviceContext* context = static_cast<DeviceContext*>(dc);
-    return LiveContexts().count(context) ? context : nullptr;
+    auto found = LiveContexts().find(dc);
+    return found != LiveContexts().end() ? found->second : nullptr;
 }
 
 void DeviceContext::Clear() { runs.clear(); }
 
-void DeviceContext::DrawText(int x, int y, const char* text, int length) {
-    if (!text || length < 0) return;
+BOOL DeviceContext::DrawText(int x, int y, const char* text, int length) {
+    if (!text || length < 0) return FALSE;
     runs.push_back(TextRun{x, y, textColour, currentFont, std::string(text, static_cast<size_t>(length))});
+    return surface.DrawText(x, y, text, length);
 }
 
 COLORREF DeviceContext::SetTextColour(COLORREF colour) {
     COLORREF previous = textColour;
     textColour = colour;
+    surface.SetTextColour(colour);
     return previous;
+}
+
+void DeviceContext::SelectPen(const Pen* pen) {
+    currentPen = pen;
+    surface.SelectPen(pen);
 }
 
 Glyphs DeviceContext::FontGlyphs(int font) const {

@@ -1,10 +1,13 @@
 // A recording device context: the surface the host hands to a module's HUD
 // or MFD drawing. It keeps every text run with its pixel position, colour and
 // font, knows how wide the glyphs of each default font are on this display,
-// and renders the runs as a text grid of the display.
+// and renders the runs as a text grid of the display. On Windows it also
+// draws every run with the real GDI into a bitmap of the display's size, and
+// its handle is that bitmap's memory device context.
 #pragma once
 
 #include "host/Win32.h"
+#include "sim/GdiSurface.h"
 
 #include <string>
 #include <vector>
@@ -39,19 +42,21 @@ class DeviceContext {
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
 
-    HDC Handle() { return static_cast<HDC>(this); }
+    HDC Handle() const;
     static DeviceContext* FromHandle(HDC dc); // null for a foreign value
 
     void Clear(); // before a redraw: no runs; colour, font and pen stay
 
-    // What the GDI stand-ins call.
-    void DrawText(int x, int y, const char* text, int length);
+    // What the host's GDI calls call. DrawText gives the real GDI's answer
+    // on Windows, TRUE elsewhere.
+    BOOL DrawText(int x, int y, const char* text, int length);
     COLORREF SetTextColour(COLORREF colour); // returns the previous colour
     COLORREF TextColour() const { return textColour; }
     void SelectFont(int font) { currentFont = font; }
     int Font() const { return currentFont; }
-    void SelectPen(const Pen* pen) { currentPen = pen; }
+    void SelectPen(const Pen* pen);
     const Pen* CurrentPen() const { return currentPen; }
+    const GdiSurface& Surface() const { return surface; }
 
     // The default fonts, as the host sizes them for the display: font 0 fills
     // a cell; font 1 is narrower (height / 35 pixels a character, so a line of
@@ -91,6 +96,7 @@ class DeviceContext {
     int currentFont = 0;
     const Pen* currentPen = nullptr;
     std::vector<TextRun> runs;
+    GdiSurface surface;
 };
 
 } // namespace sim

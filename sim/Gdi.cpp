@@ -1,11 +1,13 @@
-// GDI stand-ins of host/Win32.h: a device context handle is a live
-// DeviceContext of the stand-in host; the only GDI objects are its default pens.
-#include "host/Win32.h"
-
-#if !defined(_WIN32) // a Windows build has the real calls and its own loader
+// The host's side of the four GDI calls of host/Win32.h: a device context
+// handle is a live DeviceContext of the stand-in host; the only GDI objects
+// are its default pens. Elsewhere these are the GDI calls themselves; on
+// Windows they are the host's functions that the modules' imports of the
+// real ones are redirected to, and the DeviceContext draws with the real GDI.
+#include "sim/Gdi.h"
 
 #include "sim/DeviceContext.h"
 #include "sim/Displays.h"
+#include "sim/Platform.h"
 #include "sim/Trace.h"
 
 namespace {
@@ -19,8 +21,9 @@ sim::DeviceContext* Context(const char* call, HDC dc) {
 }
 
 const sim::Pen* KnownPen(HGDIOBJ object) {
+    const sim::Pen* pen = sim::GdiSurface::PenOf(object);
     for (int i = 0; i < sim::kDefaultPenCount; ++i)
-        if (sim::DefaultPen(i) == object) return sim::DefaultPen(i);
+        if (sim::DefaultPen(i) == pen) return pen;
     return nullptr;
 }
 
@@ -28,25 +31,24 @@ const sim::Pen* KnownPen(HGDIOBJ object) {
 
 extern "C" {
 
-BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
+BOOL WINAPI GATE_GDI(TextOutA)(HDC dc, int x, int y, LPCSTR text, int length) {
     sim::DeviceContext* context = Context("TextOutA", dc);
     if (!context || !text || length < 0) return FALSE;
-    context->DrawText(x, y, text, length);
-    return TRUE;
+    return context->DrawText(x, y, text, length);
 }
 
-COLORREF WINAPI SetTextColor(HDC dc, COLORREF colour) {
+COLORREF WINAPI GATE_GDI(SetTextColor)(HDC dc, COLORREF colour) {
     sim::DeviceContext* context = Context("SetTextColor", dc);
     return context ? context->SetTextColour(colour) : kInvalidColour;
 }
 
-HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT kind) {
+HGDIOBJ WINAPI GATE_GDI(GetCurrentObject)(HDC dc, UINT kind) {
     sim::DeviceContext* context = Context("GetCurrentObject", dc);
     if (!context || kind != OBJ_PEN) return nullptr; // fonts are indexes here, not objects
-    return const_cast<sim::Pen*>(context->CurrentPen());
+    return sim::GdiSurface::PenObject(context->CurrentPen());
 }
 
-int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID out) {
+int WINAPI GATE_GDI(GetObjectA)(HGDIOBJ object, int size, LPVOID out) {
     if (!object) return 0;
     const sim::Pen* pen = KnownPen(object);
     if (!pen) {
@@ -65,4 +67,17 @@ int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID out) {
 
 } // extern "C"
 
-#endif
+namespace sim::platform {
+
+const ImportRedirect* HostGdiCalls(int* count) {
+    static const ImportRedirect calls[] = {
+        {"TextOutA", reinterpret_cast<void*>(&GATE_GDI(TextOutA))},
+        {"SetTextColor", reinterpret_cast<void*>(&GATE_GDI(SetTextColor))},
+        {"GetCurrentObject", reinterpret_cast<void*>(&GATE_GDI(GetCurrentObject))},
+        {"GetObjectA", reinterpret_cast<void*>(&GATE_GDI(GetObjectA))},
+    };
+    *count = static_cast<int>(sizeof calls / sizeof calls[0]);
+    return calls;
+}
+
+} // namespace sim::platform

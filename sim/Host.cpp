@@ -105,11 +105,16 @@ bool Host::Start(const HostOptions& options, std::string* error) {
     SetDefaultPenColour(2, options.pen2Colour);
     WatchExchangeFiles(false);
 
+    const std::string settings = "config/host.cfg";
     std::vector<std::string> plugins = options.plugins;
+    std::vector<int> settingsLines; // where host.cfg named them
     bool ready = ReadWorldFile("config/world.cfg", error) &&
-                 (options.pluginsGiven || ReadHostConfig("config/host.cfg", &plugins, error));
-    for (size_t i = 0; ready && i < plugins.size(); ++i)
+                 (options.pluginsGiven || ReadHostConfig(settings, &plugins, &settingsLines, error));
+    for (size_t i = 0; ready && i < plugins.size(); ++i) {
         ready = LoadPluginModule(plugins[i], error);
+        if (!ready && i < settingsLines.size())
+            *error = settings + ":" + std::to_string(settingsLines[i]) + ": " + *error;
+    }
     if (!ready) StopWorld();
     return ready;
 }

@@ -431,6 +431,7 @@ CallScope::CallScope() { ++TheWorld().callDepth; }
 CallScope::~CallScope() {
     World& world = TheWorld();
     if (--world.callDepth != 0) return;
+    platform::ModuleCallEnded();
     DestroyDoomed();
     if (world.options.trace) WatchExchangeFiles();
 }

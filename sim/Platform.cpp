@@ -18,30 +18,17 @@
 namespace sim::platform {
 namespace {
 
-constexpr uint32_t kDockStatusAddress = 0x004217E0;
-constexpr uint32_t kDockStatusLength = 10;
 constexpr uint8_t kBreakpoint = 0xCC; // int3: fills the page around the host's code
 
-// mov eax, [esp+4]; mov eax, [eax+48h]; ret 4
-constexpr uint8_t kHostDockStatusCode[kDockStatusLength] = {0x8B, 0x44, 0x24, 0x04, 0x8B, 0x40, 0x48, 0xC2, 0x04, 0x00};
-
 bool codePageMapped = false;
-uint8_t lastSeenCode[kDockStatusLength]; // the dock-status bytes as last traced
 
 uint8_t* CodePage() { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(kCodePageBase)); }
-
-void TraceCodeBytes(const uint8_t* c) {
-    char text[80];
-    snprintf(text, sizeof text, "host code at 0x%08X written: %02X %02X %02X %02X %02X %02X %02X %02X %02X %02X",
-             static_cast<unsigned>(kDockStatusAddress), c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]);
-    TraceEvent(text);
-}
 
 // The host's bytes at their address and breakpoints everywhere else.
 void WriteHostCode() {
     memset(CodePage(), kBreakpoint, kCodePageSize);
     memcpy(CodePage() + (kDockStatusAddress - kCodePageBase), kHostDockStatusCode, kDockStatusLength);
-    memcpy(lastSeenCode, kHostDockStatusCode, kDockStatusLength);
+    ForgetHostCodeWrites();
 }
 
 } // namespace
@@ -110,31 +97,18 @@ const uint8_t* HostCodeBytes(uint32_t address) {
     return CodePage() + (address - kCodePageBase);
 }
 
-void NoteHostCodeWrites() {
-    if (!codePageMapped) return;
+bool ReadDockStatusBytes(uint8_t* out) {
+    if (!codePageMapped) return false;
     // Read through the kernel: a module may have made the page unreadable.
-    uint8_t now[kDockStatusLength];
     int self = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
-    if (self < 0) return;
-    bool read = pread(self, now, sizeof now, static_cast<off_t>(kDockStatusAddress)) == sizeof now;
+    if (self < 0) return false;
+    bool read = pread(self, out, kDockStatusLength, static_cast<off_t>(kDockStatusAddress)) == kDockStatusLength;
     close(self);
-    if (!read || memcmp(now, lastSeenCode, sizeof now) == 0) return;
-    memcpy(lastSeenCode, now, sizeof now);
-    TraceCodeBytes(now);
+    return read;
 }
 
-OBJHANDLE CallDockStatusCode(uint32_t address, const VESSEL* vessel, DOCKHANDLE dock) {
-    // The host's member-function convention: object in ECX, callee pops the argument.
-    typedef OBJHANDLE(__attribute__((thiscall)) * DockStatusCode)(const VESSEL*, DOCKHANDLE);
-    if (!HostCodeBytes(address)) return nullptr;
-    DockStatusCode code = reinterpret_cast<DockStatusCode>(static_cast<uintptr_t>(address));
-    return code(vessel, dock);
-}
-
-bool DockStatusCodeIsHosts() {
-    const uint8_t* code = HostCodeBytes(kDockStatusAddress);
-    return code && memcmp(code, kHostDockStatusCode, kDockStatusLength) == 0;
-}
+// The kernel stand-ins see every change of the code page as it happens.
+void ModuleCallEnded() {}
 
 } // namespace sim::platform
 

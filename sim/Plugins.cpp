@@ -2,9 +2,11 @@
 // (InitLib) and then its InitModule; unloading runs its ExitModule through
 // the glue. Also InitLib itself, which every module's glue calls.
 #include "sim/Platform.h"
+#include "sim/TextLines.h"
 #include "sim/Trace.h"
 #include "sim/World.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace sim {
@@ -42,12 +44,14 @@ void CloseDisplaysOf(const Plugin& plugin) {
 
 } // namespace
 
+void UnloadAllPlugins();
+
 bool LoadPluginModule(const std::string& name, std::string* error) {
     World& world = TheWorld();
     for (const Plugin& plugin : world.plugins)
         if (plugin.name == name) return true;
     if (!ValidModuleName(name)) {
-        *error = "bad plug-in name \"" + name + "\"";
+        *error = "bad plug-in name \"" + Visible(name) + "\"";
         return false;
     }
     const std::string path = "modules/plugin/" + name + ".dll";
@@ -57,6 +61,14 @@ bool LoadPluginModule(const std::string& name, std::string* error) {
         return false;
     }
     NewModes(); // modes that are already there are not the plug-in's
+#if defined(_WIN32)
+    // A plug-in still loaded when the program ends would run its ExitModule in
+    // the loader's last DLL detach, after every line of the host has run: the
+    // host unloads it at exit itself, so that its ExitModule is seen (and its
+    // writes to the host code traced) like any other call into a module.
+    static bool unloadAtExit = std::atexit([] { UnloadAllPlugins(); }) == 0;
+    (void)unloadAtExit;
+#endif
     CallScope scope;
     Plugin plugin;
     plugin.name = name;
@@ -67,9 +79,10 @@ bool LoadPluginModule(const std::string& name, std::string* error) {
         *error = "cannot load " + path + ": " + why;
         return false;
     }
-    plugin.instance = world.loadedInstance ? world.loadedInstance : plugin.file;
+    plugin.instance = world.loadedInstance ? world.loadedInstance : static_cast<HINSTANCE>(plugin.file);
     MODULE_INIT init = reinterpret_cast<MODULE_INIT>(platform::ModuleSymbol(plugin.file, "InitModule"));
     if (init) init(plugin.instance);
+    platform::ModuleCallEnded();
     plugin.modes = NewModes();
     world.plugins.push_back(plugin);
     TraceEvent("plug-in loaded " + name);
@@ -85,6 +98,7 @@ void UnloadPluginModule(const std::string& name) {
         CallScope scope;
         CloseDisplaysOf(plugin);
         platform::UnloadModuleFile(plugin.file); // the glue calls the module's ExitModule
+        platform::ModuleCallEnded();
         TraceEvent("plug-in unloaded " + name);
         return;
     }

@@ -34,7 +34,7 @@ bool Runner::ExecuteLine(const std::string& scriptName, int lineNumber, const st
     }
     if (!ok) {
         out.flush();
-        err << c.where << ": " << c.error << "\n";
+        err << c.where << ": " << Visible(c.error) << "\n";
     }
     return ok;
 }

@@ -1,6 +1,7 @@
 // The gatesim program: options, host start, scenario, script, status.
 #include "sim/Interrupts.h"
 #include "sim/RunnerSupport.h"
+#include "sim/TextLines.h"
 
 #include <cerrno>
 #include <cmath>
@@ -23,8 +24,8 @@ const char* const kPrompt = "gatesim> ";
 // One line of the script, or of the person at the prompt. What the last
 // command printed is out before the prompt asks. Ctrl-C at the prompt drops
 // the line being typed and asks again, as a shell does.
-bool NextLine(std::istream& in, bool interactive, LineReader* prompt, std::string* line) {
-    if (!interactive) return static_cast<bool>(std::getline(in, *line));
+bool NextLine(std::istream& stream, TextLineReader& in, bool interactive, LineReader* prompt, std::string* line) {
+    if (!interactive) return in.Next(line);
     for (;;) {
         std::cerr.flush();
         TakeInterrupt(); // one that came during the last command is spent
@@ -34,10 +35,10 @@ bool NextLine(std::istream& in, bool interactive, LineReader* prompt, std::strin
             read = prompt->ReadLine(kPrompt, line);
         } else {
             std::cout << kPrompt << std::flush;
-            read = static_cast<bool>(std::getline(in, *line));
+            read = in.Next(line);
         }
         if (TakeInterrupt() && !read) {
-            in.clear(); // the interrupted read left standard input failed
+            stream.clear(); // the interrupted read left standard input failed
             std::clearerr(stdin);
             std::cout << "\n";
             continue;
@@ -48,14 +49,19 @@ bool NextLine(std::istream& in, bool interactive, LineReader* prompt, std::strin
 
 // Runs every line of `in`; false when a bad command ended the run.
 bool RunScript(Runner& runner, std::istream& in, const std::string& name, bool interactive, LineReader* prompt) {
+    TextLineReader lines(in);
     int lineNumber = 0;
     bool clean = true;
     for (;;) {
         std::string line;
-        if (!NextLine(in, interactive, prompt, &line)) break;
+        if (!NextLine(in, lines, interactive, prompt, &line)) break;
         if (runner.ExecuteLine(name, ++lineNumber, line)) continue;
         clean = false;
         if (!interactive) return false;
+    }
+    if (lines.FoundNul()) {
+        std::cerr << NulRefusal(name, lines.Number()) << "\n";
+        return false;
     }
     if (interactive) std::cout << "\n";
     return clean;
@@ -150,7 +156,7 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
     }
     std::ifstream scriptFile;
     if (!scriptPath.empty()) {
-        scriptFile.open(scriptPath);
+        scriptFile.open(scriptPath, std::ios::binary);
         if (!scriptFile) {
             std::cerr << "gatesim: cannot read the script " << scriptPath << "\n";
             return kRunBadCommand;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sim/Runner.h"
+#include "sim/TextLines.h"
 
 #include <filesystem>
 #include <string>
@@ -12,7 +13,8 @@ namespace sim {
 
 namespace fs = std::filesystem;
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The blanks of every host text file, and the line ends a line may still hold.
+inline bool IsBlank(char c) { return IsTextBlank(c) || c == '\r' || c == '\n'; }
 
 bool ParseDouble(const std::string& text, double* value);
 // Decimal, or hexadecimal with 0x; within min..max.

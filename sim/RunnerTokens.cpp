@@ -97,15 +97,13 @@ bool ParseInteger(const std::string& text, long long min, long long max, long lo
 }
 
 std::string TrimLeft(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t");
-    return first == std::string::npos ? std::string() : text.substr(first);
+    size_t first = 0;
+    while (first < text.size() && IsBlank(text[first]))
+        ++first;
+    return text.substr(first);
 }
 
-std::string Trim(const std::string& text) {
-    std::string left = TrimLeft(text);
-    size_t last = left.find_last_not_of(" \t\r\n");
-    return last == std::string::npos ? std::string() : left.substr(0, last + 1);
-}
+std::string Trim(const std::string& text) { return TrimBlanks(text); }
 
 std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 

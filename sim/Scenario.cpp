@@ -3,12 +3,14 @@
 #include "sim/Scenario.h"
 
 #include "sim/Frames.h"
+#include "sim/TextLines.h"
 #include "sim/Trace.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <unordered_set>
@@ -39,21 +41,9 @@ class LiveGuard {
     const void* value;
 };
 
-std::string Trim(const std::string& text) { return TrimScenarioBlanks(text); }
+std::string Trim(const std::string& text) { return TrimBlanks(text); }
 
-size_t FindBlank(const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i)
-        if (IsScenarioBlank(text[i])) return i;
-    return std::string::npos;
-}
-
-// The first word of a line and the rest, without their blanks.
-void SplitKey(const std::string& line, std::string* key, std::string* rest) {
-    const std::string text = Trim(line);
-    const size_t blank = FindBlank(text);
-    *key = text.substr(0, blank);
-    *rest = blank == std::string::npos ? "" : Trim(text.substr(blank));
-}
+void SplitKey(const std::string& line, std::string* key, std::string* rest) { SplitWord(line, key, rest); }
 
 // Exactly `count` finite numbers separated by blanks.
 bool ParseNumbers(const std::string& text, double* out, int count) {
@@ -62,11 +52,11 @@ bool ParseNumbers(const std::string& text, double* out, int count) {
         char* end = nullptr;
         double value = std::strtod(p, &end);
         if (end == p || !std::isfinite(value)) return false;
-        if (*end != '\0' && !IsScenarioBlank(*end)) return false;
+        if (*end != '\0' && !IsTextBlank(*end)) return false;
         out[i] = value;
         p = end;
     }
-    while (IsScenarioBlank(*p))
+    while (IsTextBlank(*p))
         ++p;
     return *p == '\0';
 }
@@ -168,7 +158,7 @@ LineKind ParseDockInfo(const std::string& rest, StateLines* lines, std::string* 
     std::vector<StateLines::Docked> docked;
     size_t at = 0;
     while (at < rest.size()) {
-        StateLines::Docked entry;
+        StateLines::Docked entry = {};
         size_t nameAt = 0;
         if (!EntryStarts(rest, at, &entry.port, &entry.matePort, &nameAt)) {
             *what = kDockInfoNeeds;
@@ -178,7 +168,7 @@ LineKind ParseDockInfo(const std::string& rest, StateLines* lines, std::string* 
         int ignored = 0;
         size_t ignoredAt = 0;
         while (end < rest.size() &&
-               !(IsScenarioBlank(rest[end]) && EntryStarts(Trim(rest.substr(end)), 0, &ignored, &ignored, &ignoredAt)))
+               !(IsTextBlank(rest[end]) && EntryStarts(Trim(rest.substr(end)), 0, &ignored, &ignored, &ignoredAt)))
             ++end;
         entry.mate = Trim(rest.substr(nameAt, end - nameAt));
         if (entry.mate.empty()) {
@@ -186,7 +176,7 @@ LineKind ParseDockInfo(const std::string& rest, StateLines* lines, std::string* 
             return LineKind::kBad;
         }
         docked.push_back(entry);
-        while (end < rest.size() && IsScenarioBlank(rest[end]))
+        while (end < rest.size() && IsTextBlank(rest[end]))
             ++end;
         at = end;
     }
@@ -194,7 +184,7 @@ LineKind ParseDockInfo(const std::string& rest, StateLines* lines, std::string* 
         *what = kDockInfoNeeds;
         return LineKind::kBad;
     }
-    lines->docked = docked;
+    lines->docked.insert(lines->docked.end(), docked.begin(), docked.end()); // a block may hold several lines
     return LineKind::kTaken;
 }
 
@@ -218,17 +208,6 @@ std::string Vector(const VECTOR3& v, double scale) {
 } // namespace
 
 // ---- State lines --------------------------------------------------------------------
-
-bool IsScenarioBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
-std::string TrimScenarioBlanks(const std::string& text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && (IsScenarioBlank(text[begin]) || text[begin] == '\r' || text[begin] == '\n'))
-        ++begin;
-    while (end > begin && (IsScenarioBlank(text[end - 1]) || text[end - 1] == '\r' || text[end - 1] == '\n'))
-        --end;
-    return text.substr(begin, end - begin);
-}
 
 LineKind ParseStateLine(const std::string& line, StateLines* lines, std::string* what) {
     std::string key, rest;
@@ -278,7 +257,10 @@ LineKind ParseStateLine(const std::string& line, StateLines* lines, std::string*
 bool IsKeptDefaultLine(const std::string& line) {
     std::string key, rest;
     SplitKey(line, &key, &rest);
-    for (const char* kept : {"AFCMODE", "PRPLEVEL", "NAVFREQ", "XPDR"})
+    // Autopilot and navigation modes, attachments, flight status, ids,
+    // radio frequencies, propellant and thruster levels, transponder.
+    for (const char* kept :
+         {"AFCMODE", "ATTACHED", "FLIGHTSTATUS", "IDS", "NAVFREQ", "NAVMODE", "PRPLEVEL", "THLEVEL", "XPDR"})
         if (SameWord(key, kept)) return true;
     return false;
 }
@@ -402,7 +384,7 @@ struct Block {
     bool hasClass = true;
     std::vector<std::string> lines;
     std::vector<int> numbers;
-    int dockLine = 0;
+    std::vector<StateLines::Docked> docked; // its DOCKINFO entries with their lines
 };
 
 // An MFD section as read: which display, and the mode to open there.
@@ -423,27 +405,6 @@ struct ScenarioFile {
     std::vector<Block> blocks;
 };
 
-// The lines of a text: LF, CR and CRLF each end one. False at a NUL, with its line.
-bool SplitLines(const std::string& text, std::vector<std::string>* lines, int* nulLine) {
-    std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\0') {
-            *nulLine = static_cast<int>(lines->size()) + 1;
-            return false;
-        }
-        if (c != '\r' && c != '\n') {
-            line += c;
-            continue;
-        }
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        lines->push_back(line);
-        line.clear();
-    }
-    if (!line.empty()) lines->push_back(line);
-    return true;
-}
-
 // "BEGIN_<WORD> <argument>": the word in upper case.
 bool SectionStart(const std::string& line, std::string* word, std::string* argument) {
     std::string key;
@@ -460,30 +421,35 @@ class Parser {
     Parser(const std::string& fileName_, std::string* error_) : fileName(fileName_), error(error_) {}
 
     bool Fail(int line, const std::string& what) {
-        *error = fileName + ":" + std::to_string(line) + ": " + what;
+        *error = fileName + ":" + std::to_string(line) + ": " + Visible(what);
         return false;
     }
 
     bool Parse(const std::string& text, ScenarioFile* file) {
         std::vector<std::string> raw;
-        int nulLine = 0;
-        if (!SplitLines(text, &raw, &nulLine)) return Fail(nulLine, "NUL character in the line");
-        std::string word; // of the open section
+        if (!SplitTextLines(text, fileName, &raw, error)) return false;
+        std::string word;    // of the open section, in upper case
+        std::string written; // the same as the file writes it
         int sectionLine = 0;
         Block* block = nullptr;
         for (size_t i = 0; i < raw.size(); ++i) {
             const int number = static_cast<int>(i) + 1;
             const std::string line = Trim(raw[i]);
+            std::string next, argument;
+            const bool starts = SectionStart(line, &next, &argument);
             if (word.empty()) {
                 if (line.empty() || line[0] == ';') continue;
-                std::string argument;
-                if (!SectionStart(line, &word, &argument))
-                    return Fail(number, "expected a section (BEGIN_...): " + line);
+                if (!starts) return Fail(number, "expected a section (BEGIN_...): " + line);
+                word = next;
+                written = line.substr(6, next.size());
                 sectionLine = number;
                 file->layout.push_back(NewSection(word, argument));
                 file->layout.back().raw.push_back(raw[i]);
                 continue;
             }
+            // A section starting inside another means the other has no end;
+            // free text may say anything, and a vessel's lines are its module's.
+            if (starts && word != "DESC" && !block) return Unended(sectionLine, written);
             ScenarioSection& section = file->layout.back();
             if (section.kind.empty() || section.kind == "MFD") section.raw.push_back(raw[i]);
             if (word == "SHIPS") {
@@ -500,15 +466,15 @@ class Parser {
             if (!SectionLine(word, line, number, file)) return false;
         }
         if (block) return Fail(block->line, "vessel " + block->name + " has no END");
-        if (!word.empty()) return Fail(sectionLine, "BEGIN_" + word + " has no END_" + word);
-        for (DisplaySection& display : file->displays) { // only TYPE User with a MODE is a display to open
+        if (!word.empty()) return Unended(sectionLine, written);
+        for (DisplaySection& display : file->displays) // only TYPE User with a MODE is a display to open
             if (!display.user) display.mode.clear();
-            if (display.mode.empty()) file->layout[display.section].kind.clear();
-        }
         return true;
     }
 
   private:
+    bool Unended(int line, const std::string& word) { return Fail(line, "BEGIN_" + word + " has no END_" + word); }
+
     ScenarioSection NewSection(const std::string& word, const std::string& argument) {
         ScenarioSection section;
         if (word == "FOCUS" || word == "PLUGINS" || word == "SHIPS") section.kind = word;
@@ -520,13 +486,13 @@ class Parser {
     }
 
     bool ShipsLine(const std::string& line, int number, ScenarioFile* file, Block** block, std::string* word) {
-        if (line.empty() || (line[0] == ';' && !*block)) return true;
+        if (line.empty() || line[0] == ';') return true;
         if (*block) {
             if (SameWord(line, "END")) {
                 *block = nullptr;
-            } else if (SameWord(line, "END_SHIPS")) {
+            } else if (SameWord(line, "END_SHIPS") || LooksLikeHeader(line)) {
                 return Fail((*block)->line, "vessel " + (*block)->name + " has no END");
-            } else if (line[0] != ';') {
+            } else {
                 (*block)->lines.push_back(line);
                 (*block)->numbers.push_back(number);
             }
@@ -546,6 +512,13 @@ class Parser {
         file->blocks.push_back(next);
         *block = &file->blocks.back();
         return true;
+    }
+
+    // "<Name>:<Class>" with a one-word name: the next vessel's block.
+    static bool LooksLikeHeader(const std::string& line) {
+        std::string first, rest;
+        SplitKey(line, &first, &rest);
+        return first.find(':') != std::string::npos;
     }
 
     bool SectionLine(const std::string& word, const std::string& line, int number, ScenarioFile* file) {
@@ -595,11 +568,19 @@ bool CheckBlock(Block& block, Parser& parser, std::set<std::string>* names) {
     StateLines lines;
     for (size_t i = 0; i < block.lines.size(); ++i) {
         std::string what, key, rest;
+        const size_t docked = lines.docked.size();
         if (ParseStateLine(block.lines[i], &lines, &what) == LineKind::kBad) return parser.Fail(block.numbers[i], what);
         SplitKey(block.lines[i], &key, &rest);
         if (SameWord(key, "BASE")) lines.baseLine = block.numbers[i];
-        if (SameWord(key, "DOCKINFO")) block.dockLine = block.numbers[i];
+        for (size_t k = docked; k < lines.docked.size(); ++k) {
+            lines.docked[k].line = block.numbers[i];
+            for (size_t j = 0; j < k; ++j)
+                if (lines.docked[j].port == lines.docked[k].port)
+                    return parser.Fail(block.numbers[i],
+                                       "DOCKINFO names port " + std::to_string(lines.docked[k].port) + " twice");
+        }
     }
+    block.docked = lines.docked;
     if (!lines.haveStatus) return parser.Fail(block.line, "vessel " + block.name + " has no STATUS line");
     if (lines.base && !lines.landed) return parser.Fail(lines.baseLine, "BASE needs STATUS Landed");
     if (lines.base && lines.base->planet != lines.body)
@@ -607,18 +588,21 @@ bool CheckBlock(Block& block, Parser& parser, std::set<std::string>* names) {
     return true;
 }
 
-// Every DOCKINFO names other vessels of the scenario.
+// Every DOCKINFO names other vessels of the scenario, and no port is docked
+// to two: where both vessels of a pair have a line, the lines agree.
 bool CheckDocking(const ScenarioFile& file, Parser& parser, const std::set<std::string>& names) {
+    std::map<std::pair<std::string, int>, std::pair<std::string, int>> mates; // (vessel, port) -> (mate, its port)
     for (const Block& block : file.blocks) {
-        StateLines lines;
-        std::string what;
-        for (const std::string& line : block.lines)
-            ParseStateLine(line, &lines, &what);
-        for (const StateLines::Docked& entry : lines.docked) {
-            if (entry.mate == block.name)
-                return parser.Fail(block.dockLine, "vessel " + block.name + " docked to itself");
+        for (const StateLines::Docked& entry : block.docked) {
+            if (entry.mate == block.name) return parser.Fail(entry.line, "vessel " + block.name + " docked to itself");
             if (!names.count(entry.mate))
-                return parser.Fail(block.dockLine, "docked vessel " + entry.mate + " is not in the scenario");
+                return parser.Fail(entry.line, "docked vessel " + entry.mate + " is not in the scenario");
+            const std::pair<std::string, int> own = {block.name, entry.port}, other = {entry.mate, entry.matePort};
+            for (const auto& [end, mate] : {std::make_pair(own, other), std::make_pair(other, own)}) {
+                auto found = mates.emplace(end, mate).first;
+                if (found->second != mate)
+                    return parser.Fail(entry.line, "DOCKINFO of " + block.name + " does not match the ports' docking");
+            }
         }
     }
     return true;
@@ -660,11 +644,15 @@ VesselRecord* CreateFromBlock(const Block& block, StateLines* lines, std::string
 }
 
 // Docks the ports a vessel's DOCKINFO names; a pair already docked by its
-// mate's line is left as it is. False with what is wrong.
-bool DockAsSaved(VesselRecord* vessel, const StateLines& lines, std::string* what) {
+// mate's line is left as it is. False with what is wrong and the line of the
+// entry (0 where the file has none).
+bool DockAsSaved(VesselRecord* vessel, const StateLines& lines, const Block& block, std::string* what, int* line) {
     for (const StateLines::Docked& entry : lines.docked) {
         VesselRecord* mate = VesselByName(entry.mate);
         if (!mate) continue; // deleted by another vessel meanwhile
+        *line = block.line;
+        for (const StateLines::Docked& read : block.docked)
+            if (read.port == entry.port) *line = read.line;
         const std::pair<VesselRecord*, int> ends[] = {{vessel, entry.port}, {mate, entry.matePort}};
         for (const auto& [owner, port] : ends)
             if (port >= static_cast<int>(owner->docks.size())) {
@@ -734,9 +722,10 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
     for (size_t i = 0; i < created.size(); ++i) {
         if (!IsVesselObject(created[i])) continue;
         std::string why;
-        if (!DockAsSaved(FindVesselRecord(created[i], "load"), handedBack[i], &why)) {
-            DestroyAllVessels();
-            return parser.Fail(file.blocks[i].dockLine, why);
+        int line = 0;
+        if (!DockAsSaved(FindVesselRecord(created[i], "load"), handedBack[i], file.blocks[i], &why, &line)) {
+            DestroyAllVessels(); // nothing half-loaded
+            return parser.Fail(line, why);
         }
     }
     VesselRecord* focus = file.focus.empty() ? nullptr : VesselByName(file.focus);

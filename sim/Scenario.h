@@ -1,10 +1,11 @@
 // Scenario files of the stand-in host, in the host's own layout.
 //
-// A scenario is a text of sections. Lines end at LF, CR or CRLF; a NUL is
-// refused. Blanks are spaces, tabs, vertical tabs and form feeds, alike in
-// every line; leading and trailing blanks are dropped. Blank lines and lines
-// starting with ';' are ignored outside BEGIN_DESC. Keywords are matched in
-// any letter case; names (vessels, classes, bodies, bases, modes) are not.
+// A scenario is a text of sections, its lines read as every host text file
+// is (sim/TextLines.h: LF, CR or CRLF, a NUL refused, a leading byte order
+// mark skipped, spaces, tabs, vertical tabs and form feeds alike as blanks);
+// leading and trailing blanks are dropped. Blank lines and lines starting
+// with ';' are ignored outside BEGIN_DESC. Keywords are matched in any letter
+// case; names (vessels, classes, bodies, bases, modes) are not.
 //
 //   BEGIN_DESC ... END_DESC       free text
 //   BEGIN_FOCUS                   Ship <name>: the focus vessel (default: the first)
@@ -22,10 +23,15 @@
 //   BEGIN_<other> ... END_<other> (or END): any other section (environment,
 //                                 camera, HUD, panel, plug-ins' own) is kept
 //                                 and written back as it was read, in its place
+// A BEGIN_ line inside a section other than DESC (outside a vessel block,
+// whose lines are its module's), or the end of the text, means the open
+// section has no end; inside a vessel block, END_SHIPS or a line whose first
+// word holds ':' means the block has no END.
 // An MFD section of another TYPE, or of a mode that is not registered, is kept
-// the same way. A save writes the sections in the order loaded, the FOCUS,
-// MFD and PLUGINS sections it has to add before BEGIN_SHIPS, one MFD section
-// for each open display of the focus vessel.
+// the same way while its display stays closed; a display open on one of the
+// host's modes takes its place. A save writes the sections in the order
+// loaded, the FOCUS, MFD and PLUGINS sections it has to add before
+// BEGIN_SHIPS, one MFD section for each open display of the focus vessel.
 //
 // The host's own lines in a vessel block (everything else belongs to the
 // vessel's module, which hands the host its lines through ParseScenarioLineEx):
@@ -37,11 +43,13 @@
 //   RVEL <x> <y> <z>      free flight: velocity, m/s
 //   AROT <x> <y> <z>      free flight: rotation angles, degrees (R = Rx Ry Rz)
 //   VROT <x> <y> <z>      angular velocity in the vessel frame, degrees/s
-//   DOCKINFO <port>:<mate's port>,<mate's name> ...   docked ports, from 0
+//   DOCKINFO <port>:<mate's port>,<mate's name> ...   docked ports, from 0; a
+//                         block may hold several such lines, no port twice
 // A save writes for a landed vessel STATUS, BASE (on a pad) or POS, HEADING
 // (and VROT when it turns); for one in free flight STATUS, RPOS, RVEL, AROT, VROT;
 // then the host's default lines it keeps without interpreting (AFCMODE,
-// PRPLEVEL, NAVFREQ, XPDR), as they came; then DOCKINFO when a port is docked.
+// ATTACHED, FLIGHTSTATUS, IDS, NAVFREQ, NAVMODE, PRPLEVEL, THLEVEL, XPDR), as
+// many and in the order they came; then one DOCKINFO when a port is docked.
 #pragma once
 
 #include "sim/World.h"
@@ -66,19 +74,15 @@ struct StateLines {
     struct Docked {
         int port, matePort;
         std::string mate;
+        int line; // of the file, where known (0: handed over by a module)
     };
-    std::vector<Docked> docked; // DOCKINFO
-    int dockLine = 0;
+    std::vector<Docked> docked;    // DOCKINFO, every line's entries in order
     std::vector<std::string> kept; // IsKeptDefaultLine lines handed over
 };
 
-// Blanks of scenario lines: space, tab, vertical tab, form feed.
-bool IsScenarioBlank(char c);
-std::string TrimScenarioBlanks(const std::string& text);
-
 enum class LineKind { kModule, kTaken, kBad };
 // One of the host's default lines that the stand-in keeps without
-// interpreting: AFCMODE, PRPLEVEL, NAVFREQ, XPDR.
+// interpreting (the list above).
 bool IsKeptDefaultLine(const std::string& line);
 // One line (leading blanks removed). kBad comes with what is wrong.
 LineKind ParseStateLine(const std::string& line, StateLines* lines, std::string* what);
@@ -105,7 +109,10 @@ void WriteLine(ScenarioWriter* writer, const std::string& key, const std::string
 void WriteDefaultState(const VesselRecord& vessel, ScenarioWriter* writer);
 
 // Whole scenarios. Load replaces the world's vessels; a malformed text is
-// refused with "file:line: what is wrong" before anything changes.
+// refused with "file:line: what is wrong" before anything changes. Only
+// what the vessels' modules decide is found once the new vessels exist (a
+// class refusing a vessel, a DOCKINFO port that its class does not make):
+// that refusal leaves no vessels at all rather than half a scenario.
 bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error);
 std::string SaveScenarioText();
 std::string SaveVesselBlock(VesselRecord* vessel); // "Name:Class", its lines, "END"

@@ -3,8 +3,10 @@
 // interfaces: a stale or foreign `this` is reported and answered as for
 // nothing.
 #include "sim/Frames.h"
+#include "sim/Gdi.h"
 #include "sim/Platform.h"
 #include "sim/Scenario.h"
+#include "sim/TextLines.h"
 #include "sim/Trace.h"
 #include "sim/World.h"
 
@@ -290,7 +292,7 @@ void VESSEL::ParseScenarioLineEx(char* line, void* status) const {
     if (!lines || !line) return;
     std::string what;
     if (sim::ParseStateLine(line, lines, &what) == sim::LineKind::kModule && sim::IsKeptDefaultLine(line))
-        lines->kept.push_back(sim::TrimScenarioBlanks(line));
+        lines->kept.push_back(sim::TrimBlanks(line));
 }
 
 void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
@@ -317,7 +319,7 @@ void VESSEL2::clbkPostStep(double, double, double) {}
 
 void VESSEL2::clbkDrawHUD(int, const HUDPAINTSPEC*, HDC hDC) {
     const char* name = GetName();
-    TextOutA(hDC, 0, 0, name, static_cast<int>(std::strlen(name)));
+    GATE_GDI(TextOutA)(hDC, 0, 0, name, static_cast<int>(std::strlen(name)));
 }
 
 int VESSEL2::clbkConsumeBufferedKey(DWORD, bool, char*) { return 0; }

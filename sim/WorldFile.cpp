@@ -1,28 +1,18 @@
 #include "sim/WorldFile.h"
 
 #include "sim/Frames.h"
+#include "sim/TextLines.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 
 namespace sim {
 
 namespace {
 
-std::string Trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos) return "";
-    size_t end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
-}
-
 // The line without its comment, as key and the rest.
 void SplitLine(const std::string& raw, std::string* key, std::string* rest) {
-    std::string line = Trim(raw.substr(0, raw.find(';')));
-    size_t blank = line.find_first_of(" \t");
-    *key = line.substr(0, blank);
-    *rest = blank == std::string::npos ? "" : Trim(line.substr(blank));
+    SplitWord(raw.substr(0, raw.find(';')), key, rest);
 }
 
 bool Numbers(const std::string& text, double* out, int count) {
@@ -33,7 +23,7 @@ bool Numbers(const std::string& text, double* out, int count) {
         if (end == p || !std::isfinite(out[i])) return false;
         p = end;
     }
-    while (*p == ' ' || *p == '\t')
+    while (IsTextBlank(*p))
         ++p;
     return *p == '\0';
 }
@@ -43,7 +33,7 @@ class WorldReader {
     WorldReader(const std::string& path_, std::string* error_) : path(path_), error(error_) {}
 
     bool Fail(int line, const std::string& what) {
-        *error = path + ":" + std::to_string(line) + ": " + what;
+        *error = path + ":" + std::to_string(line) + ": " + Visible(what);
         return false;
     }
 
@@ -134,20 +124,19 @@ class WorldReader {
 } // namespace
 
 bool ReadWorldFile(const std::string& path, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        *error = path + ": cannot open the world file";
+    std::vector<std::string> lines;
+    bool opened = false;
+    if (!ReadTextFile(path, &lines, &opened, error)) {
+        if (!opened) *error = path + ": cannot open the world file";
         return false;
     }
     WorldReader reader(path, error);
-    std::string raw, key, rest;
-    int number = 0;
-    while (std::getline(in, raw)) {
-        ++number;
-        SplitLine(raw, &key, &rest);
-        if (!key.empty() && !reader.Line(number, key, rest)) return false;
+    std::string key, rest;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SplitLine(lines[i], &key, &rest);
+        if (!key.empty() && !reader.Line(static_cast<int>(i) + 1, key, rest)) return false;
     }
-    return reader.Finish(number);
+    return reader.Finish(static_cast<int>(lines.size()));
 }
 
 void ForgetWorldObjects() {
@@ -160,21 +149,24 @@ void ForgetWorldObjects() {
     world.planets.clear();
 }
 
-bool ReadHostConfig(const std::string& path, std::vector<std::string>* plugins, std::string* error) {
+bool ReadHostConfig(const std::string& path, std::vector<std::string>* plugins, std::vector<int>* numbers,
+                    std::string* error) {
     plugins->clear();
-    std::ifstream in(path);
-    if (!in) return true;
-    std::string raw, key, rest;
-    int number = 0;
-    while (std::getline(in, raw)) {
-        ++number;
-        SplitLine(raw, &key, &rest);
+    numbers->clear();
+    std::vector<std::string> lines;
+    bool opened = false;
+    if (!ReadTextFile(path, &lines, &opened, error)) return !opened;
+    std::string key, rest;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SplitLine(lines[i], &key, &rest);
         if (key.empty()) continue;
         if (key != "PLUGIN" || rest.empty()) {
-            *error = path + ":" + std::to_string(number) + ": expected PLUGIN <name>";
+            *error =
+                path + ":" + std::to_string(i + 1) + ": expected PLUGIN <name>, found " + Visible(TrimBlanks(lines[i]));
             return false;
         }
         plugins->push_back(rest);
+        numbers->push_back(static_cast<int>(i) + 1);
     }
     return true;
 }

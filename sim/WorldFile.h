@@ -1,6 +1,7 @@
 // The host folder's configuration: the world file config/world.cfg (planets,
 // bases, pads) and the host settings config/host.cfg (active plug-ins).
 //
+// Both are read as every host text file is (sim/TextLines.h).
 // world.cfg, one item per line, ';' starts a comment:
 //   BODY <name>              a planet; the lines below describe it
 //     RADIUS <metres>        required, above 0
@@ -28,7 +29,8 @@ namespace sim {
 bool ReadWorldFile(const std::string& path, std::string* error);
 void ForgetWorldObjects();
 
-// The plug-ins that host.cfg lists; a missing file lists none.
-bool ReadHostConfig(const std::string& path, std::vector<std::string>* plugins, std::string* error);
+// The plug-ins that host.cfg lists, with their lines; a missing file lists none.
+bool ReadHostConfig(const std::string& path, std::vector<std::string>* plugins, std::vector<int>* numbers,
+                    std::string* error);
 
 } // namespace sim

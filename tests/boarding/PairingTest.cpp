@@ -13,11 +13,19 @@
 // dock handle on the stack) with EBX, ESI, EDI and EBP set to known values,
 // and records them, ESP and EAX afterwards: out[0..3] the four registers,
 // out[4] ESP after the call, out[5] ESP before it, out[6] EAX.
-extern "C" void GateCallWithMarkedRegisters(uint32_t code, const void* vessel, const void* dock, uint32_t* out);
+// The assembler name is given as is: PE files would otherwise want a leading
+// underscore, and only ELF knows symbol types.
+extern "C" void GateCallWithMarkedRegisters(uint32_t code, const void* vessel, const void* dock,
+                                            uint32_t* out) asm("GateCallWithMarkedRegisters");
+#if defined(_WIN32)
+#define GATE_FUNCTION_TYPE ""
+#else
+#define GATE_FUNCTION_TYPE ".type GateCallWithMarkedRegisters, @function\n"
+#endif
 asm(R"(
     .text
     .globl GateCallWithMarkedRegisters
-    .type GateCallWithMarkedRegisters, @function
+)" GATE_FUNCTION_TYPE R"(
 GateCallWithMarkedRegisters:
     .intel_syntax noprefix
     push ebp

@@ -6,9 +6,9 @@
 #include "sim/Displays.h"
 #include "sim/Platform.h"
 
-#include <dlfcn.h>
-
+#if !defined(_WIN32)
 #include <sys/mman.h>
+#endif
 
 #include <array>
 #include <cstring>
@@ -44,7 +44,11 @@ class PatchTest : public HostFixture {
         options.pluginsGiven = true;
         options.plugins = std::move(plugins);
         StartHost(options);
+        handlesAtStart = sim::platform::OpenProcessHandleCount();
     }
+    // Kernel handles still open that were not open when the host started.
+    int HandlesLeft() const { return sim::platform::OpenProcessHandleCount() - handlesAtStart; }
+    int handlesAtStart = 0;
 };
 
 TEST_F(PatchTest, PluginPatchesTheHostCodeAndWritesItBackAtUnload) {
@@ -62,25 +66,28 @@ TEST_F(PatchTest, PluginPatchesTheHostCodeAndWritesItBackAtUnload) {
     memcpy(&cell, &patched[5], 4);
     EXPECT_NE(cell, 0u) << "the trampoline jumps through the plug-in's hook cell";
     EXPECT_EQ(ProtectionAt(sim::Host::kDockStatusAddress), static_cast<DWORD>(PAGE_EXECUTE_READ));
-    EXPECT_EQ(sim::platform::OpenProcessHandleCount(), 0) << "process handle closed";
-    EXPECT_GT(sim::platform::FlushInstructionCacheCount(), flushesBefore);
+    EXPECT_EQ(HandlesLeft(), 0) << "process handle closed";
+    if (flushesBefore >= 0) { // counted on Linux only
+        EXPECT_GT(sim::platform::FlushInstructionCacheCount(), flushesBefore);
+    }
 
     host().UnloadPlugin("PaxGate");
     EXPECT_EQ(CodeAt(sim::Host::kDockStatusAddress), kHostCode);
     EXPECT_EQ(ProtectionAt(sim::Host::kDockStatusAddress), static_cast<DWORD>(PAGE_EXECUTE_READ));
-    EXPECT_EQ(sim::platform::OpenProcessHandleCount(), 0);
+    EXPECT_EQ(HandlesLeft(), 0);
 }
 
 TEST_F(PatchTest, PluginExportsItsEntryPointsAndUnregistersItsModeAtUnload) {
     ASSERT_NO_FATAL_FAILURE(StartWith({"PaxGate"}));
-    void* module = dlopen(Path("modules/plugin/PaxGate.dll").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(module, nullptr) << "the host has loaded the plug-in";
-    auto version = reinterpret_cast<MODULE_VERSION>(dlsym(module, "GetModuleVersion"));
-    ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version(), 20060425);
-    EXPECT_NE(dlsym(module, "InitModule"), nullptr);
-    EXPECT_NE(dlsym(module, "ExitModule"), nullptr);
-    dlclose(module);
+    {
+        LoadedModule module(Path("modules/plugin/PaxGate.dll"));
+        ASSERT_TRUE(module.Loaded()) << "the host has loaded the plug-in";
+        auto version = reinterpret_cast<MODULE_VERSION>(module.Export("GetModuleVersion"));
+        ASSERT_NE(version, nullptr);
+        EXPECT_EQ(version(), 20060425);
+        EXPECT_NE(module.Export("InitModule"), nullptr);
+        EXPECT_NE(module.Export("ExitModule"), nullptr);
+    }
     ASSERT_NE(sim::FindMode("PAX"), nullptr);
     host().UnloadPlugin("PaxGate");
     EXPECT_EQ(sim::FindMode("PAX"), nullptr);
@@ -113,13 +120,26 @@ TEST_F(PatchTest, SpanAcrossThePageBoundaryIsWrittenAndBothPagesRestored) {
     EXPECT_EQ(CodeAt(static_cast<uint32_t>(start)), bytes);
     EXPECT_EQ(ProtectionAt(boundary - 1), static_cast<DWORD>(PAGE_EXECUTE_READ));
     EXPECT_EQ(ProtectionAt(boundary), static_cast<DWORD>(PAGE_EXECUTE_READ));
-    EXPECT_EQ(sim::platform::OpenProcessHandleCount(), 0);
+    EXPECT_EQ(HandlesLeft(), 0);
 }
 
 // A page of its own with nothing mapped after it: a span inside it must not
 // touch the following page, a span into the following page is refused.
 class LonePage : public PatchTest {
   protected:
+#if defined(_WIN32)
+    // The following page is reserved, never committed.
+    void SetUp() override {
+        void* pages = VirtualAlloc(nullptr, 2 * kPageSize, MEM_RESERVE, PAGE_NOACCESS);
+        ASSERT_NE(pages, nullptr);
+        ASSERT_NE(VirtualAlloc(pages, kPageSize, MEM_COMMIT, PAGE_EXECUTE_READ), nullptr);
+        page = static_cast<uint8_t*>(pages);
+    }
+    void TearDown() override {
+        if (page) VirtualFree(page, 0, MEM_RELEASE);
+        PatchTest::TearDown();
+    }
+#else
     void SetUp() override {
         void* pages = mmap(nullptr, 2 * kPageSize, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         ASSERT_NE(pages, MAP_FAILED);
@@ -130,6 +150,7 @@ class LonePage : public PatchTest {
         if (page) munmap(page, kPageSize);
         PatchTest::TearDown();
     }
+#endif
     uint8_t* page = nullptr;
 };
 
@@ -147,16 +168,17 @@ TEST_F(LonePage, SpanIntoAPageThatCannotBeMadeWritableWritesNothing) {
     EXPECT_EQ(PatchHostCode(page + kPageSize - 4, bytes.data(), 10), -3);
     EXPECT_EQ(Bytes(page + kPageSize - 4, page + kPageSize), Bytes(4, 0));
     EXPECT_EQ(ProtectionAt(reinterpret_cast<uintptr_t>(page)), static_cast<DWORD>(PAGE_EXECUTE_READ));
-    EXPECT_EQ(sim::platform::OpenProcessHandleCount(), 0);
+    EXPECT_EQ(HandlesLeft(), 0);
 }
 
 TEST_F(LonePage, DestinationThatCannotBeMadeWritableWritesNothing) {
     ASSERT_NO_FATAL_FAILURE(StartWith({}));
     const Bytes bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     EXPECT_EQ(PatchHostCode(page + kPageSize, bytes.data(), 10), -2);
-    EXPECT_EQ(sim::platform::OpenProcessHandleCount(), 0);
+    EXPECT_EQ(HandlesLeft(), 0);
 }
 
+#if !defined(_WIN32) // failing protection calls are a feature of the Linux kernel stand-ins
 // PatchHostCode gives the result of the last protection it restores: 0 when
 // that failed, though the bytes are written.
 TEST_F(PatchTest, ResultIsThatOfTheLastRestoredProtection) {
@@ -181,8 +203,9 @@ TEST_F(PatchTest, ResultIsThatOfTheLastRestoredProtection) {
         sim::platform::FailProtectionCall(0);
         EXPECT_EQ(result == 0, c.zero) << result;
         EXPECT_EQ(CodeAt(static_cast<uint32_t>(c.at)), bytes);
-        EXPECT_EQ(sim::platform::OpenProcessHandleCount(), 0);
+        EXPECT_EQ(HandlesLeft(), 0);
     }
 }
+#endif
 
 } // namespace

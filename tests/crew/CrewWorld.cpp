@@ -53,5 +53,5 @@ void CrewTest::SetUpLikeTower(CrewManager& crew, OBJHANDLE vessel) {
 
 void CrewTest::RestoreCrewAddon() {
     std::filesystem::remove(Path("modules/Kovi.dll"));
-    std::filesystem::create_symlink(CREW_TEST_ROOT "/modules/Kovi.dll", Path("modules/Kovi.dll"));
+    LinkFile(CREW_TEST_ROOT "/modules/Kovi.dll", Path("modules/Kovi.dll"));
 }

@@ -4,7 +4,6 @@
 #include "crew/CrewAddon.h"
 #include "sim/DeviceContext.h"
 
-#include <dlfcn.h>
 #include <string>
 
 namespace {
@@ -114,16 +113,15 @@ TEST_F(TowerTest, WithoutTheCrewAddOnTheTowerStandsUnready) {
 
 TEST_F(TowerTest, TheModuleExportsItsEntryPoints) {
     ASSERT_NO_FATAL_FAILURE(StartTower(""));
-    void* module = dlopen(Path("modules/KoviBase.dll").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(module, nullptr) << "the host has loaded the module";
-    auto version = reinterpret_cast<MODULE_VERSION>(dlsym(module, "GetModuleVersion"));
+    LoadedModule module(Path("modules/KoviBase.dll"));
+    ASSERT_TRUE(module.Loaded()) << "the host has loaded the module";
+    auto version = reinterpret_cast<MODULE_VERSION>(module.Export("GetModuleVersion"));
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version(), 20060425);
     EXPECT_EQ(version(), 20060425);
-    EXPECT_NE(dlsym(module, "ovcInit"), nullptr);
-    EXPECT_NE(dlsym(module, "ovcExit"), nullptr);
-    EXPECT_EQ(dlsym(module, "AirlockLinkTable"), nullptr) << "the crew library stays private";
-    dlclose(module);
+    EXPECT_NE(module.Export("ovcInit"), nullptr);
+    EXPECT_NE(module.Export("ovcExit"), nullptr);
+    EXPECT_EQ(module.Export("AirlockLinkTable"), nullptr) << "the crew library stays private";
 }
 
 // ---- E, ESC and the intake report ------------------------------------------------

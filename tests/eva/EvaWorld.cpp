@@ -87,7 +87,7 @@ void EvaTest::WriteRecord(const std::string& relative, const CrewTransferRecord&
 }
 
 OBJHANDLE EvaTest::MakeWalker(const std::string& vesselName, int age, int pulse, int weight, bool asksToGoIn,
-                              const std::string& near) {
+                              const std::string& beside) {
     CrewTransferRecord record = {};
     std::string recordName = vesselName;
     for (char& c : recordName)
@@ -98,14 +98,14 @@ OBJHANDLE EvaTest::MakeWalker(const std::string& vesselName, int age, int pulse,
     record.weight = weight;
     WriteRecord("config/Kovitmp.cfg", record);
     VESSELSTATUS status = {};
-    Vessel(near)->GetStatus(status);
+    Vessel(beside)->GetStatus(status);
     status.status = 0;
     OBJHANDLE walker = oapiCreateVessel(vesselName.c_str(), "Kovi", status);
     if (!walker) {
         ADD_FAILURE() << "the host refused " << vesselName;
         return nullptr;
     }
-    Place(walker, VECTOR3{20, 0, 20}, near);
+    Place(walker, VECTOR3{20, 0, 20}, beside);
     if (asksToGoIn) {
         EXPECT_TRUE(host().SendKey(walker, OAPI_KEY_E, true));
     }
@@ -114,9 +114,9 @@ OBJHANDLE EvaTest::MakeWalker(const std::string& vesselName, int age, int pulse,
 
 OBJHANDLE EvaTest::MakeCrewVessel(const std::string& vesselName, const std::string& className,
                                   const std::vector<std::string>& parentIds, const VECTOR3& figures,
-                                  const std::string& near) {
+                                  const std::string& beside) {
     VESSELSTATUS status = {};
-    Vessel(near)->GetStatus(status);
+    Vessel(beside)->GetStatus(status);
     status.status = 0;
     OBJHANDLE made = oapiCreateVessel(vesselName.c_str(), className.c_str(), status);
     if (!made) {
@@ -127,7 +127,7 @@ OBJHANDLE EvaTest::MakeCrewVessel(const std::string& vesselName, const std::stri
     const VECTOR3 zero = {0, 0, 0};
     for (const std::string& id : parentIds)
         v->CreateAttachment(true, id == "K-Ov" ? figures : zero, zero, zero, id.c_str(), false);
-    Place(made, VECTOR3{20, 0, 20}, near);
+    Place(made, VECTOR3{20, 0, 20}, beside);
     return made;
 }
 

@@ -47,15 +47,15 @@ class EvaTest : public HostFixture {
     ExchangeRecord ReadRecord(const std::string& relative);
     void WriteRecord(const std::string& relative, const CrewTransferRecord& record);
 
-    // A person on foot of the crew add-on, beside `near` (local (20, 0, 20)),
+    // A person on foot of the crew add-on, next to `beside` (local (20, 0, 20)),
     // with the identity the hand-over record gives it; asking to go in adds its "K-Ov" point.
     OBJHANDLE MakeWalker(const std::string& vesselName, int age, int pulse, int weight, bool asksToGoIn,
-                         const std::string& near);
+                         const std::string& beside);
     // A crew vessel by hand: class `className`, no module of its own when the
     // class has none; parent points with these ids, the "K-Ov" one carrying (age, pulse, weight).
     OBJHANDLE MakeCrewVessel(const std::string& vesselName, const std::string& className,
                              const std::vector<std::string>& parentIds, const VECTOR3& figures,
-                             const std::string& near);
+                             const std::string& beside);
     // Places a vessel at a point of another's frame.
     void Place(OBJHANDLE vessel, const VECTOR3& local, const std::string& other);
     bool Dock(const std::string& a, const std::string& b); // port 0 to port 0

@@ -25,6 +25,22 @@ struct DockRecord {
 static_assert(offsetof(DockRecord, mate) == 0x48, "mate handle at byte 0x48");
 
 void* At(uint32_t address) { return reinterpret_cast<void*>(static_cast<uintptr_t>(address)); }
+
+#if defined(_WIN32)
+// A section of the executable's image: the allocation is the whole image,
+// .text (read and execute as well) follows it in one region, and an image
+// page opened for writing is copy-on-write until written.
+void* const kAllocation = At(0x00420000);
+constexpr DWORD kType = MEM_IMAGE;
+bool Writable(DWORD protection) { return protection == PAGE_EXECUTE_WRITECOPY || protection == PAGE_EXECUTE_READWRITE; }
+void ExpectCodePageRegion(SIZE_T size, SIZE_T codePageSize) { EXPECT_GE(size, codePageSize); }
+#else
+// Two pages mapped on their own.
+void* const kAllocation = At(0x00421000);
+constexpr DWORD kType = MEM_PRIVATE;
+bool Writable(DWORD protection) { return protection == PAGE_EXECUTE_READWRITE; }
+void ExpectCodePageRegion(SIZE_T size, SIZE_T codePageSize) { EXPECT_EQ(size, codePageSize); }
+#endif
 const VESSEL* FakeVessel(uintptr_t value) { return reinterpret_cast<const VESSEL*>(value); }
 
 class CodePage : public ::testing::Test {
@@ -54,6 +70,7 @@ class CodePage : public ::testing::Test {
         ASSERT_TRUE(VirtualProtectEx(process, At(address), length, PAGE_EXECUTE_READWRITE, &old));
         memcpy(At(address), bytes, length);
         ASSERT_TRUE(VirtualProtectEx(process, At(address), length, old, &ignored));
+        sim::platform::ModuleCallEnded(); // where the Windows host looks for writes
     }
 
     HANDLE process = nullptr;
@@ -71,11 +88,11 @@ TEST_F(CodePage, HoldsTheHostCodeInAReadAndExecutePage) {
 
     MEMORY_BASIC_INFORMATION info = Query(kDockStatus);
     EXPECT_EQ(info.BaseAddress, At(0x00421000));
-    EXPECT_EQ(info.AllocationBase, At(0x00421000));
-    EXPECT_EQ(info.RegionSize, 0x2000u);
+    EXPECT_EQ(info.AllocationBase, kAllocation);
+    ExpectCodePageRegion(info.RegionSize, 0x2000u);
     EXPECT_EQ(info.State, static_cast<DWORD>(MEM_COMMIT));
     EXPECT_EQ(info.Protect, static_cast<DWORD>(PAGE_EXECUTE_READ));
-    EXPECT_EQ(info.Type, static_cast<DWORD>(MEM_PRIVATE));
+    EXPECT_EQ(info.Type, kType);
 }
 
 TEST_F(CodePage, UnpatchedQueryAnswersTheHandleAtOffset0x48) {
@@ -157,6 +174,26 @@ TEST_F(CodePage, TrampolineRedirectsQueriesToTheHook) {
     EXPECT_EQ(hookSeen.calls, 1000);
 }
 
+#if defined(_WIN32)
+TEST_F(CodePage, WritesAreTracedOnceWhenTheModuleCallEnds) {
+    uint8_t trampoline[10];
+    MakeTrampoline(trampoline);
+    DWORD old = 0, ignored = 0;
+    ASSERT_TRUE(VirtualProtectEx(process, At(kDockStatus), 10, PAGE_EXECUTE_READWRITE, &old));
+    memcpy(At(kDockStatus), trampoline, sizeof trampoline);
+    ASSERT_TRUE(VirtualProtectEx(process, At(kDockStatus), 10, old, &ignored));
+    EXPECT_TRUE(trace::Events().empty()) << "the real kernel reports nothing";
+    sim::platform::ModuleCallEnded();
+    ASSERT_EQ(trace::Events().size(), 1u);
+    EXPECT_EQ(trace::Events()[0], WrittenEvent(trampoline));
+    sim::platform::ModuleCallEnded();
+    EXPECT_EQ(trace::Events().size(), 1u) << "same bytes: no second report";
+
+    Patch(kDockStatus, kHostCode, sizeof kHostCode);
+    ASSERT_EQ(trace::Events().size(), 2u);
+    EXPECT_EQ(trace::Events()[1], WrittenEvent(kHostCode));
+}
+#else
 TEST_F(CodePage, WritesAreTracedOnceWhenFlushedOrClosed) {
     uint8_t trampoline[10];
     MakeTrampoline(trampoline);
@@ -177,18 +214,19 @@ TEST_F(CodePage, WritesAreTracedOnceWhenFlushedOrClosed) {
     ASSERT_EQ(trace::Events().size(), 2u);
     EXPECT_EQ(trace::Events()[1], WrittenEvent(kHostCode));
 }
+#endif
 
 TEST_F(CodePage, SpanAcrossThePageBoundaryOpensBothPages) {
     DWORD old = 0, ignored = 0;
     ASSERT_TRUE(VirtualProtectEx(process, At(0x00421FFC), 8, PAGE_EXECUTE_READWRITE, &old));
     EXPECT_EQ(old, static_cast<DWORD>(PAGE_EXECUTE_READ));
-    EXPECT_EQ(Query(0x00421000).Protect, static_cast<DWORD>(PAGE_EXECUTE_READWRITE));
+    EXPECT_TRUE(Writable(Query(0x00421000).Protect));
     EXPECT_EQ(Query(0x00421000).RegionSize, 0x2000u);
-    EXPECT_EQ(Query(0x00422000).Protect, static_cast<DWORD>(PAGE_EXECUTE_READWRITE));
+    EXPECT_TRUE(Writable(Query(0x00422000).Protect));
     const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     memcpy(At(0x00421FFC), bytes, sizeof bytes);
     ASSERT_TRUE(VirtualProtectEx(process, At(0x00421FFC), 8, old, &ignored));
-    EXPECT_EQ(ignored, static_cast<DWORD>(PAGE_EXECUTE_READWRITE));
+    EXPECT_TRUE(Writable(ignored));
     EXPECT_EQ(Query(0x00421000).Protect, static_cast<DWORD>(PAGE_EXECUTE_READ));
     EXPECT_EQ(Query(0x00422000).Protect, static_cast<DWORD>(PAGE_EXECUTE_READ));
     EXPECT_EQ(memcmp(HostCodeBytes(0x00421FFC), bytes, sizeof bytes), 0);
@@ -198,12 +236,12 @@ TEST_F(CodePage, SpanEndingAtThePageEndOpensOnlyThatPage) {
     DWORD old = 0, ignored = 0;
     ASSERT_TRUE(VirtualProtectEx(process, At(0x00421FF0), 16, PAGE_EXECUTE_READWRITE, &old));
     MEMORY_BASIC_INFORMATION first = Query(0x00421FF0);
-    EXPECT_EQ(first.Protect, static_cast<DWORD>(PAGE_EXECUTE_READWRITE));
+    EXPECT_TRUE(Writable(first.Protect));
     EXPECT_EQ(first.BaseAddress, At(0x00421000));
     EXPECT_EQ(first.RegionSize, 0x1000u);
     MEMORY_BASIC_INFORMATION second = Query(0x00422000);
     EXPECT_EQ(second.Protect, static_cast<DWORD>(PAGE_EXECUTE_READ));
-    EXPECT_EQ(second.AllocationBase, At(0x00421000)) << "one allocation, split by protection";
+    EXPECT_EQ(second.AllocationBase, kAllocation) << "one allocation, split by protection";
     ASSERT_TRUE(VirtualProtectEx(process, At(0x00421FF0), 16, old, &ignored));
 }
 
@@ -216,7 +254,7 @@ TEST_F(CodePage, ResetGivesBackHostCodeAndProtection) {
     EXPECT_EQ(*HostCodeBytes(0x00421000), 0xCC);
     MEMORY_BASIC_INFORMATION info = Query(0x00421000);
     EXPECT_EQ(info.Protect, static_cast<DWORD>(PAGE_EXECUTE_READ));
-    EXPECT_EQ(info.RegionSize, 0x2000u);
+    ExpectCodePageRegion(info.RegionSize, 0x2000u);
 }
 
 } // namespace

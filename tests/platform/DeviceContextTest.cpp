@@ -1,5 +1,6 @@
 // Recording device contexts: text runs, the text grid they render to, and
 // the GDI text calls on them.
+#include "HostGdi.h"
 #include "TraceRecorder.h"
 
 #include "sim/DeviceContext.h"
@@ -30,6 +31,21 @@ std::string GridLine(const DeviceContext& dc, int row) { // the framed render's 
         at = all.find('\n', at) + 1;
     return all.substr(at + 1, dc.Columns());
 }
+
+#if defined(_WIN32)
+// On Windows every run is drawn for real into the display's bitmap as well.
+TEST(DeviceContext, RunsAreDrawnIntoTheDisplaysBitmap) {
+    DeviceContext dc(350, 280, 10, 10);
+    EXPECT_EQ(dc.Surface().InkedPixels(), 0);
+    SetTextColor(dc.Handle(), kYellow);
+    Draw(dc, 0, 0, "");
+    EXPECT_EQ(dc.Surface().InkedPixels(), 0) << "nothing drawn, nothing inked";
+    Draw(dc, 20, 20, "WELCOME AT GATE 3 OF");
+    EXPECT_GT(dc.Surface().InkedPixels(), 20);
+    dc.Clear();
+    EXPECT_EQ(dc.Runs().size(), 0u);
+}
+#endif
 
 TEST(DeviceContext, RunsKeepPositionColourAndFont) {
     DeviceContext dc(350, 280, 10, 10);
@@ -206,7 +222,7 @@ __attribute__((noinline)) uintptr_t StaleHandleValue() {
 TEST(Gdi, ForeignAndStaleContextsAreReportedAndRefused) {
     HDC stale = reinterpret_cast<HDC>(StaleHandleValue());
     int local = 0;
-    const HDC bad[] = {nullptr, stale, &local};
+    const HDC bad[] = {nullptr, stale, reinterpret_cast<HDC>(&local)};
     for (HDC dc : bad) {
         trace::Forget();
         EXPECT_FALSE(TextOutA(dc, 0, 0, "A", 1));

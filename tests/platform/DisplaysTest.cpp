@@ -1,5 +1,6 @@
 // MFD modes and displays: registration, opening a page through the mode's
 // message procedure, owning and deleting it, and the host's default pens.
+#include "HostGdi.h"
 #include "TraceRecorder.h"
 
 #include "sim/Displays.h"
@@ -210,7 +211,10 @@ TEST(DefaultPens, ReadBackThroughTheGdiCalls) {
     EXPECT_EQ(GetCurrentObject(dc.Handle(), OBJ_PEN), nullptr) << "no pen yet";
     page->SelectDefaultPen(dc.Handle(), 2);
     HGDIOBJ pen = GetCurrentObject(dc.Handle(), OBJ_PEN);
-    ASSERT_EQ(pen, sim::DefaultPen(2));
+    ASSERT_EQ(pen, sim::GdiSurface::PenObject(sim::DefaultPen(2)));
+#if defined(_WIN32)
+    EXPECT_EQ(GetObjectType(pen), static_cast<DWORD>(OBJ_PEN)) << "a real GDI pen";
+#endif
     EXPECT_EQ(GetCurrentObject(dc.Handle(), OBJ_FONT), nullptr);
 
     LOGPEN description;
@@ -254,7 +258,7 @@ TEST(DefaultPens, ForeignObjectsAndContextsAreReported) {
     LOGPEN description;
     EXPECT_EQ(GetObjectA(&local, sizeof description, &description), 0);
     EXPECT_EQ(GetObjectA(nullptr, sizeof description, &description), 0) << "no pen is no foreign object";
-    page.SelectDefaultPen(&local, 2);
+    page.SelectDefaultPen(reinterpret_cast<HDC>(&local), 2);
     page.SelectDefaultFont(nullptr, 0);
     ASSERT_EQ(trace::BadHandles().size(), 3u);
     EXPECT_EQ(trace::BadHandles()[0].call, "GetObjectA");

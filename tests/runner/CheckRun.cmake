@@ -1,4 +1,4 @@
-# Runs GATESIM with ARGS (and INPUT as standard input, IN_DIR as the working
+# Runs GATESIM (through LAUNCHER, e.g. wine, when given) with ARGS (and INPUT as standard input, IN_DIR as the working
 # directory) and checks the exit status RC, the patterns OUT0.. and ERR0.. that
 # must appear in standard output and standard error, and NOT_OUT0.. that must
 # not appear in standard output.
@@ -13,7 +13,7 @@ endif()
 # (exchange files, saves) stay there.
 file(REMOVE_RECURSE ${SCRATCH})
 file(COPY ${ROOT}/ DESTINATION ${SCRATCH})
-execute_process(COMMAND ${GATESIM} --root ${SCRATCH} ${ARGS} ${input_args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND ${LAUNCHER} ${GATESIM} --root ${SCRATCH} ${ARGS} ${input_args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(problems "")
 if(NOT "${rc}" STREQUAL "${RC}")
   string(APPEND problems "exit status ${rc}, expected ${RC}\n")

@@ -116,7 +116,7 @@ TEST_F(HostServices, PageRedrawnByAStepMayCreateVessels) {
 TEST_F(HostServices, HostConfigListsThePluginsToStart) {
     WriteFile("config/host.cfg", "; test settings\nPLUGIN TestPlugin ; the test's own\n");
     namespace fs = std::filesystem;
-    fs::create_symlink(fs::path(SIM_TEST_MODULES) / "TestPlugin.dll", Path("modules/plugin/TestPlugin.dll"));
+    LinkFile(fs::path(SIM_TEST_MODULES) / "TestPlugin.dll", Path("modules/plugin/TestPlugin.dll"));
     ASSERT_NO_FATAL_FAILURE(StartHost());
     EXPECT_TRUE(host().PluginLoaded("TestPlugin"));
 }
@@ -124,12 +124,20 @@ TEST_F(HostServices, HostConfigListsThePluginsToStart) {
 TEST_F(HostServices, BadConfigurationStopsTheStart) {
     struct Case {
         const char* file;
-        const char* text;
+        std::string text;
         const char* error;
     };
     const Case cases[] = {
-        {"config/host.cfg", "LOAD TestPlugin\n", "config/host.cfg:1: expected PLUGIN <name>"},
-        {"config/host.cfg", "PLUGIN Missing\n", "no plug-in file modules/plugin/Missing.dll"},
+        {"config/host.cfg", "LOAD\tTestPlugin\n", "config/host.cfg:1: expected PLUGIN <name>, found LOAD\\tTestPlugin"},
+        {"config/host.cfg", "PLUGIN Missing\n", "config/host.cfg:1: no plug-in file modules/plugin/Missing.dll"},
+        {"config/host.cfg", "; lone CR ends lines\rPLUGIN Missing\r",
+         "config/host.cfg:2: no plug-in file modules/plugin/Missing.dll"},
+        {"config/host.cfg", "PLUGIN Pax\x01Gate\n", "config/host.cfg:1: bad plug-in name \"Pax\\x01Gate\""},
+        {"config/world.cfg", "BODY Moon\rRADIUS 10\rBODY Moon\rRADIUS 10\r",
+         "config/world.cfg:3: name Moon used twice"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10" + std::string(1, '\0') + " 9\n",
+         "config/world.cfg:2: NUL character in the line"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nS\x01PIN 1\n", "config/world.cfg:3: unexpected line: S\\x01PIN 1"},
         {"config/world.cfg", "BASE Lonely\n", "config/world.cfg:1: BASE before any BODY"},
         {"config/world.cfg", "BODY Moon\nRADIUS -1\n", "config/world.cfg:2: RADIUS needs metres above 0"},
         {"config/world.cfg", "BODY Moon\n", "config/world.cfg:1: body Moon has no RADIUS"},

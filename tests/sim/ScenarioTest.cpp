@@ -76,6 +76,28 @@ TEST_F(Scenarios, MalformedScenariosAreRefusedWithFileAndLine) {
         {"stray line", "hello\n", "bad.scn:1: expected a section (BEGIN_...): hello"},
         {"unknown section left open", "BEGIN_CAMERA\n  TARGET A\n", "bad.scn:1: BEGIN_CAMERA has no END_CAMERA"},
         {"display left open", "BEGIN_MFD Left\n  TYPE User\n", "bad.scn:1: BEGIN_MFD has no END_MFD"},
+        {"display without end before the next", "BEGIN_MFD Left\n  TYPE User\n  MODE X\nBEGIN_MFD Right\nEND_MFD\n",
+         "bad.scn:1: BEGIN_MFD has no END_MFD"},
+        {"kept section without end before the next",
+         "BEGIN_ENVIRONMENT\n  System Sol\nBEGIN_FOCUS\n  Ship Keep\nEND_FOCUS\n" + Ships(Ship("A", "Plain", pad)),
+         "bad.scn:1: BEGIN_ENVIRONMENT has no END_ENVIRONMENT"},
+        {"plug-in's section without END", "BEGIN_FlightLog\n  Entries 0\n" + Ships(Ship("A", "Plain", pad)),
+         "bad.scn:1: BEGIN_FlightLog has no END_FlightLog"},
+        {"vessels without END_SHIPS before the next",
+         "BEGIN_SHIPS\nA:Plain\n" + pad + "END\nBEGIN_CAMERA\nEND_CAMERA\n", "bad.scn:1: BEGIN_SHIPS has no END_SHIPS"},
+        {"no END before the next vessel",
+         "BEGIN_SHIPS\nA:Plain\n" + pad + ";B:Plain is a comment\nB:Plain\n" + pad + "END\nEND_SHIPS\n",
+         "bad.scn:2: vessel A has no END"},
+        {"DOCKINFO port on two lines",
+         Ships(Ship("A", "Plain", pad + "  DOCKINFO 0:0,B\n  DOCKINFO 0:0,C\n") + Ship("B", "Plain", pad) +
+               Ship("C", "Plain", pad)),
+         "bad.scn:5: DOCKINFO names port 0 twice"},
+        {"DOCKINFO lines that disagree",
+         Ships(Ship("A", "Plain", pad + "  DOCKINFO 0:0,B\n") + Ship("B", "Plain", pad + "  DOCKINFO 0:0,C\n") +
+               Ship("C", "Plain", pad)),
+         "bad.scn:8: DOCKINFO of B does not match the ports' docking"},
+        {"tab shown", Ships(Ship("A", "Plain", pad + "  BASE Luna\tPort:1\n")), "bad.scn:4: unknown base Luna\\tPort"},
+        {"escape shown", "\x1B[31mhello\n", "bad.scn:1: expected a section (BEGIN_...): \\x1B[31mhello"},
         {"NUL",
          "BEGIN_SHIPS\r\nA:Plain\r" + pad + "  KOVICREW A-B" + std::string(1, '\0') + "-30-70-75\nEND\nEND_SHIPS\n",
          "bad.scn:4: NUL character in the line"},
@@ -166,18 +188,25 @@ TEST_F(Scenarios, HostLayoutKeepsWhatItDoesNotInterpretInItsPlace) {
     const std::string camera = "BEGIN_CAMERA\n  TARGET Alpha\n  MODE Extern\n  FOV 40.00\nEND_CAMERA\n";
     const std::string own = "BEGIN_SomePlugin\n  anything  at all\n\n  ; even this\nEND\n";
     const std::string orbit = "BEGIN_MFD Right\n  TYPE Orbit\n  PROJ Ship\nEND_MFD\n";
-    ASSERT_NO_FATAL_FAILURE(LoadScenario(
-        "Begin_Desc\n  Free text\nEnd_Desc\n" + environment + "begin_focus\n  Ship Beta\nend_focus\n" + camera + orbit +
-        own +
-        "Begin_Ships\nAlpha:TestShip\n  status landed Moon\n  base Luna Port:2\n  AFCMODE 7\n  PRPLEVEL 0:1.000000\n"
-        "  NAVFREQ 0 0\n  XPDR 12\n  TESTLINE mine\nend\nBeta:Plain\n  Status Orbiting Moon\n  Rpos 2000000 0 0\n"
-        "  rvel 0 1 0\nEnd\nEnd_Ships\n"));
+    // The host's default lines, as many and in the order they came; a line
+    // that neither the module nor the host takes (NOSUCH) goes.
+    const std::string defaults = "  AFCMODE 7\n  PRPLEVEL 0:1.000000\n  THLEVEL 0:0.500000\n  NAVFREQ 0 0\n"
+                                 "  IDS 0:588 10\n  NAVFREQ 402 94\n  XPDR 12\n  NAVMODE 1 3\n  FLIGHTSTATUS 0\n"
+                                 "  ATTACHED 0:0,Beta\n  XPDR 12\n";
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario("Begin_Desc\n  Free text\n  BEGIN_ANYTHING\nEnd_Desc\n" + environment +
+                     "begin_focus\n  Ship Beta\nend_focus\n" + camera + orbit + own +
+                     "Begin_Ships\nAlpha:TestShip\n  status landed Moon\n  base Luna Port:2\n" + defaults +
+                     "  NOSUCH line\n  TESTLINE mine\nend\nBeta:Plain\n  Status Orbiting Moon\n  Rpos 2000000 0 0\n"
+                     "  rvel 0 1 0\nEnd\nEnd_Ships\n"));
     EXPECT_EQ(oapiGetFocusObject(), Handle("Beta"));
     const std::string saved = host().ScenarioText();
-    EXPECT_EQ(saved, "; saved by the stand-in host\n\nBegin_Desc\n  Free text\nEnd_Desc\n\n" + environment +
-                         "\nBEGIN_FOCUS\n  Ship Beta\nEND_FOCUS\n\n" + camera + "\n" + orbit + "\n" + own +
+    EXPECT_EQ(saved, "; saved by the stand-in host\n\nBegin_Desc\n  Free text\n  BEGIN_ANYTHING\nEnd_Desc\n\n" +
+                         environment + "\nBEGIN_FOCUS\n  Ship Beta\nEND_FOCUS\n\n" + camera + "\n" + orbit + "\n" +
+                         own +
                          "\nBEGIN_SHIPS\nAlpha:TestShip\n  STATUS Landed Moon\n  BASE Luna Port:2\n"
-                         "  HEADING 0.000000\n  AFCMODE 7\n  PRPLEVEL 0:1.000000\n  NAVFREQ 0 0\n  XPDR 12\n"
+                         "  HEADING 0.000000\n" +
+                         defaults +
                          "  TESTLINE mine\nEND\nBeta:Plain\n  STATUS Orbiting Moon\n"
                          "  RPOS 2000000.000000 0.000000 0.000000\n  RVEL 0.000000 1.000000 0.000000\n"
                          "  AROT 0.000000 0.000000 0.000000\n  VROT 0.000000 0.000000 0.000000\nEND\nEND_SHIPS\n");
@@ -214,6 +243,7 @@ TEST_F(Scenarios, LineEndsAndBlanksAreAlikeEverywhere) {
         {"CRLF", replaced('\n', "\r\n", replaced('~', "  ", plain))},
         {"tabs", replaced('~', "\t", plain)},
         {"mixed blanks", replaced('~', " \t\v\f", plain)},
+        {"byte order mark", "\xEF\xBB\xBF" + replaced('~', " ", plain)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,6 +277,11 @@ TEST_F(Scenarios, DockingPersists) {
     EXPECT_EQ(error, "dock.scn:4: A has no docking port 1");
     EXPECT_EQ(oapiGetVesselCount(), 0u) << "nothing half-loaded";
     EXPECT_FALSE(
+        host().LoadScenarioText(Ships(Ship("A", "Plain", pad + "  DOCKINFO 1:0,Two Words\n  DOCKINFO 0:0,B\n") +
+                                      Ship("B", "Plain", pad) + Ship("Two Words", "Plain", pad)),
+                                "dock.scn", &error));
+    EXPECT_EQ(error, "dock.scn:4: A has no docking port 1") << "both lines are taken";
+    EXPECT_FALSE(
         host().LoadScenarioText(Ships(Ship("A", "Plain", pad + "  DOCKINFO 0:0,B\n") + Ship("B", "Plain", pad) +
                                       Ship("C", "Plain", pad + "  DOCKINFO 0:0,B\n")),
                                 "dock.scn", &error));
@@ -254,30 +289,37 @@ TEST_F(Scenarios, DockingPersists) {
 }
 
 // Display sections open their mode on the focus vessel and come back from a
-// save; one of a mode the stand-in lacks is kept as it was.
+// save; one of another TYPE, or of a mode the stand-in lacks, is kept as it
+// was until its display opens one of the host's modes.
 TEST_F(Scenarios, DisplaySectionsRestoreTheFocusVesselsDisplays) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     ASSERT_TRUE(host().LoadPlugin("TestPlugin", nullptr));
-    const std::string absent = "BEGIN_MFD Right\n  TYPE User\n  MODE NOSUCHMODE\nEND_MFD\n";
-    ASSERT_NO_FATAL_FAILURE(LoadScenario("BEGIN_FOCUS\n  Ship Beta\nEND_FOCUS\nbegin_mfd left\n  type user\n"
-                                         "  mode TESTMODE\nend_mfd\n" +
-                                         absent +
-                                         Ships(Ship("Alpha", "Plain", OnPad(1)) + Ship("Beta", "Plain", OnPad(2)))));
-    ASSERT_NE(host().DrawMfd(Handle("Beta"), sim::kLeftDisplay), nullptr);
-    EXPECT_EQ(host().DrawMfd(Handle("Beta"), sim::kLeftDisplay)->RowText(0), "page 1");
-    EXPECT_EQ(host().DrawMfd(Handle("Beta"), sim::kRightDisplay), nullptr);
-    EXPECT_EQ(host().DrawMfd(Handle("Alpha"), sim::kLeftDisplay), nullptr) << "only the focus vessel's";
-    const std::string left = "BEGIN_MFD Left\n  TYPE User\n  MODE TESTMODE\nEND_MFD\n";
-    std::string saved = host().ScenarioText();
-    EXPECT_NE(saved.find("END_FOCUS\n\n" + left + "\n" + absent + "\nBEGIN_PLUGINS"), std::string::npos) << saved;
+    const std::string kept[] = {"BEGIN_MFD Right\n  TYPE User\n  MODE NOSUCHMODE\nEND_MFD\n",
+                                "BEGIN_MFD Right\n  TYPE Surface\nEND_MFD\n"};
+    for (const std::string& right : kept) {
+        SCOPED_TRACE(right);
+        ASSERT_NO_FATAL_FAILURE(
+            LoadScenario("BEGIN_FOCUS\n  Ship Beta\nEND_FOCUS\nbegin_mfd left\n  type user\n"
+                         "  mode TESTMODE\nend_mfd\n" +
+                         right + Ships(Ship("Alpha", "Plain", OnPad(1)) + Ship("Beta", "Plain", OnPad(2)))));
+        ASSERT_NE(host().DrawMfd(Handle("Beta"), sim::kLeftDisplay), nullptr);
+        EXPECT_EQ(host().DrawMfd(Handle("Beta"), sim::kLeftDisplay)->RowText(0), "page 1");
+        EXPECT_EQ(host().DrawMfd(Handle("Beta"), sim::kRightDisplay), nullptr);
+        EXPECT_EQ(host().DrawMfd(Handle("Alpha"), sim::kLeftDisplay), nullptr) << "only the focus vessel's";
+        const std::string left = "BEGIN_MFD Left\n  TYPE User\n  MODE TESTMODE\nEND_MFD\n";
+        std::string saved = host().ScenarioText();
+        EXPECT_NE(saved.find("END_FOCUS\n\n" + left + "\n" + right + "\nBEGIN_PLUGINS"), std::string::npos) << saved;
 
-    ASSERT_TRUE(host().OpenMfd(Handle("Beta"), sim::kRightDisplay, "TESTMODE"));
-    saved = host().ScenarioText();
-    EXPECT_NE(saved.find(left + "\n" + "BEGIN_MFD Right\n  TYPE User\n  MODE TESTMODE\nEND_MFD\n"), std::string::npos)
-        << "the open display takes the kept section's place: " << saved;
-    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
-    EXPECT_NE(host().DrawMfd(Handle("Beta"), sim::kRightDisplay), nullptr);
-    EXPECT_EQ(host().ScenarioText(), saved);
+        ASSERT_TRUE(host().OpenMfd(Handle("Beta"), sim::kRightDisplay, "TESTMODE"));
+        saved = host().ScenarioText();
+        EXPECT_NE(saved.find(left + "\n" + "BEGIN_MFD Right\n  TYPE User\n  MODE TESTMODE\nEND_MFD\n\nBEGIN_PLUGINS"),
+                  std::string::npos)
+            << "the open display takes the kept section's place: " << saved;
+        EXPECT_EQ(saved.find("BEGIN_MFD Right"), saved.rfind("BEGIN_MFD Right")) << "one section per display";
+        ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+        EXPECT_NE(host().DrawMfd(Handle("Beta"), sim::kRightDisplay), nullptr);
+        EXPECT_EQ(host().ScenarioText(), saved);
+    }
 }
 
 } // namespace

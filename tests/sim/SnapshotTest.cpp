@@ -1,6 +1,7 @@
 // Pictures checked against what was recorded: a page's runs at their pixels,
 // colours and font sizes, nothing outside the display; the map's placement
 // of a vessel and the radius of a gate circle.
+#include "HostGdi.h"
 #include "WorldTest.h"
 #include "sim/Snapshots.h"
 

@@ -14,8 +14,8 @@ class WorldTest : public HostFixture {
   protected:
     void StartWorld(sim::HostOptions options = {}) {
         namespace fs = std::filesystem;
-        fs::create_symlink(fs::path(SIM_TEST_MODULES) / "TestShip.dll", Path("modules/TestShip.dll"));
-        fs::create_symlink(fs::path(SIM_TEST_MODULES) / "TestPlugin.dll", Path("modules/plugin/TestPlugin.dll"));
+        LinkFile(fs::path(SIM_TEST_MODULES) / "TestShip.dll", Path("modules/TestShip.dll"));
+        LinkFile(fs::path(SIM_TEST_MODULES) / "TestPlugin.dll", Path("modules/plugin/TestPlugin.dll"));
         options.pluginsGiven = true; // only what the test asks for
         StartHost(options);
     }

@@ -1,10 +1,19 @@
 #include "HostFixture.h"
 
+#include "sim/Platform.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -26,31 +35,74 @@ void LinkFiles(const fs::path& from, const fs::path& to) {
     fs::create_directories(to);
     if (!fs::is_directory(from)) return;
     for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-        if (entry.is_regular_file()) fs::create_symlink(fs::absolute(entry.path()), to / entry.path().filename());
+        if (entry.is_regular_file()) LinkFile(entry.path(), to / entry.path().filename());
     }
+}
+
+// A new folder named `prefix` and a unique ending; "" when none can be made.
+std::string MakeUniqueFolder(const std::string& prefix) {
+#if defined(_WIN32)
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char ending[16];
+        snprintf(ending, sizeof ending, "-%08x", static_cast<unsigned>(random()));
+        std::error_code error;
+        if (fs::create_directory(prefix + ending, error)) return prefix + ending;
+    }
+    return "";
+#else
+    std::string pattern = prefix + "-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    return mkdtemp(buffer.data()) ? buffer.data() : "";
+#endif
 }
 
 } // namespace
 
+// Symbolic links do not work under Wine: there the file is copied.
+void LinkFile(const fs::path& from, const fs::path& to) {
+#if defined(_WIN32)
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+#else
+    fs::create_symlink(fs::absolute(from), to);
+#endif
+}
+
+#if defined(_WIN32)
+LoadedModule::LoadedModule(const std::string& path) {
+    module = reinterpret_cast<void*>(GetModuleHandleA(fs::path(path).filename().string().c_str()));
+}
+LoadedModule::~LoadedModule() {}
+#else
+LoadedModule::LoadedModule(const std::string& path) { module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD); }
+LoadedModule::~LoadedModule() {
+    if (module) dlclose(module);
+}
+#endif
+
+void* LoadedModule::Export(const char* name) const { return sim::platform::ModuleSymbol(module, name); }
+
 void HostFixture::MakeScratch() {
     if (!scratch.empty()) return;
     fs::create_directories(GATE_TEST_SCRATCH);
-    std::string pattern = std::string(GATE_TEST_SCRATCH) + "/" + ScratchName() + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) {
-        ADD_FAILURE() << "cannot make a scratch folder " << pattern;
+    const std::string prefix = std::string(GATE_TEST_SCRATCH) + "/" + ScratchName();
+    scratch = MakeUniqueFolder(prefix);
+    if (scratch.empty()) {
+        ADD_FAILURE() << "cannot make a scratch folder " << prefix;
         return;
     }
-    scratch = buffer.data();
     // The host folder's own files come from the sources, as the build assembles
     // them, so files that earlier runs left in the build's folder play no part.
     const fs::path files = GATE_TEST_FILES;
     const fs::path root = GATE_TEST_ROOT;
     for (const char* folder : {"config", "meshes", "scenarios"}) {
-        fs::create_directories(fs::path(scratch) / folder);
+        // Copied into a folder that does not exist yet (mingw's recursive copy
+        // into an existing one throws).
         if (fs::is_directory(files / folder))
             fs::copy(files / folder, fs::path(scratch) / folder, fs::copy_options::recursive);
+        else
+            fs::create_directories(fs::path(scratch) / folder);
     }
     LinkFiles(root / "modules", fs::path(scratch) / "modules");
     LinkFiles(root / "modules" / "plugin", fs::path(scratch) / "modules" / "plugin");

@@ -2,7 +2,7 @@
 //
 // Every test gets its own folder (config/, meshes/, scenarios/ copied;
 // modules/ and modules/plugin/ real folders whose files are links to the
-// build's module files), so a test may remove a module or write its own world
+// build's module files, copies on Windows), so a test may remove a module or write its own world
 // file before it starts the host, and tests may run in parallel.
 //
 // A trace stream given in the options may be a local of the test body:
@@ -16,7 +16,26 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+// `to` shows the file `from`: a symbolic link, or a copy where links do not work.
+void LinkFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The loaded module file at `path`, as the loader knows it (null when not
+// loaded), and one of its own exports (null when it has none of that name).
+class LoadedModule {
+  public:
+    explicit LoadedModule(const std::string& path);
+    ~LoadedModule();
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+    bool Loaded() const { return module != nullptr; }
+    void* Export(const char* name) const;
+
+  private:
+    void* module = nullptr;
+};
 
 class HostFixture : public ::testing::Test {
   protected:

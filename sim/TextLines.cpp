@@ -1,0 +1,110 @@
+#include "sim/TextLines.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace sim {
+
+bool IsTextBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+std::string TrimBlanks(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && (IsTextBlank(text[begin]) || text[begin] == '\r' || text[begin] == '\n'))
+        ++begin;
+    while (end > begin && (IsTextBlank(text[end - 1]) || text[end - 1] == '\r' || text[end - 1] == '\n'))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+void SplitWord(const std::string& line, std::string* word, std::string* rest) {
+    const std::string text = TrimBlanks(line);
+    size_t blank = 0;
+    while (blank < text.size() && !IsTextBlank(text[blank]))
+        ++blank;
+    *word = text.substr(0, blank);
+    *rest = TrimBlanks(text.substr(blank));
+}
+
+bool TextLineReader::Next(std::string* line) {
+    line->clear();
+    if (nul) return false;
+    if (number == 0) { // a byte order mark starts the text, not its first line
+        const char mark[] = "\xEF\xBB\xBF";
+        int matched = 0;
+        while (matched < 3 && in.peek() == static_cast<unsigned char>(mark[matched])) {
+            in.get();
+            ++matched;
+        }
+        for (int i = 0; i < matched && matched < 3; ++i) // only a part of one: ordinary text
+            *line += mark[i];
+    }
+    bool any = !line->empty();
+    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+        any = true;
+        if (c == '\n') break;
+        if (c == '\r') {
+            if (in.peek() == '\n') in.get();
+            break;
+        }
+        if (c == '\0') {
+            ++number;
+            nul = true;
+            return false;
+        }
+        *line += static_cast<char>(c);
+    }
+    if (!any) return false;
+    ++number;
+    return true;
+}
+
+std::string NulRefusal(const std::string& name, int line) {
+    return name + ":" + std::to_string(line) + ": NUL character in the line";
+}
+
+bool SplitTextLines(const std::string& text, const std::string& name, std::vector<std::string>* lines,
+                    std::string* error) {
+    std::istringstream in(text);
+    TextLineReader reader(in);
+    lines->clear();
+    for (std::string line; reader.Next(&line);)
+        lines->push_back(line);
+    if (!reader.FoundNul()) return true;
+    *error = NulRefusal(name, reader.Number());
+    return false;
+}
+
+bool ReadTextFile(const std::string& path, std::vector<std::string>* lines, bool* opened, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    *opened = static_cast<bool>(in);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return SplitTextLines(text.str(), path, lines, error);
+}
+
+std::string Visible(const std::string& text) {
+    std::string shown;
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        const char* named = c == '\t'   ? "\\t"
+                            : c == '\r' ? "\\r"
+                            : c == '\n' ? "\\n"
+                            : c == '\v' ? "\\v"
+                            : c == '\f' ? "\\f"
+                                        : nullptr;
+        if (named) {
+            shown += named;
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+} // namespace sim

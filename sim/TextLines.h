@@ -1,0 +1,47 @@
+// Lines of the host's text files (scenarios, config/world.cfg,
+// config/host.cfg) and of the runner's scripts, read one way everywhere:
+// LF, CR and CRLF each end a line, a NUL refuses the line it is in, and a
+// UTF-8 byte order mark at the very start is skipped. Blanks between words
+// are spaces, tabs, vertical tabs and form feeds alike.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+bool IsTextBlank(char c);
+std::string TrimBlanks(const std::string& text);
+// The first word of a line and the rest, without their blanks.
+void SplitWord(const std::string& line, std::string* word, std::string* rest);
+
+// Reads a stream line by line; it stops at the end or at a NUL.
+class TextLineReader {
+  public:
+    explicit TextLineReader(std::istream& in_) : in(in_) {}
+    // The next line without its end; false at the end of the text or at a
+    // NUL (then FoundNul, and Number is the NUL's line).
+    bool Next(std::string* line);
+    bool FoundNul() const { return nul; }
+    int Number() const { return number; }
+
+  private:
+    std::istream& in;
+    int number = 0;
+    bool nul = false;
+};
+
+// A whole text's lines; false at a NUL, with "<name>:<line>: NUL character in the line".
+bool SplitTextLines(const std::string& text, const std::string& name, std::vector<std::string>* lines,
+                    std::string* error);
+// A file's lines; false when it cannot be opened (`*opened` false) or at a NUL.
+bool ReadTextFile(const std::string& path, std::vector<std::string>* lines, bool* opened, std::string* error);
+
+std::string NulRefusal(const std::string& name, int line);
+
+// Input quoted in a refusal, with control characters and bytes above 0x7F
+// shown as escapes (\t, \r, \x1B, \xEF) so the reader sees what is there.
+std::string Visible(const std::string& text);
+
+} // namespace sim
