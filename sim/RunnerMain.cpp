@@ -122,8 +122,8 @@ int Finish(Host& host, const Runner& runner, bool clean, bool summary, const std
     // Last, so that the demo ends saying where its pictures are: a folder
     // within the current directory relative to it, any other as it is.
     for (const Runner::PictureFolder& counted : runner.PictureFolders()) {
-        std::string folder = fs::path(counted.folder).lexically_relative(workDirectory).string();
-        if (folder.empty() || folder.compare(0, 2, "..") == 0) folder = counted.folder;
+        std::string folder = fs::path(counted.folder).lexically_relative(workDirectory).generic_string();
+        if (folder.empty() || folder.compare(0, 2, "..") == 0) folder = fs::path(counted.folder).generic_string();
         if (folder.back() != '/') folder += '/';
         std::cout << "gatesim: " << counted.pictures << (counted.pictures == 1 ? " picture" : " pictures") << " in "
                   << folder << std::endl;
