@@ -5,6 +5,7 @@
 #include "WorldTest.h"
 #include "sim/Snapshots.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -166,6 +167,26 @@ TEST_F(MapSnapshot, GridReachesEveryEdge) {
             EXPECT_GT(lines->back(), sim::kMapSize * 3 / 4) << metres;
         }
     }
+}
+
+// A docked pair whose other end lies beyond the picture is joined to the edge.
+TEST_F(MapSnapshot, LinkToAVesselBeyondThePictureReachesTheEdge) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Ref", "Plain", "  STATUS Landed Moon\n  POS 10.0 20.0\n") +
+                                               Ship("Far", "Plain", OnPad(4))))); // 280 m east
+    std::string error;
+    ASSERT_TRUE(host().Dock(Handle("Ref"), 0, Handle("Far"), 0, &error)) << error;
+    Picture p(1, 1, Rgb{0, 0, 0});
+    ASSERT_TRUE(sim::MapPicture("Luna Port", 50, &p, &error)) << error;
+    auto docked = [&](int x) { // the line's colour within a pixel or two of y = 400
+        for (int y = 398; y <= 402; ++y) {
+            const Rgb c = p.At(x, y);
+            if (std::abs(c.r - sim::kMapDocked.r) <= 8 && c.r == c.g && c.g == c.b) return true;
+        }
+        return false;
+    };
+    for (int x : {450, 600, 795})
+        EXPECT_TRUE(docked(x)) << x;
 }
 
 } // namespace
