@@ -174,8 +174,10 @@ const CommandHelp kCommandHelp[] = {
     {"snap", R"(  snap mfd <vessel> left|right <file.png>
                                         a picture of the display with its
                                         buttons and labels, as a cockpit shows
-                                        it; the page is redrawn first, as for
-                                        show mfd (a page's redraw may act)
+                                        it; the page is redrawn first, as by
+                                        show mfd, and acts as it does there
+                                        (the PAX page ends the pair of a ship
+                                        that has left its gate)
   snap hud <vessel> <file.png>          a picture of the HUD line
   snap map <base> <file.png> [<metres>] a map of the base's pads and gates; or
                                         that far (1 to 10000000) to the edges
