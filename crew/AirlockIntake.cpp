@@ -200,6 +200,7 @@ int CrewManager::ProcessIntake() {
     if (!Ready()) return kIntakeNotReady;
     // A person this ship sent out is handed back whatever its own airlock does.
     int tended = TendTransfer();
+    if (tended == kIntakeNothing) tended = TendKept();
     if (tended != kIntakeNothing) return tended;
     if (airlockOpen == 0) return kIntakeNothing;
     AirlockLink& link = Link();

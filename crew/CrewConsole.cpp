@@ -53,6 +53,8 @@ const RefusalText kSendOutRefusals[] = {
     {kEvaCarrierNameTooLong, "Error, docked ship's name is too long for a transfer"},
     {kEvaCarrierNameInUse, "Error, a transfer carrier for the docked ship still exists, transfer failed"},
     {kEvaNoLinkRecord, kNoLinkRecord},
+    {kEvaSameFiguresInFlight,
+     "Error, a person of the same age, pulse and weight is still on the way to another ship, transfer failed"},
 };
 
 const RefusalText kEjectRefusals[] = {

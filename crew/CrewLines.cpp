@@ -169,21 +169,42 @@ int CrewManager::SaveCrewLines(FILEHANDLE scn) const {
 
 // "KOVITRANSIT <carrier name> <crew value> <milliseconds waited>": a person in
 // flight, kept by the sender until the carrier is taken in or handed back.
-int CrewManager::SaveTransitLine(FILEHANDLE scn) const {
-    if (!scn || !TransferWaiting()) return 0;
+namespace {
+
+constexpr const char* kKeptLineKey = "KOVIKEPT";
+
+// "<carrier> <crew value> <ms waited>"
+void WriteTransit(FILEHANDLE scn, const char* key, const CrewTransit& transit) {
     char person[301];
     FormatCrewValue(transit.person, person);
     char value[sizeof transit.carrierName + sizeof person + 16];
     snprintf(value, sizeof value, "%s %s %d", transit.carrierName, person, (int)(transit.waited * 1000.0));
-    oapiWriteScenario_string(scn, kTransitLineKey, value);
-    return 1;
+    oapiWriteScenario_string(scn, key, value);
+}
+
+} // namespace
+
+int CrewManager::SaveTransitLine(FILEHANDLE scn) const {
+    if (!scn) return 0;
+    int written = 0;
+    if (TransferWaiting()) {
+        WriteTransit(scn, kTransitLineKey, transit);
+        written = 1;
+    }
+    for (const CrewTransit& handOver : kept) {
+        if (!handOver.active || (handOver.carrier && !VesselExists(handOver.carrier))) continue;
+        WriteTransit(scn, kKeptLineKey, handOver);
+        written = 1;
+    }
+    return written;
 }
 
 int CrewManager::LoadTransitLine(const char* line) {
     if (!line) return 0;
     char word[kTokenChars + 1];
     const char* rest = FirstWord(line, word);
-    if (!EqualsIgnoreCase(word, kTransitLineKey)) return 0;
+    bool keptLine = EqualsIgnoreCase(word, kKeptLineKey);
+    if (!keptLine && !EqualsIgnoreCase(word, kTransitLineKey)) return 0;
     CrewTransit loaded;
     memset(&loaded, 0, sizeof loaded);
     rest = FirstWord(rest, word);
@@ -200,7 +221,9 @@ int CrewManager::LoadTransitLine(const char* line) {
     loaded.waited = waited > 0.0 && waited <= kTransferWaitLimit ? waited : 0.0;
     MakeTransitRecord(*this, loaded.person, loaded.record);
     loaded.active = 1;
-    transit = loaded; // the carrier is looked for once every vessel exists
+    // The carrier is looked for once every vessel exists.
+    if (keptLine) return Keep(loaded) ? 1 : 0;
+    transit = loaded;
     return 1;
 }
 

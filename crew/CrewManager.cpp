@@ -45,7 +45,7 @@ int CrewManager::Init(OBJHANDLE vessel) {
     int linked = AirlockLinkTable[index].InitLink(vessel);
     if (linked != 1) return linked;
 
-    memset(this, 0, sizeof *this);
+    memset(static_cast<void*>(this), 0, sizeof *this);
     maxSeats = 8;
     scenarioLineCount = -1;
     weightUpdatesMass = 1;
@@ -56,6 +56,7 @@ int CrewManager::Init(OBJHANDLE vessel) {
     ejectVelocity = VECTOR3{0, 2, 0};
     vesselHandle = vessel;
     linkIndex = index;
+    AirlockLinkTable[index].owner = this;
     state = 1;
     if (index == nextLinkIndex && nextLinkIndex < kAirlockLinkCount - 1) ++nextLinkIndex;
     return 1;

@@ -34,8 +34,9 @@ enum EvaResult {
     kEvaNotReady = -6,        // crew manager not ready or spawn failed
     kEvaTransferPending = -7, // this ship's earlier transfer is still on its way
     kEvaCarrierNameTooLong = -8,
-    kEvaCarrierNameInUse = -9, // a vessel of the carrier's name exists already
-    kEvaNoLinkRecord = -10,    // not ready: every link record belongs to a live vessel
+    kEvaCarrierNameInUse = -9,     // a vessel of the carrier's name exists already
+    kEvaNoLinkRecord = -10,        // not ready: every link record belongs to a live vessel
+    kEvaSameFiguresInFlight = -11, // a person of equal age, pulse and weight is on the way to another ship
 };
 
 // Results of ProcessIntake.
@@ -72,6 +73,9 @@ struct CrewTransit {
 };
 
 constexpr double kTransferWaitLimit = 1.0; // seconds a sender waits for the addressee
+// Hand-overs of other ships' carriers a ship looks after: records it
+// displaced from the transfer file, and transfers of a removed sender.
+constexpr int kKeptHandOvers = 8;
 
 // A "KOVICREW" line that an unready manager could not take, kept to be saved back.
 struct HeldCrewLine {
@@ -107,6 +111,14 @@ struct CrewManager {
     CrewTransit transit;  // a person on the way to another ship
     char outcomeName[50]; // the person of the last transfer outcome the intake reported
     char outcomePeer[40]; // the ship or carrier named in that report
+    // Carriers of other ships whose person this ship keeps: it posts their
+    // record again when the transfer file is free, and after
+    // kTransferWaitLimit puts the person on foot beside itself.
+    CrewTransit kept[kKeptHandOvers];
+
+    // A removed ship leaves its person in flight and the hand-overs it keeps
+    // to another ship of the module, or else puts them on foot where their carrier stands.
+    ~CrewManager();
 
     // Configuration.
     int Init(OBJHANDLE vessel);
@@ -146,9 +158,12 @@ struct CrewManager {
     // Scenario lines ("KOVICREW").
     int SaveCrewLines(FILEHANDLE scn) const;
     int LoadCrewLine(const char* line);
-    // The transfer in flight ("KOVITRANSIT"): saved while its carrier waits.
+    // The transfer in flight ("KOVITRANSIT") and the kept hand-overs
+    // ("KOVIKEPT"), same value: saved while their carriers wait.
     int SaveTransitLine(FILEHANDLE scn) const;
     int LoadTransitLine(const char* line);
+    // Keeps another ship's hand-over; false when every slot is taken.
+    bool Keep(const CrewTransit& handOver);
 
     // People leaving and entering. Results: EvaResult / IntakeResult.
     int EvaOrTransfer(const char* name);
@@ -171,6 +186,7 @@ struct CrewManager {
     int TendTransfer();                                            // an IntakeResult, kIntakeNothing while it waits
     int ReturnTransfer();                                          // back aboard, or on foot beside the ship
     int ResolveStranded();                                         // the link's stranded carrier: on foot or removed
+    int TendKept();                                                // an IntakeResult for the first kept one resolved
 };
 
 // A crew ship's scenario block, as its clbkLoadStateEx / clbkSaveState hand it

@@ -129,6 +129,18 @@ int SpawnCarrier(AirlockLink& link, OBJHANDLE partner, const Person& person, con
     return kSpawnedCarrier;
 }
 
+// The EVA record and the vessel it names: a person on foot of the crew add-on.
+int CreateOnFoot(const Person& person, const char* suitMesh, int ejectFlag, const VESSELSTATUS& status,
+                 const VECTOR3* rotation) {
+    VesselName name;
+    snprintf(name, sizeof name, "%s%s", kEvaPrefix, person.label);
+    FillRecord(crewRecordArea, name, person.age, person.pulse, person.setting, person.weight, ejectFlag);
+    CopyCrewText(crewRecordArea.suitMesh, sizeof crewRecordArea.suitMesh, suitMesh, kRecordTextChars);
+    // The crew add-on's new vessel takes its identity from this file.
+    if (!WriteCrewRecord(kEvaRecordFile)) return kSpawnRecordNotWritten;
+    return CreateCrewVessel(name, status, rotation) ? kSpawnedEva : kSpawnEvaRefused;
+}
+
 int SpawnEva(const AirlockLink& link, const Person& person, const char* suitMesh, const VECTOR3* position,
              const VECTOR3* rotation, const VECTOR3* velocity) {
     VESSEL& own = *link.vessel;
@@ -143,14 +155,7 @@ int SpawnEva(const AirlockLink& link, const Person& person, const char* suitMesh
     status.rvel =
         VECTOR3{status.rvel.x + globalOffset.x, status.rvel.y + globalOffset.y, status.rvel.z + globalOffset.z};
     own.Local2Rel(position ? *position : kZero, status.rpos);
-
-    VesselName name;
-    snprintf(name, sizeof name, "%s%s", kEvaPrefix, person.label);
-    FillRecord(crewRecordArea, name, person.age, person.pulse, person.setting, person.weight, link.ejectFlag);
-    CopyCrewText(crewRecordArea.suitMesh, sizeof crewRecordArea.suitMesh, suitMesh, kRecordTextChars);
-    // The crew add-on's new vessel takes its identity from this file.
-    if (!WriteCrewRecord(kEvaRecordFile)) return kSpawnRecordNotWritten;
-    return CreateCrewVessel(name, status, rotation) ? kSpawnedEva : kSpawnEvaRefused;
+    return CreateOnFoot(person, suitMesh, link.ejectFlag, status, rotation);
 }
 
 // ---- Rotation ---------------------------------------------------------------
@@ -284,6 +289,12 @@ void MakeTransitRecord(const CrewManager& crew, const CrewMember& person, CrewTr
     FillRecord(record, name, age, pulse, setting, (int)person.weight, 0);
 }
 
+int SpawnOnFootAt(const VESSEL& place, const char* label, const CrewTransferRecord& person, const char* suitMesh) {
+    Person who = {label, person.age, person.setting, person.pulse, person.weight};
+    ClampRecordFigures(who.age, who.setting, who.pulse);
+    return CreateOnFoot(who, suitMesh, 0, CrewVesselStatus(place), nullptr);
+}
+
 void OrientCrewVessel(const VECTOR3& rotation, OBJHANDLE vessel) {
     VESSEL* crewVessel = vessel ? oapiGetVesselInterface(vessel) : nullptr;
     if (!crewVessel) return;
@@ -317,7 +328,21 @@ int CrewManager::EvaOrTransfer(const char* name) {
         if (TransferWaiting()) return kEvaTransferPending;
         memset(&transit, 0, sizeof transit); // taken in since the last step
     }
-    return FinishLeaving(*this, slot, SpawnMember(*this, slot, &evaPosition, &evaRotation, nullptr));
+    DisplacedHandOver displaced = {};
+    if (docked == 2) {
+        // A carrier takes the file's record when its figures fit: two in flight
+        // with equal figures could each take the other's person.
+        const CrewMember& member = roster[slot];
+        int age = member.age, setting = crewRecordSetting, pulse = member.pulse;
+        ClampRecordFigures(age, setting, pulse);
+        if (SameFiguresInFlight(age, pulse, (int)member.weight)) return kEvaSameFiguresInFlight;
+        displaced = FindDisplaced();
+    }
+    int spawned = SpawnMember(*this, slot, &evaPosition, &evaRotation, nullptr);
+    // The new record replaced another carrier's hand-over: this ship keeps it
+    // and posts it again once the file is free.
+    if (spawned == kSpawnedCarrier || spawned == kCarrierWithoutInterface) KeepDisplaced(*this, displaced);
+    return FinishLeaving(*this, slot, spawned);
 }
 
 int CrewManager::EjectMember(const char* name) {

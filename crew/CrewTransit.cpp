@@ -30,6 +30,28 @@ void PostRecord(const CrewTransferRecord& record) {
     WriteCrewRecord(kTransferRecordFile);
 }
 
+// The transit's record may go into the transfer file: the file is absent,
+// holds no waiting carrier's hand-over, or holds a stale one that fits this
+// carrier's figures (no other waiting carrier has them) but is not its record.
+bool MayPost(const CrewTransit& transit) {
+    CrewTransferRecord posted;
+    if (!ReadCrewRecordFile(kTransferRecordFile, posted)) return true;
+    if (RecordFitsCarrier(posted, transit.carrier)) return !SameRecord(posted, transit.record);
+    return !WaitingCarrierFitting(posted);
+}
+
+void RemoveFileHolding(const CrewTransferRecord& record) {
+    CrewTransferRecord posted;
+    if (ReadCrewRecordFile(kTransferRecordFile, posted) && SameRecord(posted, record))
+        HostRemoveFile(kTransferRecordFile);
+}
+
+// After a load: the transit's carrier by its name, when it still holds the person.
+void FindCarrierAgain(CrewTransit& transit) {
+    OBJHANDLE carrier = oapiGetObjectByName(transit.carrierName);
+    if (carrier && RecordFitsCarrier(transit.record, carrier)) transit.carrier = carrier;
+}
+
 // The person's name from a record name "Kovi_" + label.
 void NameOfRecord(const CrewTransferRecord& record, char (&label)[kCrewLabelSize], char (&name)[50]) {
     size_t prefix = strlen(kEvaPrefix);
@@ -48,18 +70,74 @@ bool RecordFitsCarrier(const CrewTransferRecord& record, OBJHANDLE carrier) {
     return figures[0] == record.age && figures[1] == record.pulse && figures[2] == record.weight;
 }
 
-bool TransferFileFree() {
-    CrewTransferRecord posted;
-    if (!ReadCrewRecordFile(kTransferRecordFile, posted)) return true;
+OBJHANDLE WaitingCarrierFitting(const CrewTransferRecord& record) {
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (!vessel) continue;
         char name[96] = {0};
         oapiGetObjectName(vessel, name, sizeof name);
-        if (strncmp(name, kCarrierPrefix, strlen(kCarrierPrefix)) == 0 && RecordFitsCarrier(posted, vessel))
-            return false;
+        if (strncmp(name, kCarrierPrefix, strlen(kCarrierPrefix)) == 0 && RecordFitsCarrier(record, vessel))
+            return vessel;
     }
-    return true;
+    return nullptr;
+}
+
+bool SameFiguresInFlight(int age, int pulse, int weight) {
+    CrewTransferRecord figures = {};
+    figures.age = age;
+    figures.pulse = pulse;
+    figures.weight = weight;
+    return WaitingCarrierFitting(figures) != nullptr;
+}
+
+bool TransferFileFree() {
+    CrewTransferRecord posted;
+    return !ReadCrewRecordFile(kTransferRecordFile, posted) || !WaitingCarrierFitting(posted);
+}
+
+DisplacedHandOver FindDisplaced() {
+    DisplacedHandOver displaced = {};
+    if (ReadCrewRecordFile(kTransferRecordFile, displaced.record))
+        displaced.carrier = WaitingCarrierFitting(displaced.record);
+    return displaced;
+}
+
+void KeepDisplaced(CrewManager& crew, const DisplacedHandOver& displaced) {
+    if (!displaced.carrier || !VesselExists(displaced.carrier)) return;
+    CrewTransit handOver;
+    memset(&handOver, 0, sizeof handOver);
+    handOver.carrier = displaced.carrier;
+    oapiGetObjectName(displaced.carrier, handOver.carrierName, sizeof handOver.carrierName);
+    handOver.carrierName[sizeof handOver.carrierName - 1] = '\0';
+    handOver.record = displaced.record;
+    char label[kCrewLabelSize];
+    char name[50];
+    NameOfRecord(displaced.record, label, name);
+    CopyCrewText(handOver.person.name, sizeof handOver.person.name, name);
+    const char* dash = strchr(label, '-');
+    if (dash)
+        CopyCrewText(handOver.person.miscId, sizeof handOver.person.miscId, label,
+                     (size_t)(dash - label) < (size_t)kCrewMiscIdChars ? (size_t)(dash - label) : kCrewMiscIdChars);
+    handOver.person.age = displaced.record.age;
+    handOver.person.pulse = displaced.record.pulse;
+    handOver.person.weight = displaced.record.weight;
+    handOver.active = 1;
+    crew.Keep(handOver);
+}
+
+bool CrewManager::Keep(const CrewTransit& handOver) {
+    for (CrewTransit& slot : kept) {
+        if (slot.active && strcmp(slot.carrierName, handOver.carrierName) == 0 &&
+            SameRecord(slot.record, handOver.record))
+            return true; // kept already
+    }
+    for (CrewTransit& slot : kept) {
+        if (slot.active) continue;
+        slot = handOver;
+        slot.waited = 0.0;
+        return true;
+    }
+    return false;
 }
 
 int SpawnOnFoot(CrewManager& crew, const char* label, int age, int setting, int pulse, int weight) {
@@ -85,12 +163,20 @@ void BeginTransit(CrewManager& crew, int slot) {
 bool CrewManager::TransferWaiting() const { return transit.active && (!transit.carrier || CarrierStillThere(transit)); }
 
 void CrewManager::ResumeTransfer() {
-    if (!Ready() || !transit.active || transit.carrier) return;
-    OBJHANDLE carrier = oapiGetObjectByName(transit.carrierName);
-    if (!carrier || !RecordFitsCarrier(transit.record, carrier)) return;
-    transit.carrier = carrier;
+    if (!Ready()) return;
+    for (CrewTransit& handOver : kept) {
+        if (!handOver.active || handOver.carrier) continue;
+        FindCarrierAgain(handOver);
+        // Without its carrier the person is not here: its sender hands them back.
+        if (!handOver.carrier)
+            memset(&handOver, 0, sizeof handOver);
+        else if (MayPost(handOver))
+            PostRecord(handOver.record);
+    }
+    if (!transit.active || transit.carrier) return;
+    FindCarrierAgain(transit);
     // The file may be gone (taken after the save) or hold an older record.
-    if (TransferFileFree()) PostRecord(transit.record);
+    if (transit.carrier && MayPost(transit)) PostRecord(transit.record);
 }
 
 int CrewManager::TendTransfer() {
@@ -104,8 +190,75 @@ int CrewManager::TendTransfer() {
     // A carrier that a load did not bring back holds nobody: the person is only here.
     bool waiting = transit.carrier && oapiGetObjectByName(AddresseeOf(transit)) && transit.waited <= kTransferWaitLimit;
     if (!waiting) return ReturnTransfer();
-    if (TransferFileFree()) PostRecord(transit.record);
+    if (MayPost(transit)) PostRecord(transit.record);
     return kIntakeNothing;
+}
+
+int CrewManager::TendKept() {
+    for (CrewTransit& handOver : kept) {
+        if (!handOver.active) continue;
+        handOver.waited += oapiGetSimStep();
+        if (!handOver.carrier) FindCarrierAgain(handOver);
+        if (!handOver.carrier || !CarrierStillThere(handOver)) {
+            memset(&handOver, 0, sizeof handOver); // resolved by another ship
+            continue;
+        }
+        if (oapiGetObjectByName(AddresseeOf(handOver)) && handOver.waited <= kTransferWaitLimit) {
+            if (MayPost(handOver)) PostRecord(handOver.record);
+            continue;
+        }
+        char label[kCrewLabelSize];
+        BuildCrewLabel(handOver.person, label);
+        const CrewTransferRecord& record = handOver.record;
+        if (SpawnOnFoot(*this, label, record.age, record.setting, record.pulse, record.weight) != kSpawnedEva)
+            continue; // tried again at the next step
+        oapiDeleteVessel(handOver.carrier, nullptr);
+        RemoveFileHolding(record);
+        CopyCrewText(outcomeName, sizeof outcomeName, handOver.person.name);
+        CopyCrewText(outcomePeer, sizeof outcomePeer, handOver.carrierName);
+        memset(&handOver, 0, sizeof handOver);
+        return kIntakeStrandedOnFoot;
+    }
+    return kIntakeNothing;
+}
+
+namespace {
+
+// A removed ship's carrier with nobody left to look after it: the person
+// steps out where the carrier stands, in the addressee's airlock.
+void StepOutOfCarrier(const CrewManager& crew, const CrewTransit& handOver) {
+    VESSEL* place = oapiGetVesselInterface(handOver.carrier);
+    if (!place) return;
+    char label[kCrewLabelSize];
+    BuildCrewLabel(handOver.person, label);
+    if (SpawnOnFootAt(*place, label, handOver.record, crew.suitMesh) != kSpawnedEva) return;
+    oapiDeleteVessel(handOver.carrier, nullptr);
+    RemoveFileHolding(handOver.record);
+}
+
+// Another ready manager of the module whose vessel exists.
+CrewManager* Adopter(const CrewManager& leaving) {
+    for (AirlockLink& link : AirlockLinkTable) {
+        CrewManager* other = link.owner;
+        if (other && other != &leaving && other->Ready() && VesselExists(other->vesselHandle)) return other;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CrewManager::~CrewManager() {
+    if ((state & 1) && Link().owner == this) Link().owner = nullptr;
+    if (state != 3) return;
+    CrewTransit leaving[kKeptHandOvers + 1];
+    int n = 0;
+    if (TransferWaiting() && transit.carrier) leaving[n++] = transit;
+    for (const CrewTransit& handOver : kept)
+        if (handOver.active && handOver.carrier && CarrierStillThere(handOver)) leaving[n++] = handOver;
+    CrewManager* adopter = n > 0 ? Adopter(*this) : nullptr;
+    for (int i = 0; i < n; ++i) {
+        if (!adopter || !adopter->Keep(leaving[i])) StepOutOfCarrier(*this, leaving[i]);
+    }
 }
 
 int CrewManager::ReturnTransfer() {
@@ -139,7 +292,19 @@ int CrewManager::ResolveStranded() {
     oapiGetObjectName(carrier, outcomePeer, sizeof outcomePeer);
     outcomePeer[sizeof outcomePeer - 1] = '\0';
     CrewTransferRecord record;
-    bool known = ReadCrewRecordFile(kTransferRecordFile, record) && RecordFitsCarrier(record, carrier);
+    bool posted = ReadCrewRecordFile(kTransferRecordFile, record);
+    bool known = posted && RecordFitsCarrier(record, carrier);
+    if (!known) {
+        // While the file holds another waiting carrier's hand-over, or has been
+        // seen free only once, a ship that keeps this carrier's record may still
+        // post it: the carrier stays watched.
+        bool busy = posted && WaitingCarrierFitting(record);
+        if (busy || link.strandedFreeSeen != carrier) {
+            if (!busy) link.strandedFreeSeen = carrier;
+            link.strandedCarrier = carrier;
+            return kIntakeNothing;
+        }
+    }
     outcomeName[0] = '\0';
     if (known) {
         char label[kCrewLabelSize];

@@ -12,7 +12,23 @@ void BuildCrewLabel(const CrewMember& member, char (&label)[kCrewLabelSize]);
 // Sends a person out on foot beside the crew's vessel at its EVA placement,
 // whatever is docked. A SpawnResult.
 int SpawnOnFoot(CrewManager& crew, const char* label, int age, int setting, int pulse, int weight);
+// Sends a person out on foot where `place` stands (the place of a carrier),
+// through the crew add-on's EVA file. A SpawnResult.
+int SpawnOnFootAt(const VESSEL& place, const char* label, const CrewTransferRecord& person, const char* suitMesh);
 // Roster entry `slot` has just left in the carrier the link's last spawn made.
 void BeginTransit(CrewManager& crew, int slot);
 // The transfer record a person in flight travels with, as the carrier spawn writes it.
 void MakeTransitRecord(const CrewManager& crew, const CrewMember& person, CrewTransferRecord& record);
+// The waiting carrier whose "K-Ov" figures the record fits, or null.
+OBJHANDLE WaitingCarrierFitting(const CrewTransferRecord& record);
+// A carrier with these figures waits already: a second one would make the
+// transfer file's hand-over fit both.
+bool SameFiguresInFlight(int age, int pulse, int weight);
+// The record the transfer file holds when it is the hand-over of a waiting
+// carrier, about to be replaced: kept by `crew` until that carrier is resolved.
+struct DisplacedHandOver {
+    OBJHANDLE carrier;
+    CrewTransferRecord record;
+};
+DisplacedHandOver FindDisplaced();
+void KeepDisplaced(CrewManager& crew, const DisplacedHandOver& displaced);

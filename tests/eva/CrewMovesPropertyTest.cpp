@@ -2,10 +2,12 @@
 // people on foot: keys, walks, asking to go in, docking, pairing through the
 // PAX page, take-offs and landings, steps, saves and loads (also of older
 // saves), and receivers that fill up or are deleted while a carrier is on its
-// way. After every action each person is in exactly one place (a roster, a
-// transfer in flight kept by its sender, a person on foot, or a carrier
-// nobody keeps whose transfer file holds them), and no carrier waits longer
-// than kCarrierBound.
+// way, and senders deleted while their person is in flight. Pairs of people
+// share age, pulse and weight. After every action each person is in exactly
+// one place (a roster, a person on foot, or a carrier: kept by its sender or
+// by a ship that looks after its hand-over, or whose transfer file holds
+// them), nobody transferred arrives at a ship they were not sent to, and no
+// carrier waits longer than kCarrierBound.
 //
 // CREW_MOVES_RUNS, CREW_MOVES_ACTIONS and CREW_MOVES_FIRST_SEED raise the
 // number of runs and actions for a long run by hand; CI runs the defaults.
@@ -24,8 +26,10 @@ namespace {
 constexpr int kDefaultRuns = 200;
 constexpr int kDefaultActions = 40;
 constexpr int kPeople = 22;
-// The sender hands a person back after 1 s, a receiver resolves a carrier it
-// has watched for 2 s; one scan interval and one step of slack on top.
+// The sender hands a person back after 1 s; a ship that takes over the
+// hand-over of a deleted sender, within that second, resolves it after 1 s
+// more; a receiver resolves a carrier it has watched for 2 s. One scan
+// interval and one step of slack on top.
 constexpr double kCarrierBound = 2.0 + 0.3 + 0.3;
 
 const char* const kShips[] = {"Gate1", "Gate2", "Lander1", "Lander2"};
@@ -49,6 +53,16 @@ bool IsLander(const std::string& ship) { return ship.rfind("Lander", 0) == 0; }
 
 std::string PersonName(int i) { return "P" + std::to_string(i); }
 std::string PersonMiscId(int i) { return i % 3 == 0 ? "" : "C" + std::to_string(i); }
+// Age, pulse and weight are 20, 60 and 60 plus this: P0 and P11 are alike, and so on.
+int PersonFigure(int i) { return i % 11; }
+
+// The person of a report "misc \"name\" aged N was transfered to our ship", else empty.
+std::string TransferredIn(const std::string& hud) {
+    if (hud.find("was transfered to our ship") == std::string::npos) return "";
+    size_t open = hud.find('"');
+    size_t close = open == std::string::npos ? open : hud.find('"', open + 1);
+    return close == std::string::npos ? "" : hud.substr(open + 1, close - open - 1);
+}
 
 // The person's name in a label "misc id-name" or "name", '_' read as a space.
 std::string NameOfLabel(std::string label) {
@@ -89,12 +103,18 @@ class CrewMoves : public EvaTest {
     std::vector<std::string> Addressees();
     void LoadWorld(const Save& save, const char* outcome);
     void CountOutcomes(const std::map<std::string, std::string>& before);
+    // Who is in flight to which ship, from the senders' and keepers' lines.
+    void NoteAddressees();
+    // Lines of a vessel's block that hold a person in flight: "<carrier> <crew value> <ms>".
+    std::vector<std::string> InFlightValues(OBJHANDLE vessel);
 
     std::map<std::string, int> outcomes; // what the runs did, so the test shows it reached its paths
     std::vector<std::string> log;
-    std::vector<Save> saves;          // of this run
-    std::set<std::string> people;     // who exists now
-    std::map<OBJHANDLE, double> seen; // carrier -> sim time it was first seen
+    std::vector<Save> saves;                   // of this run
+    std::set<std::string> people;              // who exists now
+    std::map<OBJHANDLE, double> seen;          // carrier -> sim time it was first seen
+    std::map<std::string, std::string> sentTo; // person in flight -> the ship their carrier is addressed to
+    std::string misrouted;                     // a person who arrived where they were not sent
     std::mt19937 random;
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
@@ -131,7 +151,8 @@ void CrewMoves::StartRun() {
             continue;
         }
         --seats[place];
-        crew[place] += CrewLine(PersonMiscId(i), PersonName(i), 20 + i, 60 + i, 60 + i);
+        int f = PersonFigure(i);
+        crew[place] += CrewLine(PersonMiscId(i), PersonName(i), 20 + f, 60 + f, 60 + f);
     }
     const std::string gate2 = "Gate2:KoviBase\n  STATUS Landed Moon\n  BASE Luna Port:4\n" + crew[1] + "END\n";
     ASSERT_NO_FATAL_FAILURE(LoadScenario("BEGIN_SHIPS\n" + TowerBlock("Gate1", crew[0]) + gate2 +
@@ -140,7 +161,8 @@ void CrewMoves::StartRun() {
     for (int i : onFoot) {
         std::string misc = PersonMiscId(i);
         std::string vesselName = "Kovi_" + (misc.empty() ? "" : misc + "-") + PersonName(i);
-        MakeWalker(vesselName, 20 + i, 60 + i, 60 + i, Chance(0.5), kShips[Pick(kShipCount)]);
+        int f = PersonFigure(i);
+        MakeWalker(vesselName, 20 + f, 60 + f, 60 + f, Chance(0.5), kShips[Pick(kShipCount)]);
     }
 }
 
@@ -156,6 +178,24 @@ std::vector<std::string> CrewMoves::BlockValues(OBJHANDLE vessel, const std::str
         values.push_back(rest.substr(rest.find_first_not_of(' ')));
     }
     return values;
+}
+
+std::vector<std::string> CrewMoves::InFlightValues(OBJHANDLE vessel) {
+    std::vector<std::string> values = BlockValues(vessel, "KOVITRANSIT");
+    for (const std::string& value : BlockValues(vessel, "KOVIKEPT"))
+        values.push_back(value);
+    return values;
+}
+
+void CrewMoves::NoteAddressees() {
+    for (const std::string& ship : LiveShips()) {
+        for (const std::string& value : InFlightValues(Handle(ship))) {
+            std::istringstream words(value);
+            std::string carrier, person;
+            words >> carrier >> person;
+            sentTo[NameOfCrewValue(person)] = carrier.substr(5);
+        }
+    }
 }
 
 std::vector<OBJHANDLE> CrewMoves::VesselsNamed(const char* prefix) {
@@ -187,6 +227,7 @@ void CrewMoves::LoadWorld(const Save& save, const char* outcome) {
     ASSERT_NO_FATAL_FAILURE(LoadScenario(save.text));
     people = save.people;
     seen.clear();
+    sentTo.clear();
     ++outcomes[outcome];
 }
 
@@ -201,11 +242,16 @@ void CrewMoves::CountOutcomes(const std::map<std::string, std::string>& before) 
                                         "was stranded in",
                                         "held nobody known",
                                         "still waiting",
-                                        "carrier for the docked ship still exists"};
+                                        "carrier for the docked ship still exists",
+                                        "same age, pulse and weight"};
     for (const auto& [ship, hud] : before) {
         if (!host().FindVessel(ship)) continue;
         std::string now = Hud(ship);
         if (now == hud) continue;
+        std::string arrived = TransferredIn(now);
+        auto sent = sentTo.find(arrived);
+        if (sent != sentTo.end() && sent->second != ship && misrouted.empty())
+            misrouted = arrived + " arrived in " + ship + ", sent to " + sent->second;
         for (const char* kind : kinds)
             if (now.find(kind) != std::string::npos) ++outcomes[kind];
     }
@@ -222,7 +268,8 @@ void CrewMoves::Act() {
     std::vector<std::string> addressees = Addressees();
     std::vector<std::string> busy = addressees; // ships a transfer in flight concerns
     for (const std::string& ship : ships)
-        if (!BlockValues(Handle(ship), "KOVITRANSIT").empty()) busy.push_back(ship);
+        if (!InFlightValues(Handle(ship)).empty()) busy.push_back(ship);
+    NoteAddressees();
     std::vector<OBJHANDLE> walkers = VesselsNamed("Kovi_");
     std::ostringstream what;
     int kind = Pick(14);
@@ -273,16 +320,16 @@ void CrewMoves::Act() {
             for (const std::string& addressee : addressees)
                 if (addressee == ship) ++outcomes["take-off while a carrier waits"];
         }
-    } else if (kind == 9 && !addressees.empty() && Chance(0.4)) { // a receiver is deleted
-        const std::string ship = PickOf(addressees);
+    } else if (kind == 9 && !busy.empty() && Chance(0.4)) { // a receiver or a sender is deleted
+        const std::string ship = PickOf(busy);
         OBJHANDLE handle = Handle(ship);
-        // A sender's person in flight is not lost with it here: that is the sender's own to resolve.
-        if (!BlockValues(handle, "KOVITRANSIT").empty()) return;
-        what << "delete receiver " << ship;
+        // Its crew goes with it; a person it keeps in flight does not.
+        bool sender = !InFlightValues(handle).empty();
+        what << (sender ? "delete sender " : "delete receiver ") << ship;
         for (const std::string& value : BlockValues(handle, "KOVICREW"))
             people.erase(NameOfCrewValue(value));
         oapiDeleteVessel(handle, nullptr);
-        ++outcomes["receiver deleted"];
+        ++outcomes[sender ? "sender deleted" : "receiver deleted"];
     } else if (kind == 10 && Chance(0.5)) { // save, then later load it, an older one, or the same in a new run
         saves.push_back(Save{host().ScenarioText(), people});
         if (saves.back().text.find("KOVITRANSIT") != std::string::npos) ++outcomes["saved while a carrier waits"];
@@ -321,7 +368,9 @@ void CrewMoves::Act() {
 
 std::map<std::string, int> CrewMoves::Census() {
     std::map<std::string, int> places;
-    std::set<std::string> kept; // carriers whose person a sender keeps
+    // A carrier is one place, whoever keeps its person: its sender, a ship
+    // that looks after its hand-over, or the transfer file.
+    std::map<std::string, std::set<std::string>> inCarrier;
     std::vector<OBJHANDLE> carriers;
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
@@ -333,27 +382,28 @@ std::map<std::string, int> CrewMoves::Census() {
         } else {
             for (const std::string& value : BlockValues(vessel, "KOVICREW"))
                 ++places[NameOfCrewValue(value)];
-            // "<carrier> <crew value> <ms>"
-            for (const std::string& value : BlockValues(vessel, "KOVITRANSIT")) {
+            for (const std::string& value : InFlightValues(vessel)) {
                 std::istringstream words(value);
                 std::string carrier, person;
                 words >> carrier >> person;
-                kept.insert(carrier);
-                ++places[NameOfCrewValue(person)];
+                inCarrier[carrier].insert(NameOfCrewValue(person));
             }
         }
     }
     ExchangeRecord posted = ReadRecord("config/KovitmpT.cfg");
     for (OBJHANDLE carrier : carriers) {
-        if (kept.count(NameOf(carrier)) || !posted.found) continue;
+        if (inCarrier.count(NameOf(carrier)) || !posted.found) continue;
         VESSEL* v = oapiGetVesselInterface(carrier);
         DWORD points = v->AttachmentCount(true);
         VECTOR3 figures, dir, rot;
         v->GetAttachmentParams(v->GetAttachmentHandle(true, points - 1), figures, dir, rot);
         if ((int)figures.x == posted.record.age && (int)figures.y == posted.record.pulse &&
             (int)figures.z == posted.record.weight)
-            ++places[NameOfLabel(std::string(posted.record.name).substr(5))];
+            inCarrier[NameOf(carrier)].insert(NameOfLabel(std::string(posted.record.name).substr(5)));
     }
+    for (const auto& [carrier, held] : inCarrier)
+        for (const std::string& person : held)
+            ++places[person];
     return places;
 }
 
@@ -371,6 +421,7 @@ void CrewMoves::Check(uint32_t seed) {
         ASSERT_EQ(places[person], 1) << "seed " << seed << ": " << person << " after\n" << Describe();
     }
     ASSERT_EQ(places.size(), people.size()) << "seed " << seed << ": somebody unknown after\n" << Describe();
+    ASSERT_EQ(misrouted, "") << "seed " << seed << " after\n" << Describe();
 
     double now = oapiGetSimTime();
     std::map<OBJHANDLE, double> still;
@@ -388,6 +439,8 @@ void CrewMoves::RunOnce(uint32_t seed) {
     log.clear();
     saves.clear();
     seen.clear();
+    sentTo.clear();
+    misrouted.clear();
     ASSERT_NO_FATAL_FAILURE(StartRun());
     int actions = EnvOr("CREW_MOVES_ACTIONS", kDefaultActions);
     for (int a = 0; a < actions; ++a) {
@@ -407,12 +460,11 @@ TEST_F(CrewMoves, NobodyIsLostOrDoubledAndNoCarrierWaitsLong) {
     for (const auto& [kind, count] : outcomes)
         std::printf("  %-42s %d\n", kind.c_str(), count);
     // Reached by the default run. A sender that is full when its person comes
-    // back is seldom reached (TransitTest has it); the stranded carriers of a
-    // sender that is gone are left to TransitTest too: no sender is deleted here.
-    for (const char* kind :
-         {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship", "was transfered to our ship",
-          "is back aboard", "reload", "restart", "older save loaded", "saved while a carrier waits",
-          "older save with a carrier loaded", "receiver deleted", "take-off while a carrier waits", "PAX pressed"})
+    // back is seldom reached (TransitTest has it).
+    for (const char* kind : {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship",
+                             "was transfered to our ship", "is back aboard", "reload", "restart", "older save loaded",
+                             "saved while a carrier waits", "older save with a carrier loaded", "receiver deleted",
+                             "sender deleted", "take-off while a carrier waits", "PAX pressed"})
         EXPECT_GE(outcomes[kind], 3) << "the runs seldom reach: " << kind;
 }
 

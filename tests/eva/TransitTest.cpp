@@ -4,6 +4,7 @@
 // holds up nobody else.
 #include "EvaWorld.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,12 @@ namespace {
 
 const std::string kJohn = CrewLine("CPT", "John Smith", 35, 70, 80);
 const std::string kBob = CrewLine("", "Bob", 45, 80, 90);
+const std::string kAnn = CrewLine("", "Ann", 35, 70, 80); // John's figures
 const VECTOR3 kInLanderBox = {0.2, 1, 2};
+
+std::string SecondTower(const std::string& lines) {
+    return "Gate2:KoviBase\n  STATUS Landed Moon\n  BASE Luna Port:4\n" + lines + "END\n";
+}
 const VECTOR3 kInTowerBox = {0.5, 1, -0.5};
 
 // A receiver that fills up while the carrier is on its way takes nobody in:
@@ -146,6 +152,97 @@ TEST_F(EvaTest, StrandedCarrierAtAFullShipEndsOnFoot) {
     EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
     EXPECT_EQ(Hud("Lander1"), "Zed was stranded in KoviTLander1 - now on foot beside our ship");
     EXPECT_EQ(Crew("Lander1").size(), 8u);
+}
+
+// A carrier whose sender is not there to post its record again (a peer
+// module, an older save) loses its hand-over when a later transfer replaces
+// the file. The ship that replaces it keeps it and posts it once the file is
+// free, so the carrier's person still arrives.
+TEST_F(EvaTest, TransferThatReplacesAnotherCarriersRecordPostsItAgain) {
+    ASSERT_NO_FATAL_FAILURE(
+        StartWith(TowerBlock("Gate1", kBob) + LanderBlock("Lander1", 2) + LanderBlock("Lander2", 3, Seats(8))));
+    WriteRecord("config/KovitmpT.cfg", Record("Kovi_Doc-Zed", 40, 60, 90));
+    Place(MakeCrewVessel("KoviTLander2", "Kovi", {"K-Ov"}, VECTOR3{40, 60, 90}, "Lander2"), kInLanderBox, "Lander2");
+    StepScan(); // Lander2 is full: Zed waits
+    ASSERT_TRUE(Dock("Gate1", "Lander1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E)); // Bob's record replaces Zed's
+    EXPECT_EQ(ReadRecord("config/KovitmpT.cfg").record.age, 45);
+    StepScan(2); // Lander1 takes Bob in; Gate1 posts Zed's record again
+    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"-Bob-45-80-90"});
+    EXPECT_EQ(std::string(ReadRecord("config/KovitmpT.cfg").record.name), "Kovi_Doc-Zed");
+    StepScan(2); // Lander2 stays full: Gate1 puts Zed on foot beside itself
+    EXPECT_TRUE(Gone("KoviTLander2"));
+    EXPECT_FALSE(Gone("Kovi_Doc-Zed"));
+    EXPECT_EQ(Hud("Gate1"), "Zed was stranded in KoviTLander2 - now on foot beside our ship");
+    EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
+}
+
+// A ship that watches a stranded carrier leaves it alone while the transfer
+// file holds another waiting carrier's hand-over, and while it has seen the
+// file free only once: the ship that keeps its record resolves it instead.
+TEST_F(EvaTest, WatcherLeavesACarrierToTheShipThatKeepsItsRecord) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kBob) + LanderBlock("Lander1", 2, Seats(7)) +
+                                      LanderBlock("Lander2", 3, Seats(8))));
+    WriteRecord("config/KovitmpT.cfg", Record("Kovi_Doc-Zed", 40, 60, 90));
+    Place(MakeCrewVessel("KoviTLander2", "Kovi", {"K-Ov"}, VECTOR3{40, 60, 90}, "Lander2"), kInLanderBox, "Lander2");
+    OBJHANDLE ann = MakeWalker("Kovi_Ann", 30, 70, 70, false, "Lander1");
+    Place(ann, kInLanderBox, "Lander1");
+    StepScan(5); // Lander2 watches Zed's carrier from its first scan
+    ASSERT_TRUE(Dock("Gate1", "Lander1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));              // Bob's record replaces Zed's
+    EXPECT_TRUE(host().SendKey(ann, OAPI_KEY_E, true)); // Ann takes Lander1's last seat: Bob waits
+    StepScan(4); // Lander2's 2 s pass while the file holds Bob; Gate1 takes Bob back
+    EXPECT_FALSE(Gone("KoviTLander2"));
+    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"-Bob-45-80-90"});
+    StepScan();
+    EXPECT_TRUE(Gone("KoviTLander2"));
+    EXPECT_FALSE(Gone("Kovi_Doc-Zed"));
+    EXPECT_EQ(Hud("Gate1"), "Zed was stranded in KoviTLander2 - now on foot beside our ship");
+}
+
+// A sender removed while its carrier waits leaves the person to another ship
+// of its module, which saves them: a load whose transfer file is gone still
+// has them. A sender that is the last of its module lets the person step
+// out of the carrier on foot.
+TEST_F(EvaTest, RemovedSenderLeavesItsPersonInFlightToAnotherShip) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower("") + LanderBlock("Lander1", 2)));
+    ASSERT_TRUE(Dock("Gate1", "Lander1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    ASSERT_TRUE(oapiDeleteVessel(Handle("Gate1"), nullptr));
+    const std::string saved = host().ScenarioText();
+    EXPECT_NE(saved.find("KOVIKEPT KoviTLander1 CPT-John_Smith-35-70-80"), std::string::npos) << saved;
+    std::remove(Path("config/KovitmpT.cfg").c_str());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+    StepScan(2);
+    EXPECT_TRUE(Gone("KoviTLander1"));
+    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+
+    host().Undock(Handle("Lander1"), 0);
+    ASSERT_TRUE(Dock("Lander1", "Gate2"));
+    EXPECT_TRUE(Key("Lander1", OAPI_KEY_E));
+    ASSERT_TRUE(oapiDeleteVessel(Handle("Lander1"), nullptr)); // no other Lander
+    EXPECT_TRUE(Gone("KoviTGate2"));
+    EXPECT_FALSE(Gone("Kovi_CPT-John_Smith"));
+    EXPECT_LT(LocalPos(Handle("Kovi_CPT-John_Smith"), "Gate2").y, 4.0) << "in Gate2's airlock";
+}
+
+// Two people of equal age, pulse and weight in flight at once to different
+// ships: the first carrier scanned would fit the other's record. The second
+// transfer waits until the first one is resolved, and each arrives where sent.
+TEST_F(EvaTest, PeopleOfEqualFiguresAreNotInFlightTogether) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower(kAnn) + LanderBlock("Lander1", 2) +
+                                      LanderBlock("Lander2", 3)));
+    ASSERT_TRUE(Dock("Gate1", "Lander1"));
+    ASSERT_TRUE(Dock("Gate2", "Lander2"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_TRUE(Key("Gate2", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate2"),
+              "Error, a person of the same age, pulse and weight is still on the way to another ship, transfer failed");
+    StepScan();
+    EXPECT_TRUE(Key("Gate2", OAPI_KEY_E));
+    StepScan();
+    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+    EXPECT_EQ(Crew("Lander2"), std::vector<std::string>{"-Ann-35-70-80"});
 }
 
 } // namespace
