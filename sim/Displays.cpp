@@ -36,6 +36,13 @@ const ModeInfo* FindMode(const std::string& name) {
     return nullptr;
 }
 
+std::vector<std::string> ModeNames() {
+    std::vector<std::string> names;
+    for (const ModeInfo& mode : modes)
+        names.push_back(mode.name);
+    return names;
+}
+
 const ModeInfo* FindModeById(int id) {
     for (const ModeInfo& mode : modes)
         if (mode.id == id) return &mode;

@@ -1,4 +1,5 @@
 // The runner's script commands that drive the stand-in host.
+#include "sim/Interrupts.h"
 #include "sim/RunnerSupport.h"
 
 #include <cerrno>
@@ -64,8 +65,14 @@ bool Runner::Step(Context& c) {
     if (dt <= 0) return c.Fail("a step must be longer than 0 seconds");
     if (c.More() && !c.Integer("count", 1, 100000000, &count)) return false;
     if (!c.End()) return false;
-    for (long long i = 0; i < count; ++i)
+    for (long long i = 0; i < count; ++i) {
+        if (InterruptPending()) { // Ctrl-C at the prompt: the world stays as the last whole step left it
+            TakeInterrupt();
+            out << "step stopped by Ctrl-C after " << i << " of " << count << " steps\n";
+            break;
+        }
         host.Step(dt);
+    }
     return true;
 }
 

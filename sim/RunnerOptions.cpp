@@ -48,6 +48,7 @@ bool OptionValue(const std::string& name, const std::string& value, RunnerOption
         ok = ParseDouble(value, &seconds) && seconds >= 0;
         o->host.displayRefresh = seconds;
     } else if (name == "--snap-dir") {
+        ok = !value.empty(); // "" would be the current directory by accident
         o->snapDir = value;
     } else if (name == "--pen2") {
         ok = ParseInteger(value, 0, 0xFFFFFF, &number);
@@ -172,13 +173,18 @@ const CommandHelp kCommandHelp[] = {
 )"},
     {"snap", R"(  snap mfd <vessel> left|right <file.png>
                                         a picture of the display with its
-                                        buttons and labels, as a cockpit shows it
+                                        buttons and labels, as a cockpit shows
+                                        it; the page is redrawn first, as by
+                                        show mfd, and acts as it does there
+                                        (the PAX page ends the pair of a ship
+                                        that has left its gate)
   snap hud <vessel> <file.png>          a picture of the HUD line
-  snap map <base> <file.png> [<metres>] a map around a base, that far from its
-                                        centre to the edges (1 to 10000000;
-                                        default: its pads and gates): pads and
-                                        gate circles, vessels, airlocks, people
-                                        on foot, docked and paired vessels
+  snap map <base> <file.png> [<metres>] a map of the base's pads and gates; or
+                                        that far (1 to 10000000) to the edges
+                                        around the base's reference point: pads
+                                        and gate circles, vessels, airlocks,
+                                        people on foot, docked and paired
+                                        vessels; it changes nothing
                                         (a relative file goes into --snap-dir,
                                         else the current directory)
 )"},

@@ -124,6 +124,7 @@ TEST(CommandLine, RefusesBadOptions) {
         {"--pen2", "0x1000000"},
         {"a.scn", "b.scn"},
         {"demo", "--script", "x.gsim"},
+        {"--snap-dir", ""},
     };
     for (const auto& args : cases) {
         sim::RunnerOptions o;
