@@ -1,20 +1,15 @@
 // VESSEL::GetDockStatus through the host's code at 0x004217E0: the host's
 // own code, and the PaxGate patch for an unpaired vessel, a paired tower and
-// a paired ship standing at a gate (the gate is located on every query).
-#include "ScratchFolder.h"
-#include "sim/Host.h"
+// a paired ship standing at a gate, among 1000 vessels. DockStatusFloor
+// calls the code at the address itself, as the host does, without the host
+// layer's checks.
+#include "BenchSupport.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kVessels = 1000;
 
 // The Moon with `bases` bases of 10 pads each, about 3 km apart.
 std::string WorldWithBases(int bases) {
@@ -27,27 +22,21 @@ std::string WorldWithBases(int bases) {
     return text;
 }
 
-const char kLunaWorld[] = "BODY Moon\nRADIUS 1737400\nBASE Luna Port\nPOS 10 20\nPAD 100 0\nPAD 160 0\nPAD 220 0\n";
-
-// A ship at a gate and a gate tower, with or without the plug-in.
-bool StartWorld(benchmark::State& state, const std::string& world, bool plugin, const std::string& shipBase) {
-    Scratch().WriteWorld(world);
-    sim::HostOptions options;
-    options.root = Scratch().path;
-    options.pluginsGiven = true;
-    if (plugin) options.plugins = {"PaxGate"};
-    options.displayRefresh = 1e9;
-    std::string error;
-    std::string scenario = "BEGIN_SHIPS\n"
-                           "Tower:KoviBase\n  STATUS Landed Moon\n  POS 0 45\nEND\n"
-                           "Ship:Shuttle\n  STATUS Landed Moon\n  BASE " +
-                           shipBase + "\nEND\nEND_SHIPS\n";
-    sim::Host& host = sim::Host::Instance();
-    if (!host.Start(options, &error) || !host.LoadScenarioText(scenario, "bench.scn", &error)) {
-        state.SkipWithError(error.c_str());
-        host.Stop();
+// A crowd first, then a gate tower and a ship at the last pad of base 1 (the
+// end of the vessel list, where a walk of the list finds them last), with or
+// without the plug-in.
+bool StartWorld(benchmark::State& state, int bases, bool plugin) {
+    std::string scenario = "BEGIN_SHIPS\nFirst:Shuttle\n  STATUS Landed Moon\n  POS 0 45\nEND\nEND_SHIPS\n";
+    if (!StartBenchHost(state, WorldWithBases(bases),
+                        plugin ? std::vector<std::string>{"PaxGate"} : std::vector<std::string>{}, scenario))
         return false;
-    }
+    sim::Host& host = sim::Host::Instance();
+    AddCrowd(kVessels - 2, host.FindVessel("First"), false);
+    VESSELSTATUS status = {};
+    oapiGetVesselInterface(host.FindVessel("First"))->GetStatus(status);
+    oapiCreateVessel("Tower", "KoviBase", status);
+    oapiCreateVessel("Ship", "Shuttle", status);
+    host.Land(host.FindVessel("Ship"), "Base 1", 10);
     return true;
 }
 
@@ -57,49 +46,78 @@ void Pair(const char* ship) {
     host.MfdKey(host.FindVessel(ship), sim::kLeftDisplay, OAPI_KEY_P);
 }
 
-// Queries port 0 of the vessel; with `partner`, only when the query is
-// answered with it (so the paired path, not a dissolved pair, is measured).
-void Query(benchmark::State& state, const char* vesselName, const char* partner = nullptr) {
+// Port 0 of the vessel; with `partner`, only when the query is answered with
+// it (so the paired path, not a dissolved pair, is measured).
+bool Port(benchmark::State& state, const char* vesselName, const char* partner, VESSEL** vessel, DOCKHANDLE* dock) {
     sim::Host& host = sim::Host::Instance();
-    VESSEL* vessel = oapiGetVesselInterface(host.FindVessel(vesselName));
-    DOCKHANDLE dock = vessel->GetDockHandle(0);
-    if (partner && vessel->GetDockStatus(dock) != host.FindVessel(partner)) {
+    *vessel = oapiGetVesselInterface(host.FindVessel(vesselName));
+    *dock = (*vessel)->GetDockHandle(0);
+    if (partner && (*vessel)->GetDockStatus(*dock) != host.FindVessel(partner)) {
         state.SkipWithError("the pair does not answer");
         host.Stop();
-        return;
+        return false;
     }
+    return true;
+}
+
+void Query(benchmark::State& state, const char* vesselName, const char* partner = nullptr) {
+    VESSEL* vessel = nullptr;
+    DOCKHANDLE dock = nullptr;
+    if (!Port(state, vesselName, partner, &vessel, &dock)) return;
+    HostCallMeter meter;
     for (auto _ : state)
         benchmark::DoNotOptimize(vessel->GetDockStatus(dock));
+    meter.Report(state);
     sim::Host::Instance().Stop();
 }
 
 void Unpatched(benchmark::State& state) {
-    if (StartWorld(state, kLunaWorld, false, "Luna Port:3")) Query(state, "Ship");
+    if (StartWorld(state, 1, false)) Query(state, "Ship");
 }
 
 void PatchedUnpaired(benchmark::State& state) {
-    if (StartWorld(state, kLunaWorld, true, "Luna Port:3")) Query(state, "Ship");
+    if (StartWorld(state, 1, true)) Query(state, "Ship");
 }
 
 void PatchedPairedTower(benchmark::State& state) {
-    if (!StartWorld(state, kLunaWorld, true, "Luna Port:3")) return;
+    if (!StartWorld(state, static_cast<int>(state.range(0)), true)) return;
     Pair("Ship");
     Query(state, "Tower", "Ship");
 }
 
-// The ship stands at the last pad of a base with 10 pads; every query finds
-// the nearest of `bases` bases and walks its pads.
+// Every query of the paired ship locates its gate among `bases` bases.
 void PatchedPairedShipAtGate(benchmark::State& state) {
-    if (!StartWorld(state, WorldWithBases(static_cast<int>(state.range(0))), true, "Base 1:10")) return;
+    if (!StartWorld(state, static_cast<int>(state.range(0)), true)) return;
     Pair("Ship");
     Query(state, "Ship", "Tower");
+}
+
+// The code at 0x004217E0 called directly with the host's member-function
+// convention (object in ECX, the dock handle on the stack, popped by the
+// callee). 0: the host's code; 1: patched, no pair at all; 2: patched, the
+// vessel unpaired while another pair exists.
+void DockStatusFloor(benchmark::State& state) {
+    const int patch = static_cast<int>(state.range(0));
+    if (!StartWorld(state, 1, patch != 0)) return;
+    if (patch == 2) Pair("Ship");
+    VESSEL* vessel = nullptr;
+    DOCKHANDLE dock = nullptr;
+    if (!Port(state, patch == 2 ? "First" : "Ship", nullptr, &vessel, &dock)) return;
+    typedef OBJHANDLE(__attribute__((thiscall)) * DockStatusCode)(const VESSEL*, DOCKHANDLE);
+    DockStatusCode code = reinterpret_cast<DockStatusCode>(static_cast<uintptr_t>(sim::Host::kDockStatusAddress));
+    HostCallMeter meter;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(vessel);
+        benchmark::DoNotOptimize(code(vessel, dock));
+    }
+    meter.Report(state);
+    sim::Host::Instance().Stop();
 }
 
 } // namespace
 
 BENCHMARK(Unpatched);
 BENCHMARK(PatchedUnpaired);
-BENCHMARK(PatchedPairedTower);
+BENCHMARK(PatchedPairedTower)->ArgName("bases")->Arg(100);
 BENCHMARK(PatchedPairedShipAtGate)->ArgName("bases")->Arg(1)->Arg(10)->Arg(100);
-
-BENCHMARK_MAIN();
+BENCHMARK(DockStatusFloor)->ArgName("patch")->Arg(0)->Arg(1)->Arg(2);

@@ -10,18 +10,10 @@
 // ships' managers live
 // in this program (the crew library linked in), so only the intake is timed;
 // HostStep times whole host steps of real gate towers for comparison.
-#include "ScratchFolder.h"
+#include "BenchSupport.h"
 #include "crew/CrewManager.h"
-#include "sim/Host.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -35,38 +27,14 @@ CrewManager crews[20];
 // `ships` crew ships of class `shipClass` side by side, and a crowd around
 // the first one up to kVessels vessels in all.
 bool StartCrowd(benchmark::State& state, int ships, const char* shipClass, int crowd) {
-    sim::HostOptions options;
-    options.root = Scratch().path;
-    options.pluginsGiven = true;
-    options.displayRefresh = 1e9;
     std::string scenario = "BEGIN_SHIPS\n";
     for (int i = 0; i < ships; ++i)
         scenario += "Ship" + std::to_string(i) + ":" + shipClass + "\n  STATUS Landed Moon\n  POS " +
                     std::to_string(10.0 + 0.01 * i) + " 20\nEND\n";
     scenario += "END_SHIPS\n";
-    sim::Host& host = sim::Host::Instance();
-    std::string error;
-    if (!host.Start(options, &error) || !host.LoadScenarioText(scenario, "bench.scn", &error)) {
-        state.SkipWithError(error.c_str());
-        host.Stop();
-        return false;
-    }
-    OBJHANDLE first = host.FindVessel("Ship0");
-    VESSELSTATUS status = {};
-    if (first) oapiGetVesselInterface(first)->GetStatus(status);
-    status.status = 0;
-    const VECTOR3 zero = {0, 0, 0}, figures = {30, 70, 70};
-    for (int i = ships; i < kVessels; ++i) {
-        std::string name = (crowd == kWalkers ? "Kovi_P" : "Other") + std::to_string(i);
-        OBJHANDLE other = oapiCreateVessel(name.c_str(), crowd == kWalkers ? "KoviX" : "Shuttle", status);
-        VESSEL* v = oapiGetVesselInterface(other);
-        if (crowd == kWalkers) {
-            v->CreateAttachment(true, zero, zero, zero, "Seat", false);
-            v->CreateAttachment(true, figures, zero, zero, "K-Ov", false);
-        }
-        host.MoveTo(other, VECTOR3{10.0 + 3 * (i % 30), 0, 10.0 + 3 * (i / 30)}, first);
-    }
-    host.Step(kFrame); // oapiGetSimStep: one frame
+    if (!StartBenchHost(state, "", {}, scenario)) return false;
+    AddCrowd(kVessels, sim::Host::Instance().FindVessel("Ship0"), crowd == kWalkers);
+    sim::Host::Instance().Step(kFrame); // oapiGetSimStep: one frame
     return true;
 }
 
@@ -90,10 +58,12 @@ void IntakeOneShip(benchmark::State& state) {
     bool scanDue = state.range(1) != 0;
     if (!StartCrowd(state, 1, "Plain", (int)state.range(0)) || !ManageShips(state, 1)) return;
     AirlockLink& link = crews[0].Link();
+    HostCallMeter meter;
     for (auto _ : state) {
         link.scanTimer = scanDue ? 1.0 : 0.0;
         benchmark::DoNotOptimize(crews[0].ProcessIntake());
     }
+    meter.Report(state);
     sim::Host::Instance().Stop();
 }
 
@@ -102,10 +72,12 @@ void IntakeOneShip(benchmark::State& state) {
 void IntakeTwentyShipsPerFrame(benchmark::State& state) {
     const int ships = 20;
     if (!StartCrowd(state, ships, "Plain", (int)state.range(0)) || !ManageShips(state, ships)) return;
+    HostCallMeter meter;
     for (auto _ : state) {
         for (int i = 0; i < ships; ++i)
             benchmark::DoNotOptimize(crews[i].ProcessIntake());
     }
+    meter.Report(state);
     sim::Host::Instance().Stop();
 }
 
@@ -113,8 +85,10 @@ void IntakeTwentyShipsPerFrame(benchmark::State& state) {
 void HostStep(benchmark::State& state) {
     if (!StartCrowd(state, 20, state.range(1) != 0 ? "KoviBase" : "Plain", (int)state.range(0))) return;
     sim::Host& host = sim::Host::Instance();
+    HostCallMeter meter;
     for (auto _ : state)
         host.Step(kFrame);
+    meter.Report(state);
     host.Stop();
 }
 
@@ -124,5 +98,3 @@ void HostStep(benchmark::State& state) {
 BENCHMARK(IntakeOneShip)->ArgNames({"crowd", "scan_due"})->ArgsProduct({{0, 1}, {0, 1}});
 BENCHMARK(IntakeTwentyShipsPerFrame)->ArgName("crowd")->Arg(0)->Arg(1);
 BENCHMARK(HostStep)->ArgNames({"crowd", "towers"})->ArgsProduct({{0, 1}, {0, 1}});
-
-BENCHMARK_MAIN();

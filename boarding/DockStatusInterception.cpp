@@ -71,15 +71,28 @@ void RemoveInterception() {
         PatchHostCode(HostCode(), HostDockStatusCode, kDockStatusPatchLength);
 }
 
-OBJHANDLE DOCK_HOOK_CALL DockStatusHook(VESSEL* vessel, DOCKHANDLE dock) {
-    const PairEntry* pair = FindLivePair(vessel);
+namespace {
+
+// The hook's answer while pairs exist: a paired tower, or a paired ship at a
+// gate, gets its partner; a paired ship away from every gate loses its pair.
+DOCK_HOOK_REALIGN OBJHANDLE PairedDockStatus(VESSEL* vessel, DOCKHANDLE dock) {
+    PairEntry* pair = FindLivePair(vessel);
     if (pair) {
         if (IsGateTower(vessel)) return pair->partner;
         OBJHANDLE base = 0;
         DWORD gate = 0;
-        LocateGate(vessel, base, gate);
+        LocateGateRemembered(vessel, pair->gate, base, gate);
         if (gate != 0) return pair->partner;
         Unpair(vessel);
     }
     return HostDockStatus(dock);
+}
+
+} // namespace
+
+// Without any pair the host's answer is all there is: no host call, no
+// lookup in the registry.
+OBJHANDLE DOCK_HOOK_CALL DockStatusHook(VESSEL* vessel, DOCKHANDLE dock) {
+    if (PairEntryCount == 0) return HostDockStatus(dock);
+    return PairedDockStatus(vessel, dock);
 }

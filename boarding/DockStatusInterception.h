@@ -8,12 +8,16 @@
 
 #if defined(__GNUC__) && defined(__i386__)
 // The trampoline enters the hook with the stack 4 bytes off the alignment
-// the compiler assumes, so the hook realigns its stack.
-#define DOCK_HOOK_CALL __attribute__((stdcall, force_align_arg_pointer))
+// the compiler assumes. The hook's own path (no pair at all) needs no
+// alignment; the paired path, which calls the host, realigns its stack.
+#define DOCK_HOOK_CALL __attribute__((stdcall))
+#define DOCK_HOOK_REALIGN __attribute__((force_align_arg_pointer, noinline))
 #elif defined(_MSC_VER)
 #define DOCK_HOOK_CALL __stdcall
+#define DOCK_HOOK_REALIGN
 #else
 #define DOCK_HOOK_CALL
+#define DOCK_HOOK_REALIGN
 #endif
 
 const uint32_t kHostDockStatusAddress = 0x004217E0;

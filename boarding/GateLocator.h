@@ -1,5 +1,7 @@
 // Where a landed vessel stands: the gate (pad index + 1) of the nearest base
-// of its planet within the capture distance. Keeps no state between calls.
+// of its planet within the capture distance. LocateGate keeps no state
+// between calls; LocateGateRemembered gives the same answer from a memo
+// while nothing the answer rests on has changed.
 #pragma once
 
 #include "host/HostApi.h"
@@ -9,3 +11,21 @@ const double kGateCaptureDistance = 50.0;
 
 // Fills base (null when no gate) and gate (0 when none) on every call.
 void LocateGate(const VESSEL* vessel, OBJHANDLE& base, DWORD& gate);
+
+// The last search of a landed vessel and what its answer rests on: the body,
+// the vessel's equatorial position, the body's base count and the nearest
+// base at its index. Bases and their pads never move, so while these stay
+// the same the nearest base and the gate stay the same too.
+struct GateMemo {
+    bool known;
+    OBJHANDLE body;
+    double lng, lat, radius;
+    DWORD baseCount;
+    DWORD nearestIndex;
+    OBJHANDLE nearest; // null when the body had no bases
+    DWORD gate;
+};
+
+// LocateGate through `memo` (zeroed before first use): the bases and pads are
+// walked again only when the vessel has moved or the body or its bases differ.
+void LocateGateRemembered(const VESSEL* vessel, GateMemo& memo, OBJHANDLE& base, DWORD& gate);

@@ -6,9 +6,35 @@ namespace {
 
 const char kTowerClass[] = "KoviBase";
 
-// Whether `handle` is still in the host's vessel list with `vessel` as its
-// interface. A deleted vessel's handle is never handed to the host, and a new
-// vessel that reuses a deleted one's interface address has another handle.
+// Erases the entry under `key` only when it belongs to the vessel `self`.
+void EraseOwnEntry(PairRegistry& registry, const VESSEL* key, OBJHANDLE self) {
+    PairRegistry::iterator it = registry.find(key);
+    if (it != registry.end() && it->second.self == self) registry.erase(it);
+    PairEntryCount = static_cast<DWORD>(registry.size());
+}
+
+void Erase(PairRegistry& registry, PairRegistry::iterator it) {
+    registry.erase(it);
+    PairEntryCount = static_cast<DWORD>(registry.size());
+}
+
+PairEntry NewEntry(OBJHANDLE self, DWORD selfIndex, OBJHANDLE partner, VESSEL* partnerInterface, DWORD partnerIndex) {
+    PairEntry entry;
+    memset(&entry, 0, sizeof entry);
+    entry.self = self;
+    entry.selfIndex = selfIndex;
+    entry.partner = partner;
+    entry.partnerInterface = partnerInterface;
+    entry.partnerIndex = partnerIndex;
+    return entry;
+}
+
+} // namespace
+
+DWORD PairEntryCount = 0;
+
+// A deleted vessel's handle is never handed to the host, and a new vessel
+// that reuses a deleted one's interface address has another handle.
 bool IsLiveVessel(OBJHANDLE handle, const VESSEL* vessel) {
     if (!handle || !vessel) return false;
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
@@ -17,13 +43,19 @@ bool IsLiveVessel(OBJHANDLE handle, const VESSEL* vessel) {
     return false;
 }
 
-// Erases the entry under `key` only when it belongs to the vessel `self`.
-void EraseOwnEntry(PairRegistry& registry, const VESSEL* key, OBJHANDLE self) {
-    PairRegistry::iterator it = registry.find(key);
-    if (it != registry.end() && it->second.self == self) registry.erase(it);
+// Handles are unique, so the handle found at its old index is in the list.
+bool IsLiveVesselAt(OBJHANDLE handle, const VESSEL* vessel, DWORD& index) {
+    if (!handle || !vessel) return false;
+    if (oapiGetVesselByIndex(static_cast<int>(index)) != handle) {
+        DWORD count = oapiGetVesselCount();
+        DWORD i = 0;
+        while (i < count && oapiGetVesselByIndex(static_cast<int>(i)) != handle)
+            ++i;
+        if (i == count) return false;
+        index = i;
+    }
+    return oapiGetVesselInterface(handle) == vessel;
 }
-
-} // namespace
 
 PairRegistry& GetPairRegistry() {
     static PairRegistry registry;
@@ -43,28 +75,32 @@ void PairWithTower(VESSEL* ship) {
         VESSEL* vessel = oapiGetVesselInterface(handle);
         if (handle == shipHandle || !IsGateTower(vessel)) continue;
         PairRegistry& registry = GetPairRegistry();
-        registry.insert_or_assign(ship, PairEntry{shipHandle, handle, vessel});
-        registry.insert_or_assign(vessel, PairEntry{handle, ship->GetHandle(), ship});
+        // The ship's own index is found by its first check.
+        registry.insert_or_assign(ship, NewEntry(shipHandle, 0, handle, vessel, index));
+        registry.insert_or_assign(vessel, NewEntry(handle, index, ship->GetHandle(), ship, 0));
+        PairEntryCount = static_cast<DWORD>(registry.size());
         return;
     }
 }
 
-const PairEntry* FindLivePair(const VESSEL* vessel) {
+PairEntry* FindLivePair(const VESSEL* vessel) {
+    if (PairEntryCount == 0) return 0;
     PairRegistry& registry = GetPairRegistry();
     PairRegistry::iterator it = registry.find(vessel);
     if (it == registry.end()) return 0;
-    const PairEntry entry = it->second;
-    if (!IsLiveVessel(entry.self, vessel)) {
+    PairEntry& entry = it->second;
+    if (!IsLiveVesselAt(entry.self, vessel, entry.selfIndex)) {
         // The key is a vanished vessel's address, maybe reused by a new one.
-        registry.erase(it);
+        Erase(registry, it);
         return 0;
     }
-    if (!IsLiveVessel(entry.partner, entry.partnerInterface)) {
-        EraseOwnEntry(registry, entry.partnerInterface, entry.partner);
-        registry.erase(vessel);
+    if (!IsLiveVesselAt(entry.partner, entry.partnerInterface, entry.partnerIndex)) {
+        const PairEntry gone = entry;
+        Erase(registry, it);
+        EraseOwnEntry(registry, gone.partnerInterface, gone.partner);
         return 0;
     }
-    return &it->second;
+    return &entry;
 }
 
 bool IsPaired(const VESSEL* vessel) { return FindLivePair(vessel) != 0; }
@@ -78,6 +114,6 @@ void Unpair(const VESSEL* vessel) {
     // recognised by its own handle, so no stale handle reaches the host.
     const PairEntry entry = *live;
     PairRegistry& registry = GetPairRegistry();
-    registry.erase(vessel);
+    Erase(registry, registry.find(vessel));
     EraseOwnEntry(registry, entry.partnerInterface, entry.partner);
 }

@@ -4,6 +4,7 @@
 // dropped instead of being handed back to the host.
 #pragma once
 
+#include "boarding/GateLocator.h"
 #include "host/HostApi.h"
 
 #include <map>
@@ -12,6 +13,11 @@ struct PairEntry {
     OBJHANDLE self;           // handle of the key vessel when it was paired
     OBJHANDLE partner;        // handle of the partner vessel
     VESSEL* partnerInterface; // the partner's interface pointer (its own entry's key)
+    // Where the two handles stood in the host's vessel list when last seen
+    // there, so that a live vessel is confirmed without a walk of the list.
+    DWORD selfIndex;
+    DWORD partnerIndex;
+    GateMemo gate; // the dock-status hook's last gate search for this vessel
 };
 
 // Keyed by the vessel's interface pointer.
@@ -35,4 +41,14 @@ void Unpair(const VESSEL* vessel);
 
 // The vessel's entry when it and its partner still exist, else null. Entries
 // of vanished vessels found on the way are dropped.
-const PairEntry* FindLivePair(const VESSEL* vessel);
+PairEntry* FindLivePair(const VESSEL* vessel);
+
+// Entries in the registry; the dock-status hook reads it to leave the
+// registry alone while there is no pair at all.
+extern DWORD PairEntryCount;
+
+// Whether `handle` is in the host's vessel list with `vessel` as its
+// interface: the walk of the list, and the same answer from the list index
+// where the handle stood last time (`index`, updated by a walk).
+bool IsLiveVessel(OBJHANDLE handle, const VESSEL* vessel);
+bool IsLiveVesselAt(OBJHANDLE handle, const VESSEL* vessel, DWORD& index);

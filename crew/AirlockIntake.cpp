@@ -15,9 +15,19 @@ constexpr size_t kLabelMiscIdChars = 5;   // taken from before the "-"; AddMembe
 
 enum CarrierOutcome { kCarrierTaken, kCarrierSkipped, kCarrierStranded };
 
+// Whether `text` begins with the first `length` characters of `prefix`, as
+// strncmp tells it; inline, as the scan asks it of every vessel.
+bool BeginsWith(const char* text, const char* prefix, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (text[i] != prefix[i]) return false;
+        if (text[i] == '\0') return true;
+    }
+    return true;
+}
+
 bool IsCrewVesselClass(const VESSEL& candidate) {
     const char* className = candidate.GetClassNameA();
-    return className && strncmp(className, kCrewVesselClass, 4) == 0;
+    return className && BeginsWith(className, kCrewVesselClass, 4);
 }
 
 bool Inside(const float (&box)[6], const VECTOR3& d) {
@@ -171,7 +181,7 @@ int AirlockLink::ScanAirlock() {
         name[0] = '\0';
         oapiGetObjectName(other, name, kHostNameSize);
         name[kHostNameSize - 1] = '\0';
-        if (strncmp(name, kCarrierPrefix, strlen(kCarrierPrefix)) == 0) {
+        if (BeginsWith(name, kCarrierPrefix, strlen(kCarrierPrefix))) {
             CarrierOutcome outcome = TakeCarrier(*this, other, name);
             if (outcome == kCarrierSkipped) continue;
             return outcome == kCarrierTaken ? kScanCarrierFound : kScanCarrierStranded;

@@ -2,6 +2,7 @@
 // side of class MFD.
 #include "sim/Displays.h"
 
+#include "sim/HostCalls.h"
 #include "sim/Trace.h"
 
 #include <list>
@@ -33,6 +34,13 @@ const ModeInfo* FindMode(const std::string& name) {
     for (const ModeInfo& mode : modes)
         if (mode.name == name) return &mode;
     return nullptr;
+}
+
+std::vector<std::string> ModeNames() {
+    std::vector<std::string> names;
+    for (const ModeInfo& mode : modes)
+        names.push_back(mode.name);
+    return names;
 }
 
 const ModeInfo* FindModeById(int id) {
@@ -107,6 +115,7 @@ void Display::RedrawIfDue(double simTime, double refresh) {
 // ---- Host functions ------------------------------------------------------------
 
 extern "C" int oapiRegisterMFDMode(MFDMODESPEC& mode) {
+    HOST_CALL("oapiRegisterMFDMode");
     if (!mode.name || !mode.msgproc) return 0; // nothing to open: no id
     int id = sim::nextModeId++;
     sim::modes.push_back(sim::ModeInfo{id, mode.name, mode.key, mode.msgproc});
@@ -114,6 +123,7 @@ extern "C" int oapiRegisterMFDMode(MFDMODESPEC& mode) {
 }
 
 extern "C" bool oapiUnregisterMFDMode(int mode) {
+    HOST_CALL("oapiUnregisterMFDMode");
     for (auto it = sim::modes.begin(); it != sim::modes.end(); ++it) {
         if (it->id != mode) continue;
         sim::modes.erase(it);
@@ -137,6 +147,7 @@ void MFD::StoreStatus() const {}
 void MFD::RecallStatus() {}
 
 void MFD::SelectDefaultFont(HDC hDC, DWORD index) {
+    HOST_CALL("MFD::SelectDefaultFont");
     sim::DeviceContext* context = sim::DeviceContext::FromHandle(hDC);
     if (!context) {
         sim::ReportBadHandle("MFD::SelectDefaultFont", hDC);
@@ -146,6 +157,7 @@ void MFD::SelectDefaultFont(HDC hDC, DWORD index) {
 }
 
 void MFD::SelectDefaultPen(HDC hDC, DWORD index) {
+    HOST_CALL("MFD::SelectDefaultPen");
     sim::DeviceContext* context = sim::DeviceContext::FromHandle(hDC);
     if (!context) {
         sim::ReportBadHandle("MFD::SelectDefaultPen", hDC);

@@ -8,6 +8,7 @@
 #include "sim/DeviceContext.h"
 
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -21,7 +22,8 @@ struct ModeInfo {
 // The pointers stay valid until that mode is unregistered or forgotten.
 const ModeInfo* FindMode(const std::string& name); // null when not registered; the first of equal names
 const ModeInfo* FindModeById(int id);
-void ForgetModes(); // host stop
+std::vector<std::string> ModeNames(); // in the order registered
+void ForgetModes();                   // host stop
 
 // The host's default MFD fonts (indexes 0 .. kDefaultFontCount-1) and pens
 // (0 .. kDefaultPenCount-1): pen 2's colour is a setting.

@@ -7,6 +7,7 @@
 
 #include "sim/DeviceContext.h"
 #include "sim/Displays.h"
+#include "sim/HostCalls.h"
 #include "sim/Platform.h"
 #include "sim/Trace.h"
 
@@ -32,23 +33,27 @@ const sim::Pen* KnownPen(HGDIOBJ object) {
 extern "C" {
 
 BOOL WINAPI GATE_GDI(TextOutA)(HDC dc, int x, int y, LPCSTR text, int length) {
+    HOST_CALL("TextOutA");
     sim::DeviceContext* context = Context("TextOutA", dc);
     if (!context || !text || length < 0) return FALSE;
     return context->DrawText(x, y, text, length);
 }
 
 COLORREF WINAPI GATE_GDI(SetTextColor)(HDC dc, COLORREF colour) {
+    HOST_CALL("SetTextColor");
     sim::DeviceContext* context = Context("SetTextColor", dc);
     return context ? context->SetTextColour(colour) : kInvalidColour;
 }
 
 HGDIOBJ WINAPI GATE_GDI(GetCurrentObject)(HDC dc, UINT kind) {
+    HOST_CALL("GetCurrentObject");
     sim::DeviceContext* context = Context("GetCurrentObject", dc);
     if (!context || kind != OBJ_PEN) return nullptr; // fonts are indexes here, not objects
     return sim::GdiSurface::PenObject(context->CurrentPen());
 }
 
 int WINAPI GATE_GDI(GetObjectA)(HGDIOBJ object, int size, LPVOID out) {
+    HOST_CALL("GetObjectA");
     if (!object) return 0;
     const sim::Pen* pen = KnownPen(object);
     if (!pen) {

@@ -28,6 +28,12 @@ struct HostOptions {
     std::vector<std::string> plugins;
 };
 
+// How often modules called one host function.
+struct HostCallFigure {
+    const char* name; // "VESSEL::GetName", "oapiGetVesselCount", "TextOutA", ...
+    uint64_t count;
+};
+
 enum DisplaySide { kLeftDisplay = 0, kRightDisplay = 1 };
 
 // The one stand-in host of the process. Start it, use it, Stop it; a stopped
@@ -96,6 +102,12 @@ class Host {
 
     // Stale or foreign handles and interfaces seen by host calls since Start.
     int BadHandleCount() const;
+
+    // Host calls made by modules (every host function of host/), counted by
+    // function for the whole process; Start does not reset them.
+    std::vector<HostCallFigure> HostCalls() const; // functions called at least once
+    uint64_t HostCallTotal() const;
+    void ResetHostCalls();
 
     // Text of a key name ("1", "E", "ESC", ...) as a key code; 0 when unknown.
     static DWORD KeyCode(const std::string& name);

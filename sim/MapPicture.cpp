@@ -15,11 +15,12 @@
 namespace sim {
 namespace {
 
-const Rgb kGround = {43, 43, 48}, kGrid = {54, 54, 60}, kPad = {88, 91, 97}, kPadEdge = {140, 144, 150},
-          kText = {230, 230, 230}, kDim = {170, 170, 170}, kClosedAirlock = {208, 96, 96};
+const Rgb kGround = {43, 43, 48}, kPad = {88, 91, 97}, kPadEdge = {140, 144, 150}, kText = {230, 230, 230},
+          kDim = {170, 170, 170}, kClosedAirlock = {208, 96, 96};
 const Glyphs kSmall = {7, 13}, kLarge = {9, 16};
 constexpr double kPadSide = 20.0; // metres, as drawn
 constexpr double kPi = 3.14159265358979323846;
+const char *const kTowerClass = "KoviBase", *const kPersonClass = "Kovi";
 
 // The base's surface frame: east and north of its reference point, metres,
 // and the picture pixel of a point.
@@ -37,14 +38,20 @@ struct MapFrame {
     double Y(double n) const { return kMapSize / 2.0 - (n - centreNorth) * pixelsPerMetre; }
 };
 
-// Centred on the middle of the reference point and the pads; `half` gets
-// the larger half-extent of that box.
-MapFrame FrameAt(const Base& base, double metres, double* half = nullptr) {
+// The base's surface frame around its reference point, not yet centred.
+MapFrame SurfaceFrame(const Base& base) {
     MapFrame frame;
     frame.origin = SurfacePoint(base.lng, base.lat, base.planet->radius);
     frame.east = VECTOR3{-std::sin(base.lng), 0.0, std::cos(base.lng)};
     frame.north =
         VECTOR3{-std::sin(base.lat) * std::cos(base.lng), std::cos(base.lat), -std::sin(base.lat) * std::sin(base.lng)};
+    return frame;
+}
+
+// The whole base: centred on the middle of the box that holds the reference
+// point and the pads, reaching every pad's gate circle with a margin.
+MapFrame WholeBaseFrame(const Base& base, double* metres) {
+    MapFrame frame = SurfaceFrame(base);
     double west = 0, eastMost = 0, south = 0, northMost = 0;
     for (const Pad& pad : base.pads) {
         double e = 0, n = 0;
@@ -56,7 +63,14 @@ MapFrame FrameAt(const Base& base, double metres, double* half = nullptr) {
     }
     frame.centreEast = (west + eastMost) / 2;
     frame.centreNorth = (south + northMost) / 2;
-    if (half) *half = std::max(eastMost - west, northMost - south) / 2;
+    *metres = std::max(100.0, std::max(eastMost - west, northMost - south) / 2 + kGateRadius + 30.0);
+    frame.pixelsPerMetre = kMapSize / 2.0 / *metres;
+    return frame;
+}
+
+// `metres` around the base's reference point, where its gate tower stands.
+MapFrame CloseFrame(const Base& base, double metres) {
+    MapFrame frame = SurfaceFrame(base);
     frame.pixelsPerMetre = kMapSize / 2.0 / metres;
     return frame;
 }
@@ -105,12 +119,16 @@ std::string LengthText(double metres) {
     return text;
 }
 
+// Grid lines at whole multiples of the spacing from the reference point,
+// over the picture around its centre.
 void DrawGround(Picture& picture, const MapFrame& frame, double metres) {
     const double spacing = RoundLength(metres / 4);
-    for (double d = -std::floor(metres / spacing) * spacing; d <= metres; d += spacing) {
-        picture.Line(frame.X(d), 0, frame.X(d), kMapSize, kGrid);
-        picture.Line(0, frame.Y(d), kMapSize, frame.Y(d), kGrid);
-    }
+    for (double e = std::ceil((frame.centreEast - metres) / spacing) * spacing; e <= frame.centreEast + metres;
+         e += spacing)
+        picture.Line(frame.X(e), 0, frame.X(e), kMapSize, kMapGrid);
+    for (double n = std::ceil((frame.centreNorth - metres) / spacing) * spacing; n <= frame.centreNorth + metres;
+         n += spacing)
+        picture.Line(0, frame.Y(n), kMapSize, frame.Y(n), kMapGrid);
 }
 
 void DrawPads(Picture& picture, const MapFrame& frame, const Base& base) {
@@ -177,12 +195,12 @@ void Label(Picture& picture, LabelPlaces& places, double x, double y, const std:
 void DrawVessel(Picture& picture, const MapFrame& frame, const Spot& spot, LabelPlaces& places) {
     const double x = frame.X(spot.e), y = frame.Y(spot.n);
     const VesselRecord& v = *spot.vessel;
-    if (v.className == "Kovi") { // a person on foot
+    if (v.className == kPersonClass) { // a person on foot
         picture.Disc(x, y, 4, kMapPerson);
         Label(picture, places, x, y, v.name, "", kMapPerson);
         return;
     }
-    const Rgb colour = v.className == "KoviBase" ? kMapTower : kMapShip;
+    const Rgb colour = v.className == kTowerClass ? kMapTower : kMapShip;
     const double dx = std::sin(spot.heading), dy = -std::cos(spot.heading); // picture axes, y down
     const double xs[3] = {x + 11 * dx, x - 7 * dx + 6 * dy, x - 7 * dx - 6 * dy};
     const double ys[3] = {y + 11 * dy, y - 7 * dy - 6 * dx, y - 7 * dy + 6 * dx};
@@ -197,31 +215,45 @@ void DrawVessel(Picture& picture, const MapFrame& frame, const Spot& spot, Label
     Label(picture, places, x, y, v.name, heading, colour);
 }
 
-// Docked: the host's dock records. Paired: what the host's dock-status query
-// answers (a plug-in may answer it) where the records say otherwise.
-void DrawLinks(Picture& picture, const MapFrame& frame, const std::vector<Spot>& spots) {
-    auto find = [&](OBJHANDLE handle) -> const Spot* {
-        for (const Spot& spot : spots)
-            if (spot.vessel->handle == handle) return &spot;
+// Metres east and north of the base's reference point, and whether the
+// vessel is on the base's planet at all.
+bool Where(const MapFrame& frame, const Base& base, const VesselRecord& vessel, double* e, double* n) {
+    if (vessel.deleted || vessel.state.body != base.planet) return false;
+    frame.Place(RelativePosition(vessel.state), e, n);
+    return true;
+}
+
+// Docked: the host's own dock records. Paired: what a gate tower's
+// dock-status query answers. A picture only looks: a ship is never asked,
+// since the plug-in ends the pair of a ship that asks after leaving its
+// gate; a tower's query answers from the pair and ends none. Lines are drawn
+// to the picture's edge when the other end lies beyond it.
+void DrawLinks(Picture& picture, const MapFrame& frame, const Base& base) {
+    const World& world = TheWorld();
+    auto find = [&](OBJHANDLE handle) -> const VesselRecord* {
+        for (const auto& vessel : world.vessels)
+            if (vessel->handle == handle && !vessel->deleted) return vessel.get();
         return nullptr;
     };
     std::set<std::pair<const void*, const void*>> drawn;
-    for (const Spot& spot : spots) {
-        for (DockRecord* dock : spot.vessel->docks) {
-            OBJHANDLE answer = spot.vessel->iface ? spot.vessel->iface->GetDockStatus(dock) : nullptr;
-            for (OBJHANDLE other : {dock->mate, answer}) {
-                const Spot* to = other ? find(other) : nullptr;
-                if (!to || to == &spot) continue;
-                const void* a = spot.vessel;
-                const void* b = to->vessel;
-                auto key = a < b ? std::make_pair(a, b) : std::make_pair(b, a);
-                if (!drawn.insert(key).second) continue;
-                const bool docked = other == dock->mate;
-                picture.Line(frame.X(spot.e), frame.Y(spot.n), frame.X(to->e), frame.Y(to->n),
-                             docked ? kMapDocked : kMapPaired, 2, docked ? 0 : 6);
-            }
-        }
-    }
+    auto link = [&](const VesselRecord& from, OBJHANDLE other, bool docked) {
+        const VesselRecord* to = other ? find(other) : nullptr;
+        double e0 = 0, n0 = 0, e1 = 0, n1 = 0;
+        if (!to || to == &from || !Where(frame, base, from, &e0, &n0) || !Where(frame, base, *to, &e1, &n1)) return;
+        const void* a = &from;
+        const void* b = to;
+        if (!drawn.insert(a < b ? std::make_pair(a, b) : std::make_pair(b, a)).second) return;
+        picture.Line(frame.X(e0), frame.Y(n0), frame.X(e1), frame.Y(n1), docked ? kMapDocked : kMapPaired, 2,
+                     docked ? 0 : 6);
+    };
+    for (const auto& vessel : world.vessels)
+        for (DockRecord* dock : vessel->docks)
+            link(*vessel, dock->mate, true);
+    CallScope scope; // the tower's query runs the plug-in's code
+    for (const auto& vessel : world.vessels)
+        if (vessel->className == kTowerClass && vessel->iface && !vessel->deleted)
+            for (DockRecord* dock : vessel->docks)
+                link(*vessel, vessel->iface->GetDockStatus(dock), false);
 }
 
 void DrawScaleAndNorth(Picture& picture, const MapFrame& frame, double metres) {
@@ -248,44 +280,25 @@ void DrawLegend(Picture& picture) {
     picture.Text(x + 36, y + 36, "gate, 50 m", kDim, kSmall);
 }
 
-} // namespace
-
-double MapReach(const std::string& baseName) {
-    const Base* base = BaseByName(baseName);
-    double half = 0;
-    if (base && base->planet) FrameAt(*base, 1.0, &half);
-    return std::max(100.0, half + kGateRadius + 30.0);
-}
-
-bool MapPicture(const std::string& baseName, double metres, Picture* picture, std::string* error) {
-    const Base* base = BaseByName(baseName);
-    if (!base || !base->planet) {
-        *error = "unknown base \"" + baseName + "\"";
-        return false;
-    }
-    if (!(metres >= kMapMinMetres && metres <= kMapMaxMetres)) {
-        *error = "a map reaches 1 to 10000000 metres";
-        return false;
-    }
+// The map of `base` in `frame`, `metres` from the centre to each edge.
+void DrawMap(const Base& base, const MapFrame& frame, double metres, Picture* picture) {
     *picture = Picture(kMapSize, kMapSize, kGround);
-    const MapFrame frame = FrameAt(*base, metres);
     DrawGround(*picture, frame, metres);
-    DrawPads(*picture, frame, *base);
+    DrawPads(*picture, frame, base);
 
     std::vector<Spot> spots;
     for (const auto& vessel : TheWorld().vessels) {
-        if (vessel->state.body != base->planet) continue;
+        if (vessel->state.body != base.planet) continue;
         Spot spot{vessel.get(), 0, 0, 0, 0};
         frame.Place(RelativePosition(vessel->state), &spot.e, &spot.n);
         if (std::hypot(spot.e - frame.centreEast, spot.n - frame.centreNorth) > metres * std::sqrt(2.0) + 20)
             continue; // off the picture
-        if (!vessel->state.landed) spot.height = Length(RelativePosition(vessel->state)) - base->planet->radius;
+        if (!vessel->state.landed) spot.height = Length(RelativePosition(vessel->state)) - base.planet->radius;
         const VECTOR3 forward = Column(Rotation(vessel->state), 2);
         spot.heading = std::atan2(Dot(forward, frame.east), Dot(forward, frame.north));
         spots.push_back(spot);
     }
-    CallScope scope; // the dock-status query may run a plug-in's code
-    DrawLinks(*picture, frame, spots);
+    DrawLinks(*picture, frame, base);
     for (const Spot& spot : spots)
         DrawAirlocks(*picture, frame, *spot.vessel);
     LabelPlaces places;
@@ -293,11 +306,38 @@ bool MapPicture(const std::string& baseName, double metres, Picture* picture, st
         DrawVessel(*picture, frame, spot, places);
 
     std::ostringstream title;
-    title << base->name << ", " << base->planet->name << "   t = " << std::fixed << std::setprecision(2)
+    title << base.name << ", " << base.planet->name << "   t = " << std::fixed << std::setprecision(2)
           << TheWorld().simTime << " s";
     picture->Text(16, 12, title.str(), kText, kLarge);
     DrawScaleAndNorth(*picture, frame, metres);
     DrawLegend(*picture);
+}
+
+const Base* MapBase(const std::string& name, std::string* error) {
+    const Base* base = BaseByName(name);
+    if (!base || !base->planet) *error = "unknown base \"" + name + "\"";
+    return base && base->planet ? base : nullptr;
+}
+
+} // namespace
+
+bool MapPicture(const std::string& baseName, Picture* picture, std::string* error) {
+    const Base* base = MapBase(baseName, error);
+    if (!base) return false;
+    double metres = 0;
+    const MapFrame frame = WholeBaseFrame(*base, &metres);
+    DrawMap(*base, frame, metres, picture);
+    return true;
+}
+
+bool MapPicture(const std::string& baseName, double metres, Picture* picture, std::string* error) {
+    const Base* base = MapBase(baseName, error);
+    if (!base) return false;
+    if (!(metres >= kMapMinMetres && metres <= kMapMaxMetres)) {
+        *error = "a map reaches 1 to 10000000 metres";
+        return false;
+    }
+    DrawMap(*base, CloseFrame(*base, metres), metres, picture);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // looked up first; a stale or foreign one is reported and answered as for
 // nothing.
 #include "sim/Frames.h"
+#include "sim/HostCalls.h"
 #include "sim/Scenario.h"
 #include "sim/Trace.h"
 #include "sim/World.h"
@@ -48,26 +49,27 @@ uint64_t NextRandom(uint64_t* state) {
 
 extern "C" {
 
-DWORD oapiGetVesselCount() { return static_cast<DWORD>(TheWorld().vessels.size()); }
+DWORD oapiGetVesselCount() {
+    HOST_CALL("oapiGetVesselCount");
+    return static_cast<DWORD>(TheWorld().vessels.size());
+}
 
 OBJHANDLE oapiGetVesselByIndex(int index) {
-    const auto& vessels = TheWorld().vessels;
-    if (index < 0 || static_cast<size_t>(index) >= vessels.size()) return nullptr;
-    return vessels[static_cast<size_t>(index)]->handle;
+    HOST_CALL("oapiGetVesselByIndex");
+    const auto& handles = TheWorld().vesselHandles;
+    if (index < 0 || static_cast<size_t>(index) >= handles.size()) return nullptr;
+    return handles[static_cast<size_t>(index)];
 }
 
 VESSEL* oapiGetVesselInterface(OBJHANDLE vessel) {
-    if (!vessel) return nullptr;
-    if (!sim::IsLiveObject(vessel)) {
-        sim::ReportBadHandle("oapiGetVesselInterface", vessel);
-        return nullptr;
-    }
-    if (!sim::IsVesselObject(vessel)) return nullptr; // a planet or a base
-    VesselRecord* record = sim::FindVesselRecord(vessel, "oapiGetVesselInterface");
-    return record ? record->iface : nullptr;
+    HOST_CALL("oapiGetVesselInterface");
+    const sim::HandleSlot* slot = sim::Checked(sim::SlotOf(vessel), vessel, "oapiGetVesselInterface");
+    if (!slot || slot->kind != sim::ObjectKind::kVessel) return nullptr; // a planet or a base
+    return static_cast<VesselRecord*>(slot->object)->iface;
 }
 
 OBJHANDLE oapiGetObjectByName(const char* name) {
+    HOST_CALL("oapiGetObjectByName");
     if (!name) return nullptr;
     if (VesselRecord* vessel = sim::VesselByName(name)) return vessel->handle;
     if (sim::Base* base = sim::BaseByName(name)) return base->handle;
@@ -76,23 +78,26 @@ OBJHANDLE oapiGetObjectByName(const char* name) {
 }
 
 void oapiGetObjectName(OBJHANDLE object, char* name, int size) {
+    HOST_CALL("oapiGetObjectName");
     if (!name || size <= 0) return;
     name[0] = '\0';
     if (!object) return;
-    std::string text;
-    if (!sim::ObjectName(object, &text, "oapiGetObjectName")) return;
-    size_t length = std::min(text.size(), static_cast<size_t>(size) - 1); // cut, always terminated
-    std::memcpy(name, text.data(), length);
+    const std::string* text = sim::ObjectNameText(object, "oapiGetObjectName");
+    if (!text) return;
+    size_t length = std::min(text->size(), static_cast<size_t>(size) - 1); // cut, always terminated
+    std::memcpy(name, text->data(), length);
     name[length] = '\0';
 }
 
 void oapiGetGlobalPos(OBJHANDLE object, VECTOR3* pos) {
+    HOST_CALL("oapiGetGlobalPos");
     VECTOR3 position;
     sim::GlobalPositionOf(object, &position, "oapiGetGlobalPos");
     if (pos) *pos = position;
 }
 
 OBJHANDLE oapiCreateVessel(const char* name, const char* className, const VESSELSTATUS& status) {
+    HOST_CALL("oapiCreateVessel");
     if (!TheWorld().running || !name) return nullptr;
     sim::Planet* body = sim::FindPlanet(status.rbody, "oapiCreateVessel");
     if (!body) return nullptr;
@@ -117,15 +122,20 @@ OBJHANDLE oapiCreateVessel(const char* name, const char* className, const VESSEL
 }
 
 bool oapiDeleteVessel(OBJHANDLE vessel, OBJHANDLE alternativeCameraTarget) {
+    HOST_CALL("oapiDeleteVessel");
     VesselRecord* record = sim::FindVesselRecord(vessel, "oapiDeleteVessel");
     if (!record) return false;
     sim::DeleteVessel(record, alternativeCameraTarget);
     return true;
 }
 
-OBJHANDLE oapiGetFocusObject() { return TheWorld().focus; }
+OBJHANDLE oapiGetFocusObject() {
+    HOST_CALL("oapiGetFocusObject");
+    return TheWorld().focus;
+}
 
 OBJHANDLE oapiSetFocusObject(OBJHANDLE vessel) {
+    HOST_CALL("oapiSetFocusObject");
     VesselRecord* record = sim::FindVesselRecord(vessel, "oapiSetFocusObject");
     if (!record) return nullptr;
     OBJHANDLE previous = TheWorld().focus;
@@ -134,16 +144,19 @@ OBJHANDLE oapiSetFocusObject(OBJHANDLE vessel) {
 }
 
 double oapiGetEmptyMass(OBJHANDLE vessel) {
+    HOST_CALL("oapiGetEmptyMass");
     VesselRecord* record = sim::FindVesselRecord(vessel, "oapiGetEmptyMass");
     return record ? record->emptyMass : 0.0;
 }
 
 void oapiSetEmptyMass(OBJHANDLE vessel, double mass) {
+    HOST_CALL("oapiSetEmptyMass");
     VesselRecord* record = sim::FindVesselRecord(vessel, "oapiSetEmptyMass");
     if (record) record->emptyMass = mass;
 }
 
 bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line) {
+    HOST_CALL("oapiReadScenario_nextline");
     sim::ScenarioReader* reader = sim::FindReader(scn, "oapiReadScenario_nextline");
     if (!reader || reader->next >= reader->lines->size()) return false;
     reader->current = (*reader->lines)[reader->next++];
@@ -152,28 +165,33 @@ bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line) {
 }
 
 void oapiWriteScenario_string(FILEHANDLE scn, const char* key, const char* value) {
+    HOST_CALL("oapiWriteScenario_string");
     sim::ScenarioWriter* writer = sim::FindWriter(scn, "oapiWriteScenario_string");
     if (!writer || !key) return;
     sim::WriteLine(writer, key, value ? value : "");
 }
 
 DWORD oapiGetBaseCount(OBJHANDLE planet) {
+    HOST_CALL("oapiGetBaseCount");
     sim::Planet* body = sim::FindPlanet(planet, "oapiGetBaseCount");
     return body ? static_cast<DWORD>(body->bases.size()) : 0;
 }
 
 OBJHANDLE oapiGetBaseByIndex(OBJHANDLE planet, int index) {
+    HOST_CALL("oapiGetBaseByIndex");
     sim::Planet* body = sim::FindPlanet(planet, "oapiGetBaseByIndex");
     if (!body || index < 0 || static_cast<size_t>(index) >= body->bases.size()) return nullptr;
     return body->bases[static_cast<size_t>(index)]->handle;
 }
 
 DWORD oapiGetBasePadCount(OBJHANDLE base) {
+    HOST_CALL("oapiGetBasePadCount");
     sim::Base* record = sim::FindBase(base, "oapiGetBasePadCount");
     return record ? static_cast<DWORD>(record->pads.size()) : 0;
 }
 
 bool oapiGetBasePadEquPos(OBJHANDLE base, DWORD pad, double* lng, double* lat, double* rad) {
+    HOST_CALL("oapiGetBasePadEquPos");
     sim::Base* record = sim::FindBase(base, "oapiGetBasePadEquPos");
     if (!record || pad >= record->pads.size()) return false;
     if (lng) *lng = record->pads[pad].lng;
@@ -182,9 +200,19 @@ bool oapiGetBasePadEquPos(OBJHANDLE base, DWORD pad, double* lng, double* lat, d
     return true;
 }
 
-double oapiGetSimTime() { return TheWorld().simTime; }
-double oapiGetSimStep() { return TheWorld().simStep; }
+double oapiGetSimTime() {
+    HOST_CALL("oapiGetSimTime");
+    return TheWorld().simTime;
+}
 
-double oapiRand() { return static_cast<double>(NextRandom(&TheWorld().randState) >> 11) * (1.0 / 9007199254740992.0); }
+double oapiGetSimStep() {
+    HOST_CALL("oapiGetSimStep");
+    return TheWorld().simStep;
+}
+
+double oapiRand() {
+    HOST_CALL("oapiRand");
+    return static_cast<double>(NextRandom(&TheWorld().randState) >> 11) * (1.0 / 9007199254740992.0);
+}
 
 } // extern "C"

@@ -3,9 +3,12 @@
 // destruction, focus.
 #include "sim/Frames.h"
 #include "sim/Platform.h"
+#include "sim/PointerTable.h"
 #include "sim/Trace.h"
 #include "sim/World.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <system_error>
@@ -14,52 +17,48 @@ namespace sim {
 
 namespace {
 
-enum class Kind { kPlanet, kBase, kVessel };
-
-struct ObjectRef {
-    Kind kind;
-    void* object;
-};
-
 // Process-wide: handles are never reused, not even by a later Start. Like
 // the world, these are never destroyed (module unload code may still look).
-uint32_t handleCounter = 0;
-std::unordered_map<OBJHANDLE, ObjectRef>& objects = *new std::unordered_map<OBJHANDLE, ObjectRef>;
-std::unordered_map<const VESSEL*, VesselRecord*>& interfaces = *new std::unordered_map<const VESSEL*, VesselRecord*>;
+std::deque<uint32_t>& freeSlots = *new std::deque<uint32_t>; // oldest first, so a slot's generations last long
 
 // Pools that never give memory back: a handle of a gone record stays unique.
 std::deque<DockRecord>& dockPool = *new std::deque<DockRecord>;
 std::deque<AttachmentRecord>& attachmentPool = *new std::deque<AttachmentRecord>;
-std::unordered_map<const void*, DockRecord*>& liveDocks = *new std::unordered_map<const void*, DockRecord*>;
-std::unordered_map<const void*, AttachmentRecord*>& liveAttachments =
-    *new std::unordered_map<const void*, AttachmentRecord*>;
 
-constexpr uint32_t kFirstHandle = 0x00B00000;
-constexpr uint32_t kHandleStep = 0x10;
+constexpr uint32_t kLastGeneration = (1u << (30 - kSlotBits)) - 1;
 
 // A plain vessel's one docking port, at its origin.
 const VECTOR3 kPlainDockDir = {0, 0, 1};
 const VECTOR3 kPlainDockRot = {0, 1, 0};
 
-template <typename T> T* Lookup(OBJHANDLE handle, Kind kind, const char* call) {
-    if (!handle) return nullptr;
-    auto found = objects.find(handle);
-    if (found == objects.end() || found->second.kind != kind) {
-        ReportBadHandle(call, handle);
-        return nullptr;
-    }
-    return static_cast<T*>(found->second.object);
+OBJHANDLE HandleOf(uint32_t slot, uint32_t generation) {
+    return reinterpret_cast<OBJHANDLE>(static_cast<uintptr_t>(kHandleTag | (generation << kSlotBits) | slot));
+}
+
+void Register(OBJHANDLE handle, ObjectKind kind, void* object) {
+    uint32_t bits = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+    HandleSlot& slot = handleSlots[bits & kSlotMask];
+    slot.kind = kind;
+    slot.object = object;
 }
 
 } // namespace
 
+World* knownWorld = nullptr;
+
 // Never destroyed: a program that ends without Host::Stop leaves the world
 // standing, and the modules' unload code, which runs after every static
 // destructor, still finds the host intact.
-World& TheWorld() {
+World& MakeWorld() {
     static World& world = *new World;
+    knownWorld = &world;
     return world;
 }
+
+std::vector<HandleSlot>& handleSlots = *new std::vector<HandleSlot>;
+PointerTable<VesselRecord>& liveInterfaces = *new PointerTable<VesselRecord>;
+PointerTable<DockRecord>& liveDocks = *new PointerTable<DockRecord>;
+PointerTable<AttachmentRecord>& liveAttachments = *new PointerTable<AttachmentRecord>;
 
 // ---- State ------------------------------------------------------------------------
 
@@ -80,66 +79,63 @@ VECTOR3 GlobalPosition(const VesselState& state) {
 // ---- Handles ----------------------------------------------------------------------
 
 OBJHANDLE NewHandle() {
-    ++handleCounter;
-    return reinterpret_cast<OBJHANDLE>(static_cast<uintptr_t>(kFirstHandle + kHandleStep * handleCounter));
+    uint32_t index;
+    if (!freeSlots.empty()) {
+        index = freeSlots.front();
+        freeSlots.pop_front();
+        ++handleSlots[index].generation;
+    } else {
+        if (handleSlots.size() > kSlotMask) std::abort(); // a million objects at once: far beyond any world
+        index = static_cast<uint32_t>(handleSlots.size());
+        handleSlots.push_back(HandleSlot{1, ObjectKind::kFree, nullptr});
+    }
+    return HandleOf(index, handleSlots[index].generation);
 }
 
-void RegisterObject(OBJHANDLE handle, Planet* planet) { objects[handle] = {Kind::kPlanet, planet}; }
-void RegisterObject(OBJHANDLE handle, Base* base) { objects[handle] = {Kind::kBase, base}; }
-void RegisterObject(OBJHANDLE handle, VesselRecord* vessel) { objects[handle] = {Kind::kVessel, vessel}; }
-void ForgetObject(OBJHANDLE handle) { objects.erase(handle); }
-bool IsLiveObject(OBJHANDLE handle) { return objects.count(handle) != 0; }
+void RegisterObject(OBJHANDLE handle, Planet* planet) { Register(handle, ObjectKind::kPlanet, planet); }
+void RegisterObject(OBJHANDLE handle, Base* base) { Register(handle, ObjectKind::kBase, base); }
+void RegisterObject(OBJHANDLE handle, VesselRecord* vessel) { Register(handle, ObjectKind::kVessel, vessel); }
 
-bool IsVesselObject(OBJHANDLE handle) {
-    auto found = objects.find(handle);
-    return found != objects.end() && found->second.kind == Kind::kVessel;
+void ForgetObject(OBJHANDLE handle) {
+    HandleSlot* slot = SlotOf(handle);
+    if (!slot) return;
+    slot->kind = ObjectKind::kFree;
+    slot->object = nullptr;
+    if (slot->generation < kLastGeneration) freeSlots.push_back(static_cast<uint32_t>(slot - handleSlots.data()));
+}
+
+const std::string* ObjectNameText(OBJHANDLE object, const char* call) {
+    HandleSlot* slot = SlotOf(object);
+    if (!slot) {
+        ReportBadHandle(call, object);
+        return nullptr;
+    }
+    if (slot->kind == ObjectKind::kPlanet) return &static_cast<Planet*>(slot->object)->name;
+    if (slot->kind == ObjectKind::kBase) return &static_cast<Base*>(slot->object)->name;
+    return &static_cast<VesselRecord*>(slot->object)->name;
 }
 
 bool ObjectName(OBJHANDLE object, std::string* name, const char* call) {
-    auto found = objects.find(object);
-    if (found == objects.end()) {
-        ReportBadHandle(call, object);
-        return false;
-    }
-    if (found->second.kind == Kind::kPlanet)
-        *name = static_cast<Planet*>(found->second.object)->name;
-    else if (found->second.kind == Kind::kBase)
-        *name = static_cast<Base*>(found->second.object)->name;
-    else
-        *name = static_cast<VesselRecord*>(found->second.object)->name;
-    return true;
-}
-
-Planet* FindPlanet(OBJHANDLE handle, const char* call) { return Lookup<Planet>(handle, Kind::kPlanet, call); }
-Base* FindBase(OBJHANDLE handle, const char* call) { return Lookup<Base>(handle, Kind::kBase, call); }
-VesselRecord* FindVesselRecord(OBJHANDLE handle, const char* call) {
-    return Lookup<VesselRecord>(handle, Kind::kVessel, call);
-}
-
-VesselRecord* FromInterface(const VESSEL* vessel, const char* call) {
-    auto found = interfaces.find(vessel);
-    if (found == interfaces.end()) {
-        ReportBadHandle(call, vessel);
-        return nullptr;
-    }
-    return found->second;
+    const std::string* text = ObjectNameText(object, call);
+    if (text) *name = *text;
+    return text != nullptr;
 }
 
 bool GlobalPositionOf(OBJHANDLE object, VECTOR3* position, const char* call) {
     *position = {0, 0, 0};
     if (!object) return false;
-    auto found = objects.find(object);
-    if (found == objects.end()) {
+    HandleSlot* slot = SlotOf(object);
+    if (!slot) {
         ReportBadHandle(call, object);
         return false;
     }
-    if (found->second.kind == Kind::kPlanet) {
-        *position = static_cast<Planet*>(found->second.object)->position;
-    } else if (found->second.kind == Kind::kBase) {
-        const Base* base = static_cast<Base*>(found->second.object);
+    if (slot->kind == ObjectKind::kPlanet) {
+        *position = static_cast<Planet*>(slot->object)->position;
+    } else if (slot->kind == ObjectKind::kBase) {
+        const Base* base = static_cast<Base*>(slot->object);
         *position = Add(base->planet->position, SurfacePoint(base->lng, base->lat, base->planet->radius));
     } else {
-        *position = GlobalPosition(static_cast<VesselRecord*>(found->second.object)->state);
+        *position = GlobalPosition(static_cast<VesselRecord*>(slot->object)->state);
     }
     return true;
 }
@@ -147,42 +143,22 @@ bool GlobalPositionOf(OBJHANDLE object, VECTOR3* position, const char* call) {
 DockRecord* NewDock(VesselRecord* owner) {
     dockPool.push_back(DockRecord{{0, 0, 0}, kPlainDockDir, kPlainDockRot, nullptr, owner});
     DockRecord* dock = &dockPool.back();
-    liveDocks[dock] = dock;
+    liveDocks.Insert(dock, dock);
     owner->docks.push_back(dock);
     return dock;
-}
-
-DockRecord* FindDock(DOCKHANDLE dock, const char* call) {
-    if (!dock) return nullptr;
-    auto found = liveDocks.find(dock);
-    if (found == liveDocks.end()) {
-        ReportBadHandle(call, dock);
-        return nullptr;
-    }
-    return found->second;
 }
 
 AttachmentRecord* NewAttachment(VesselRecord* owner) {
     attachmentPool.push_back(AttachmentRecord{owner, false, false, {}, {}, {}, {}});
     AttachmentRecord* attachment = &attachmentPool.back();
-    liveAttachments[attachment] = attachment;
+    liveAttachments.Insert(attachment, attachment);
     return attachment;
 }
 
-AttachmentRecord* FindAttachment(ATTACHMENTHANDLE attachment, const char* call) {
-    if (!attachment) return nullptr;
-    auto found = liveAttachments.find(attachment);
-    if (found == liveAttachments.end()) {
-        ReportBadHandle(call, attachment);
-        return nullptr;
-    }
-    return found->second;
-}
-
 VesselRecord* VesselByName(const std::string& name) {
-    for (const auto& vessel : TheWorld().vessels)
-        if (vessel->name == name) return vessel.get();
-    return nullptr;
+    const auto& names = TheWorld().vesselNames;
+    auto found = names.find(name);
+    return found == names.end() ? nullptr : found->second;
 }
 
 Planet* PlanetByName(const std::string& name) {
@@ -285,12 +261,12 @@ void ReleaseRecords(VesselRecord* vessel) {
     for (DockRecord* dock : vessel->docks) {
         dock->owner = nullptr;
         dock->mate = nullptr;
-        liveDocks.erase(dock);
+        liveDocks.Erase(dock);
     }
     for (auto* list : {&vessel->toParent, &vessel->toChild}) {
         for (AttachmentRecord* attachment : *list) {
             attachment->owner = nullptr;
-            liveAttachments.erase(attachment);
+            liveAttachments.Erase(attachment);
         }
     }
     vessel->docks.clear();
@@ -312,7 +288,7 @@ void DestroyVesselObject(VesselRecord* vessel) {
         }
     }
     if (vessel->iface) { // the module did not destroy it: forget it all the same
-        interfaces.erase(vessel->iface);
+        liveInterfaces.Erase(vessel->iface);
         vessel->iface = nullptr;
     }
     ReleaseRecords(vessel);
@@ -353,7 +329,7 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
         *error = made ? "class " + className + " gave an interface that is not the new vessel's"
                       : "class " + className + " refused to create vessel " + name;
         if (made && module && module->exit) module->exit(made);
-        if (vessel->iface) interfaces.erase(vessel->iface);
+        if (vessel->iface) liveInterfaces.Erase(vessel->iface);
         vessel->iface = nullptr;
         ForgetObject(vessel->handle);
         ReleaseRecords(vessel);
@@ -362,6 +338,8 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
     if (!module) NewDock(vessel);
     GiveDisplays(vessel);
     world.vessels.push_back(std::move(owned));
+    world.vesselHandles.push_back(vessel->handle);
+    world.vesselNames[name] = vessel;
     TraceEvent("vessel created " + name + " " + (hasClass ? className : "(no class)"));
     if (!world.focus) SetFocus(vessel->handle);
     vessel->callbacks()->clbkSetClassCaps(nullptr);
@@ -370,19 +348,27 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
 
 void DeleteVessel(VesselRecord* vessel, OBJHANDLE alternativeFocus) {
     World& world = TheWorld();
-    for (auto it = world.vessels.begin(); it != world.vessels.end(); ++it) {
-        if (it->get() != vessel) continue;
+    // From the back: a teardown deletes the last vessel first.
+    auto found = std::find_if(world.vessels.rbegin(), world.vessels.rend(),
+                              [vessel](const std::unique_ptr<VesselRecord>& listed) { return listed.get() == vessel; });
+    if (found != world.vessels.rend()) {
+        auto it = std::next(found).base();
         std::unique_ptr<VesselRecord> owned = std::move(*it);
+        world.vesselHandles.erase(world.vesselHandles.begin() + (it - world.vessels.begin()));
         world.vessels.erase(it);
+        world.vesselNames.erase(vessel->name);
+        // Nothing stays docked to a vessel that is gone. Docking is mutual, so
+        // only the mates of its own ports can hold it.
+        for (DockRecord* dock : vessel->docks) {
+            HandleSlot* mate = dock->mate ? SlotOf(dock->mate) : nullptr;
+            if (mate && mate->kind == ObjectKind::kVessel) {
+                for (DockRecord* other : static_cast<VesselRecord*>(mate->object)->docks)
+                    if (other->mate == vessel->handle) other->mate = nullptr;
+            }
+            dock->mate = nullptr;
+        }
         ForgetObject(vessel->handle);
         vessel->deleted = true;
-        // Nothing stays docked to a vessel that is gone.
-        for (const auto& other : world.vessels) {
-            for (DockRecord* dock : other->docks)
-                if (dock->mate == vessel->handle) dock->mate = nullptr;
-        }
-        for (DockRecord* dock : vessel->docks)
-            dock->mate = nullptr;
         TraceEvent("vessel deleted " + vessel->name);
         if (world.focus == vessel->handle) {
             bool alternative = alternativeFocus && alternativeFocus != vessel->handle &&
@@ -392,7 +378,6 @@ void DeleteVessel(VesselRecord* vessel, OBJHANDLE alternativeFocus) {
             SetFocus(next);
         }
         world.doomed.push_back(std::move(owned));
-        break;
     }
     if (world.callDepth == 0) DestroyDoomed();
 }
@@ -401,7 +386,7 @@ void DestroyDoomed() {
     World& world = TheWorld();
     while (!world.doomed.empty()) {
         std::unique_ptr<VesselRecord> vessel = std::move(world.doomed.front());
-        world.doomed.erase(world.doomed.begin());
+        world.doomed.pop_front();
         ++world.callDepth; // a module's ovcExit may delete further vessels: they wait in the queue
         DestroyVesselObject(vessel.get());
         --world.callDepth;
@@ -426,11 +411,8 @@ void SetFocus(OBJHANDLE vessel) {
 
 // ---- Calls into module code ---------------------------------------------------------
 
-CallScope::CallScope() { ++TheWorld().callDepth; }
-
-CallScope::~CallScope() {
+void EndOutermostCall() {
     World& world = TheWorld();
-    if (--world.callDepth != 0) return;
     platform::ModuleCallEnded();
     DestroyDoomed();
     if (world.options.trace) WatchExchangeFiles();
@@ -472,13 +454,13 @@ void RegisterInterface(VESSEL* vessel, OBJHANDLE handle) {
         return;
     }
     creating->iface = vessel;
-    interfaces[vessel] = creating;
+    liveInterfaces.Insert(vessel, creating);
 }
 
 void UnregisterInterface(VESSEL* vessel) {
-    auto found = interfaces.find(vessel);
-    if (found == interfaces.end()) return;
-    if (found->second->iface == vessel) found->second->iface = nullptr;
-    interfaces.erase(found);
+    VesselRecord* record = liveInterfaces.Find(vessel);
+    if (!record) return;
+    if (record->iface == vessel) record->iface = nullptr;
+    liveInterfaces.Erase(vessel);
 }
 } // namespace sim

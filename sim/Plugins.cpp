@@ -1,6 +1,7 @@
 // Plug-in modules: modules/plugin/<name>.dll. Loading runs the module's glue
 // (InitLib) and then its InitModule; unloading runs its ExitModule through
 // the glue. Also InitLib itself, which every module's glue calls.
+#include "sim/HostCalls.h"
 #include "sim/Platform.h"
 #include "sim/TextLines.h"
 #include "sim/Trace.h"
@@ -112,4 +113,7 @@ void UnloadAllPlugins() {
 
 } // namespace sim
 
-extern "C" void InitLib(HINSTANCE instance) { sim::TheWorld().loadedInstance = instance; }
+extern "C" void InitLib(HINSTANCE instance) {
+    HOST_CALL("InitLib");
+    sim::TheWorld().loadedInstance = instance;
+}

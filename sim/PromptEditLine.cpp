@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <editline/readline.h>
+#include <histedit.h>
 
 namespace sim {
 namespace {
@@ -60,6 +61,23 @@ char** Complete(const char* text, int start, int) {
     return rl_completion_matches(text, NextCandidate);
 }
 
+// One line at the end of the history file, in the library's own format: a
+// history of that line alone, saved where the file ends. (The readline
+// interface only rewrites the whole file, which loses what another session
+// added meanwhile.)
+void AppendToHistoryFile(const std::string& path, const char* line) {
+    FILE* file = std::fopen(path.c_str(), "a");
+    if (!file) return;
+    if (History* one = history_init()) {
+        HistEvent event;
+        history(one, &event, H_SETSIZE, 1);
+        history(one, &event, H_ENTER, line);
+        history(one, &event, H_SAVE_FP, file);
+        history_end(one);
+    }
+    std::fclose(file);
+}
+
 std::string HistoryPath() {
     const char* home = std::getenv("HOME");
     return home && *home ? std::string(home) + "/.gatesim_history" : std::string();
@@ -72,7 +90,10 @@ class EditLinePrompt : public LineReader {
         rl_attempted_completion_function = Complete;
         using_history();
         stifle_history(kHistoryLines);
-        if (!history.empty()) read_history(history.c_str());
+        if (!history.empty()) {
+            history_truncate_file(history.c_str(), kHistoryLines);
+            read_history(history.c_str());
+        }
     }
 
     bool ReadLine(const char* prompt, std::string* line) override {
@@ -82,7 +103,9 @@ class EditLinePrompt : public LineReader {
         std::free(text);
         if (!Trim(*line).empty()) {
             add_history(line->c_str());
-            if (!history.empty()) write_history(history.c_str()); // kept even if the run is killed
+            // Each line is appended at once: kept even if the run is killed,
+            // and two sessions at once keep both their lines.
+            if (!history.empty()) AppendToHistoryFile(history, line->c_str());
         }
         return true;
     }

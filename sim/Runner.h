@@ -45,9 +45,9 @@ std::string CommandHelpText(const std::string& command);
 std::vector<std::string> CommandNames();
 
 // Completion at the prompt: the words that may stand where `partial` is
-// being typed after the words `before` of the line: commands first, then
-// their keywords, vessel and base names (quoted when they hold blanks) and
-// key names, each starting with `partial`.
+// being typed after the words `before` of the line, each starting with
+// `partial`: a command first, then what that command takes at that position
+// (its keywords, or the names of vessels, bases, keys or display modes).
 std::vector<std::string> CompleteWord(const std::vector<std::string>& before, const std::string& partial);
 
 // Exit status of a run.
@@ -89,7 +89,13 @@ class Runner {
     // Pictures: a relative snap file goes into `directory`, and every show mfd
     // and show hud writes a numbered picture there. Empty: no such pictures.
     void SetSnapDirectory(const std::string& directory) { snapDirectory = directory; }
-    int Pictures() const { return pictures; }
+    // The folders pictures went into (absolute), in the order first used,
+    // each with how many.
+    struct PictureFolder {
+        std::string folder;
+        int pictures;
+    };
+    const std::vector<PictureFolder>& PictureFolders() const { return pictureFolders; }
 
     int ExpectFailures() const { return failures; }
     int Expectations() const { return expectations; }
@@ -141,7 +147,7 @@ class Runner {
     int failures = 0;
     int expectations = 0;
     std::string snapDirectory;
-    int pictures = 0;     // written in this run
+    std::vector<PictureFolder> pictureFolders;
     int showPictures = 0; // numbered pictures of show commands
 };
 

@@ -1,4 +1,5 @@
 // The runner's script commands that drive the stand-in host.
+#include "sim/Interrupts.h"
 #include "sim/RunnerSupport.h"
 
 #include <algorithm>
@@ -73,8 +74,14 @@ bool Runner::Step(Context& c) {
     if (count * vessels > kMaxStepWork)
         return c.Fail("at most " + std::to_string(kMaxStepWork) + " vessel steps in one command: " +
                       std::to_string(count) + " steps of " + std::to_string(vessels) + " vessels are too many");
-    for (long long i = 0; i < count; ++i)
+    for (long long i = 0; i < count; ++i) {
+        if (InterruptPending()) { // Ctrl-C at the prompt: the world stays as the last whole step left it
+            TakeInterrupt();
+            out << "step stopped by Ctrl-C after " << i << " of " << count << " steps\n";
+            break;
+        }
         host.Step(dt);
+    }
     return true;
 }
 

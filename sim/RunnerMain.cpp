@@ -1,4 +1,5 @@
 // The gatesim program: options, host start, scenario, script, status.
+#include "sim/Interrupts.h"
 #include "sim/RunnerSupport.h"
 #include "sim/TextLines.h"
 
@@ -20,11 +21,30 @@ const char* const kDemoPictures = "demo-pictures"; // in the current directory
 
 const char* const kPrompt = "gatesim> ";
 
-// One line of the script, or of the person at the prompt.
-bool NextLine(TextLineReader& in, bool interactive, LineReader* prompt, std::string* line) {
-    if (interactive && prompt) return prompt->ReadLine(kPrompt, line);
-    if (interactive) std::cout << kPrompt << std::flush;
-    return in.Next(line);
+// One line of the script, or of the person at the prompt. What the last
+// command printed is out before the prompt asks. Ctrl-C at the prompt drops
+// the line being typed and asks again, as a shell does.
+bool NextLine(std::istream& stream, TextLineReader& in, bool interactive, LineReader* prompt, std::string* line) {
+    if (!interactive) return in.Next(line);
+    for (;;) {
+        std::cerr.flush();
+        TakeInterrupt(); // one that came during the last command is spent
+        bool read = false;
+        if (prompt) {
+            std::cout.flush();
+            read = prompt->ReadLine(kPrompt, line);
+        } else {
+            std::cout << kPrompt << std::flush;
+            read = in.Next(line);
+        }
+        if (TakeInterrupt() && !read) {
+            stream.clear(); // the interrupted read left standard input failed
+            std::clearerr(stdin);
+            std::cout << "\n";
+            continue;
+        }
+        return read;
+    }
 }
 
 // Runs every line of `in`; false when a bad command ended the run.
@@ -34,7 +54,7 @@ bool RunScript(Runner& runner, std::istream& in, const std::string& name, bool i
     bool clean = true;
     for (;;) {
         std::string line;
-        if (!NextLine(lines, interactive, prompt, &line)) break;
+        if (!NextLine(in, lines, interactive, prompt, &line)) break;
         if (runner.ExecuteLine(name, ++lineNumber, line)) continue;
         clean = false;
         if (!interactive) return false;
@@ -89,7 +109,7 @@ std::string SnapFolderName(const RunnerOptions& options) {
     return options.demo ? kDemoPictures : "";
 }
 
-int Finish(Host& host, const Runner& runner, bool clean, bool summary, const std::string& snapFolder) {
+int Finish(Host& host, const Runner& runner, bool clean, bool summary, const std::string& workDirectory) {
     host.Stop();
     int badHandles = runner.BadHandles();
     std::cout.flush();
@@ -99,10 +119,13 @@ int Finish(Host& host, const Runner& runner, bool clean, bool summary, const std
     else if (summary && clean)
         std::cout << "gatesim: all " << runner.Expectations() << " expectations met\n";
     if (badHandles > 0) std::cerr << "gatesim: the host saw " << badHandles << " stale or foreign handles\n";
-    if (runner.Pictures() > 0) { // last, so that the demo ends saying where its pictures are
-        std::string folder = snapFolder.empty() ? "." : snapFolder; // snaps without --snap-dir: the current one
+    // Last, so that the demo ends saying where its pictures are: a folder
+    // within the current directory relative to it, any other as it is.
+    for (const Runner::PictureFolder& counted : runner.PictureFolders()) {
+        std::string folder = fs::path(counted.folder).lexically_relative(workDirectory).generic_string();
+        if (folder.empty() || folder.compare(0, 2, "..") == 0) folder = fs::path(counted.folder).generic_string();
         if (folder.back() != '/') folder += '/';
-        std::cout << "gatesim: " << runner.Pictures() << (runner.Pictures() == 1 ? " picture" : " pictures") << " in "
+        std::cout << "gatesim: " << counted.pictures << (counted.pictures == 1 ? " picture" : " pictures") << " in "
                   << folder << std::endl;
     }
     if (!clean) return kRunBadCommand;
@@ -125,6 +148,12 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
     std::string workDirectory = fs::current_path().string();
     std::string scenarioPath, scriptPath;
     if (!ResolvePaths(&options, workDirectory, &scenarioPath, &scriptPath)) return kRunBadCommand;
+    const std::string snapFolder = SnapFolderName(options);
+    std::string reason;
+    if (!snapFolder.empty() && !PictureFolderWritable(InWorkDirectory(workDirectory, snapFolder), &reason)) {
+        std::cerr << "gatesim: cannot write pictures into " << snapFolder << ": " << reason << "\n";
+        return kRunBadCommand;
+    }
     std::ifstream scriptFile;
     if (!scriptPath.empty()) {
         scriptFile.open(scriptPath, std::ios::binary);
@@ -140,14 +169,16 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
         return kRunBadCommand;
     }
     Runner runner(host, options.host, workDirectory, std::cout, std::cerr, terminal.colourOutput, options.echo);
-    const std::string snapFolder = SnapFolderName(options);
     if (!snapFolder.empty()) runner.SetSnapDirectory(InWorkDirectory(workDirectory, snapFolder));
     bool interactive = scriptPath.empty() && terminal.interactiveInput;
     std::string name = options.demo ? "demo.gsim" : options.script.empty() ? "<stdin>" : options.script;
-    if (interactive) std::cout << "gatesim: type help for the commands; Ctrl-D ends\n";
+    if (interactive) {
+        CatchInterrupts(); // Ctrl-C stops a step or drops a line, and no longer ends the run
+        std::cout << "gatesim: type help for the commands; Ctrl-C stops a step, Ctrl-D ends\n";
+    }
     bool clean = scriptPath.empty() ? RunScript(runner, std::cin, name, interactive, terminal.prompt)
                                     : RunScript(runner, scriptFile, name, false, nullptr);
-    return Finish(host, runner, clean, options.echo, snapFolder);
+    return Finish(host, runner, clean, options.echo, workDirectory);
 }
 
 } // namespace sim

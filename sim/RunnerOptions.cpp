@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <getopt.h>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -48,6 +49,7 @@ bool OptionValue(const std::string& name, const std::string& value, RunnerOption
         ok = ParseDouble(value, &seconds) && seconds >= 0;
         o->host.displayRefresh = seconds;
     } else if (name == "--snap-dir") {
+        ok = !value.empty(); // "" would be the current directory by accident
         o->snapDir = value;
     } else if (name == "--pen2") {
         ok = ParseInteger(value, 0, 0xFFFFFF, &number);
@@ -57,17 +59,8 @@ bool OptionValue(const std::string& name, const std::string& value, RunnerOption
     return ok;
 }
 
-bool TakesValue(const std::string& name) {
-    static const char* const names[] = {"--root",     "--script",  "--seed", "--plugin",
-                                        "--mfd-size", "--refresh", "--pen2", "--snap-dir"};
-    for (const char* n : names) {
-        if (name == n) return true;
-    }
-    return false;
-}
-
-// A flag without a value; false when `name` is none.
-bool OptionFlag(const std::string& name, RunnerOptions* o) {
+// A flag without a value.
+void OptionFlag(const std::string& name, RunnerOptions* o) {
     if (name == "--trace") {
         o->host.trace = true;
     } else if (name == "--no-plugins") {
@@ -77,11 +70,40 @@ bool OptionFlag(const std::string& name, RunnerOptions* o) {
         o->host.abortOnBadHandle = true;
     } else if (name == "--echo") {
         o->echo = true;
-    } else if (name == "--help" || name == "-h") {
+    } else if (name == "--help") {
         o->help = true;
-    } else {
+    }
+}
+
+// The options as getopt_long knows them; `val` is the index into this table.
+const option kOptions[] = {
+    {"root", required_argument, nullptr, 0},
+    {"script", required_argument, nullptr, 1},
+    {"seed", required_argument, nullptr, 2},
+    {"plugin", required_argument, nullptr, 3},
+    {"mfd-size", required_argument, nullptr, 4},
+    {"refresh", required_argument, nullptr, 5},
+    {"pen2", required_argument, nullptr, 6},
+    {"snap-dir", required_argument, nullptr, 7},
+    {"trace", no_argument, nullptr, 8},
+    {"no-plugins", no_argument, nullptr, 9},
+    {"abort-on-bad-handle", no_argument, nullptr, 10},
+    {"echo", no_argument, nullptr, 11},
+    {"help", no_argument, nullptr, 12},
+    {nullptr, 0, nullptr, 0},
+};
+const int kHelpOption = 12;
+
+// A positional word: the scenario, or `demo`.
+bool Positional(const std::string& arg, RunnerOptions* o, std::string* error) {
+    if (!o->scenario.empty() || o->demo) {
+        *error = "more than one scenario: " + arg;
         return false;
     }
+    if (arg == "demo")
+        o->demo = true;
+    else
+        o->scenario = arg;
     return true;
 }
 
@@ -89,26 +111,37 @@ bool OptionFlag(const std::string& name, RunnerOptions* o) {
 
 bool ParseCommandLine(int argc, const char* const* argv, RunnerOptions* o, std::string* error) {
     o->host.root = GATE_DEFAULT_ROOT;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (TakesValue(arg)) {
-            if (i + 1 >= argc) {
-                *error = arg + " needs a value";
-                return false;
-            }
-            if (!OptionValue(arg, argv[++i], o, error)) return false;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            if (!OptionFlag(arg, o)) {
-                *error = "unknown option " + arg;
-                return false;
-            }
-        } else if (!o->scenario.empty() || o->demo) {
-            *error = "more than one scenario: " + arg;
+    // getopt_long reorders its copy of the arguments, never the caller's.
+    std::vector<std::string> words(argv, argv + argc);
+    std::vector<char*> args;
+    for (std::string& w : words)
+        args.push_back(&w[0]);
+    args.push_back(nullptr);
+    opterr = 0; // the messages below are ours
+    optind = 0; // start afresh: the parser keeps state between calls
+    for (;;) {
+        int index = -1;
+        int c = getopt_long(argc, args.data(), "+:h", kOptions, &index);
+        if (c == -1) {
+            if (optind >= argc) break;
+            if (!Positional(args[optind++], o, error)) return false; // '+': options may follow
+            continue;
+        }
+        std::string word = optind > 0 && optind <= argc ? args[optind - 1] : "";
+        if (c == '?') {
+            *error = "unknown option " + (optopt > 0 ? std::string("-") + static_cast<char>(optopt) : word);
             return false;
-        } else if (arg == "demo") {
-            o->demo = true;
+        }
+        if (c == ':') {
+            *error = word + " needs a value";
+            return false;
+        }
+        const option& opt = kOptions[c == 'h' ? kHelpOption : c];
+        std::string name = std::string("--") + opt.name;
+        if (opt.has_arg == required_argument) {
+            if (!OptionValue(name, optarg, o, error)) return false;
         } else {
-            o->scenario = arg;
+            OptionFlag(name, o);
         }
     }
     if (o->demo && !o->script.empty()) {
@@ -173,13 +206,18 @@ const CommandHelp kCommandHelp[] = {
 )"},
     {"snap", R"(  snap mfd <vessel> left|right <file.png>
                                         a picture of the display with its
-                                        buttons and labels, as a cockpit shows it
+                                        buttons and labels, as a cockpit shows
+                                        it; the page is redrawn first, as by
+                                        show mfd, and acts as it does there
+                                        (the PAX page ends the pair of a ship
+                                        that has left its gate)
   snap hud <vessel> <file.png>          a picture of the HUD line
-  snap map <base> <file.png> [<metres>] a map around a base, that far from its
-                                        centre to the edges (1 to 10000000;
-                                        default: its pads and gates): pads and
-                                        gate circles, vessels, airlocks, people
-                                        on foot, docked and paired vessels
+  snap map <base> <file.png> [<metres>] a map of the base's pads and gates; or
+                                        that far (1 to 10000000) to the edges
+                                        around the base's reference point: pads
+                                        and gate circles, vessels, airlocks,
+                                        people on foot, docked and paired
+                                        vessels; it changes nothing
                                         (a relative file goes into --snap-dir,
                                         else the current directory)
 )"},

@@ -1,28 +1,92 @@
-// Completion at the runner's prompt: commands, their keywords, the names of
-// vessels and bases of the running world, and key names.
+// Completion at the runner's prompt: at each word's position what the
+// command takes there, from a table of the commands' forms.
+#include "sim/Displays.h"
 #include "sim/RunnerSupport.h"
 #include "sim/World.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace sim {
 
 namespace {
 
-struct Keywords {
+// The words after a command, one form a line: a keyword, keywords a|b, a
+// kind of name (<vessel>, <base>, <key>, <mode>, <command>), or _ where a
+// number, file or text stands and nothing is offered.
+struct Form {
     const char* command;
-    std::vector<std::string> words;
+    const char* words;
+};
+const Form kForms[] = {
+    {"key", "<vessel> <key>"},
+    {"mfd", "<vessel> left|right open <mode>"},
+    {"mfd", "<vessel> left|right button _"},
+    {"mfd", "<vessel> left|right key <key>"},
+    {"show", "hud <vessel>"},
+    {"show", "mfd <vessel> left|right"},
+    {"show", "vessels"},
+    {"show", "state <vessel>"},
+    {"show", "scenario"},
+    {"move", "<vessel> _ _ _ rel <vessel>"},
+    {"land", "<vessel> <base> _"},
+    {"takeoff", "<vessel> _"},
+    {"dock", "<vessel> _ <vessel> _"},
+    {"undock", "<vessel> _"},
+    {"create", "_ _ rel <vessel>"},
+    {"delete", "<vessel>"},
+    {"focus", "<vessel>"},
+    {"help", "<command>"},
+    {"snap", "mfd <vessel> left|right _"},
+    {"snap", "hud <vessel> _"},
+    {"snap", "map <base> _ _"},
+    {"expect", "hud <vessel> _"},
+    {"expect", "hud <vessel> starts _"},
+    {"expect", "mfd <vessel> left|right _ _ colour _"},
+    {"expect", "vessel <vessel>"},
+    {"expect", "no vessel <vessel>"},
+    {"expect", "state <vessel> _"},
+    {"expect", "no state <vessel> _"},
+    {"expect", "focus <vessel>"},
 };
 
-// The bare words each command takes besides names and numbers.
-const Keywords kKeywords[] = {
-    {"show", {"hud", "mfd", "vessels", "state", "scenario", "left", "right"}},
-    {"mfd", {"left", "right", "open", "button", "key", "PAX"}},
-    {"expect", {"hud", "mfd", "vessel", "no", "state", "focus", "starts", "colour", "left", "right"}},
-    {"snap", {"mfd", "hud", "map", "left", "right"}},
-    {"move", {"rel"}},
-    {"create", {"rel"}},
-};
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, separator);)
+        if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+// What a slot of a form offers.
+std::vector<std::string> Offered(const std::string& slot) {
+    std::vector<std::string> words;
+    const World& world = TheWorld();
+    if (slot == "<vessel>") {
+        for (const auto& vessel : world.vessels)
+            words.push_back(vessel->name);
+    } else if (slot == "<base>") {
+        for (const auto& base : world.bases)
+            words.push_back(base->name);
+    } else if (slot == "<key>") {
+        for (const std::string& key : Host::KeyNames())
+            if (key.size() > 1) words.push_back(key); // ESC, SPACE, RETURN; a letter is typed as fast
+    } else if (slot == "<mode>") {
+        words = ModeNames();
+    } else if (slot == "<command>") {
+        words = CommandNames();
+    } else if (slot != "_") {
+        words = Split(slot, '|');
+    }
+    return words;
+}
+
+// Whether a word typed fits a slot: a keyword must be one of its words.
+bool Fits(const std::string& slot, const std::string& word) {
+    if (slot == "_" || slot.front() == '<') return true;
+    const std::vector<std::string> keywords = Split(slot, '|');
+    return std::find(keywords.begin(), keywords.end(), word) != keywords.end();
+}
 
 void AddMatching(const std::vector<std::string>& words, const std::string& partial, std::vector<std::string>* out) {
     for (const std::string& word : words)
@@ -34,21 +98,20 @@ void AddMatching(const std::vector<std::string>& words, const std::string& parti
 
 std::vector<std::string> CompleteWord(const std::vector<std::string>& before, const std::string& partial) {
     std::vector<std::string> out;
-    if (before.empty() || (before.size() == 1 && before[0] == "help")) {
+    if (before.empty()) {
         AddMatching(CommandNames(), partial, &out);
         return out;
     }
-    for (const Keywords& entry : kKeywords)
-        if (before[0] == entry.command) AddMatching(entry.words, partial, &out);
-    std::vector<std::string> names;
-    const World& world = TheWorld();
-    for (const auto& vessel : world.vessels)
-        names.push_back(vessel->name);
-    for (const auto& base : world.bases)
-        names.push_back(base->name);
-    for (const std::string& key : Host::KeyNames())
-        if (key.size() > 1) names.push_back(key); // ESC, SPACE, RETURN; a letter is typed as fast
-    AddMatching(names, partial, &out);
+    const size_t position = before.size() - 1; // of the word being typed, after the command
+    for (const Form& form : kForms) {
+        if (before[0] != form.command) continue;
+        const std::vector<std::string> slots = Split(form.words, ' ');
+        if (position >= slots.size()) continue;
+        bool fits = true;
+        for (size_t i = 0; i < position && fits; ++i)
+            fits = Fits(slots[i], before[i + 1]);
+        if (fits) AddMatching(Offered(slots[position]), partial, &out);
+    }
     return out;
 }
 

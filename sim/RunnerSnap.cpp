@@ -3,8 +3,10 @@
 #include "sim/RunnerSupport.h"
 #include "sim/Snapshots.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace sim {
@@ -26,6 +28,25 @@ std::string FileWord(const std::string& text) {
 
 } // namespace
 
+bool PictureFolderWritable(const std::string& directory, std::string* reason) {
+    std::error_code ec;
+    fs::create_directories(directory, ec);
+    if (ec) {
+        *reason = ec.message();
+        return false;
+    }
+    const std::string probe = (fs::path(directory) / ".gatesim-can-write").string();
+    errno = 0;
+    std::FILE* file = std::fopen(probe.c_str(), "wb");
+    if (!file) {
+        *reason = errno ? std::strerror(errno) : "cannot create a file there";
+        return false;
+    }
+    std::fclose(file);
+    fs::remove(probe, ec);
+    return true;
+}
+
 std::string Runner::NextShowPicture(const std::string& what) {
     char number[16];
     std::snprintf(number, sizeof number, "%03d-", ++showPictures);
@@ -39,7 +60,10 @@ bool Runner::WritePicture(Context& c, const Picture& picture, const std::string&
     if (!parent.empty()) fs::create_directories(parent, ec);
     std::string error;
     if (!picture.WritePng(path, &error)) return c.Fail(error);
-    ++pictures;
+    const std::string folder = fs::absolute(parent, ec).lexically_normal().string();
+    for (PictureFolder& counted : pictureFolders)
+        if (counted.folder == folder) return ++counted.pictures, true;
+    pictureFolders.push_back(PictureFolder{folder, 1});
     return true;
 }
 
@@ -79,12 +103,14 @@ bool Runner::Snap(Context& c) {
     std::string base, error;
     if (!c.Word("base", &base) || !c.Word("file", &file)) return false;
     if (host.BasePadCount(base) < 0) return c.Fail("unknown base " + Quote(base));
-    double metres = MapReach(base);
-    if (c.More() && !c.Number("metres", &metres)) return false;
+    double metres = 0;
+    const bool close = c.More();
+    if (close && !c.Number("metres", &metres)) return false;
     if (!c.End()) return false;
     if (!PictureFontReady(&error)) return c.Fail(error);
     Picture picture(1, 1, Rgb{0, 0, 0});
-    if (!MapPicture(base, metres, &picture, &error)) return c.Fail(error);
+    if (!(close ? MapPicture(base, metres, &picture, &error) : MapPicture(base, &picture, &error)))
+        return c.Fail(error);
     return WritePicture(c, picture, file);
 }
 

@@ -1,6 +1,8 @@
 // Pictures of a display and of the HUD line, drawn from the recorded runs.
 #include "sim/Snapshots.h"
 
+#include <algorithm>
+
 namespace sim {
 namespace {
 
@@ -23,39 +25,48 @@ void DrawRuns(Picture& picture, const DeviceContext& surface, int x, int y, int 
     picture.NoClip();
 }
 
-// Bezel sizes in display pixels.
+// Bezel sizes in bezel units. A unit is a picture pixel for each 280 pixels
+// of the display's height as drawn, and at least one, so that buttons and
+// labels keep their proportion on a large display and their size on a small one.
 constexpr int kSide = 64, kTop = 16, kBottom = 28;
+constexpr int kDisplayPixelsPerUnit = 280;
+// However small the display, it is drawn at least this wide and tall.
+constexpr int kMinDisplayPixels = 280;
+
+int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
 } // namespace
 
 MfdPictureLayout MfdLayout(const DeviceContext& surface, int scale) {
-    if (scale < 1) scale = 1;
-    return MfdPictureLayout{scale, kSide * scale, kTop * scale, surface.Width() * scale, surface.Height() * scale};
+    const int width = std::max(1, surface.Width()), height = std::max(1, surface.Height());
+    scale = std::max({1, scale, CeilDiv(kMinDisplayPixels, width), CeilDiv(kMinDisplayPixels, height)});
+    const int unit = std::max(1, (height * scale + kDisplayPixelsPerUnit / 2) / kDisplayPixelsPerUnit);
+    return MfdPictureLayout{scale, unit, kSide * unit, kTop * unit, width * scale, height * scale};
 }
 
 Picture MfdPicture(const DeviceContext& surface, const std::string (&labels)[kMfdButtons], const std::string& caption,
                    int scale) {
     const MfdPictureLayout at = MfdLayout(surface, scale);
-    const int s = at.scale;
-    Picture picture(at.displayWidth + 2 * kSide * s, at.displayHeight + (kTop + kBottom) * s, kBezel);
+    const int u = at.unit;
+    Picture picture(at.displayWidth + 2 * kSide * u, at.displayHeight + (kTop + kBottom) * u, kBezel);
     picture.Fill(at.displayX, at.displayY, at.displayWidth, at.displayHeight, kScreen);
     picture.Frame(at.displayX - 1, at.displayY - 1, at.displayWidth + 2, at.displayHeight + 2, kButtonEdge);
-    const Glyphs labelGlyphs = {7 * s, 12 * s};
-    const int buttonWidth = 14 * s, buttonHeight = 10 * s;
+    const Glyphs labelGlyphs = {7 * u, 12 * u};
     for (int b = 0; b < kMfdButtons; ++b) {
         const bool left = b < kMfdButtons / 2;
         const int row = left ? b : b - kMfdButtons / 2;
         const int centreY = at.displayY + at.displayHeight * (2 * row + 1) / 12;
-        const int buttonX = left ? 6 * s : picture.Width() - 6 * s - buttonWidth;
-        picture.Fill(buttonX, centreY - buttonHeight / 2, buttonWidth, buttonHeight, kButton);
-        picture.Frame(buttonX, centreY - buttonHeight / 2, buttonWidth, buttonHeight, kButtonEdge);
+        const int buttonX = left ? kMfdButtonInset * u : picture.Width() - (kMfdButtonInset + kMfdButtonWidth) * u;
+        const int top = centreY - kMfdButtonHeight * u / 2;
+        picture.Fill(buttonX, top, kMfdButtonWidth * u, kMfdButtonHeight * u, kButton);
+        picture.Frame(buttonX, top, kMfdButtonWidth * u, kMfdButtonHeight * u, kButtonEdge);
         const std::string label = labels[b].substr(0, 5); // what fits between button and display
         const int textWidth = static_cast<int>(label.size()) * labelGlyphs.advance;
-        const int textX = left ? buttonX + buttonWidth + 3 * s : buttonX - 3 * s - textWidth;
+        const int textX = left ? buttonX + (kMfdButtonWidth + 3) * u : buttonX - 3 * u - textWidth;
         picture.Text(textX, centreY - labelGlyphs.height / 2, label, kLabel, labelGlyphs);
     }
-    picture.Text(at.displayX, at.displayY + at.displayHeight + 8 * s, caption, kCaption, Glyphs{7 * s, 12 * s});
-    DrawRuns(picture, surface, at.displayX, at.displayY, s);
+    picture.Text(at.displayX, at.displayY + at.displayHeight + 8 * u, caption, kCaption, labelGlyphs);
+    DrawRuns(picture, surface, at.displayX, at.displayY, at.scale);
     return picture;
 }
 

@@ -11,15 +11,20 @@
 
 namespace sim {
 
-// A display picture: the display at `scale` pixels a display pixel, framed
+// A display picture: the display at `scale` picture pixels a display pixel
+// (more where that would draw it less than 280 pixels wide or tall), framed
 // by a bezel with buttons 0-5 down the left and 6-11 down the right side,
-// each with its label, and a caption below.
+// each with its label, and a caption below. Bezel, buttons and labels are
+// measured in units that grow with the display as drawn (at least 1 pixel).
 struct MfdPictureLayout {
-    int scale;
+    int scale;              // picture pixels a display pixel
+    int unit;               // picture pixels a bezel unit
     int displayX, displayY; // the display's top left corner in the picture
     int displayWidth, displayHeight;
 };
 constexpr int kMfdButtons = 12;
+// A button, in bezel units: its size, and its distance from the picture's side.
+constexpr int kMfdButtonWidth = 14, kMfdButtonHeight = 10, kMfdButtonInset = 6;
 MfdPictureLayout MfdLayout(const DeviceContext& surface, int scale);
 Picture MfdPicture(const DeviceContext& surface, const std::string (&labels)[kMfdButtons], const std::string& caption,
                    int scale);
@@ -28,22 +33,24 @@ Picture MfdPicture(const DeviceContext& surface, const std::string (&labels)[kMf
 constexpr int kHudMargin = 8;
 Picture HudPicture(const DeviceContext& hud);
 
-// A map of kMapSize x kMapSize pixels, north up, centred on the middle of
-// the box that holds the base's reference point and its pads, `metres` from
-// the centre to each edge: pads with their gate
+// A map of kMapSize x kMapSize pixels, north up: pads with their gate
 // numbers and gate circles, vessels in range with names and headings,
 // airlock boxes to scale, people on foot as dots, docked and paired vessels
-// joined, a scale bar and a north arrow. False with a message for an unknown
-// base or a range that is not above 0.
+// joined (to the edge when the other end is beyond it), a scale bar and a
+// north arrow. The first form shows the whole base: centred on the middle of
+// the box that holds its reference point and its pads, with every gate
+// circle and a margin. The second reaches `metres` from the centre to each
+// edge around the base's reference point, where a gate tower stands, so that
+// a small range shows the tower and who stands in its airlock. Drawing asks no ship anything: a picture changes
+// nothing. False with a message for an unknown base or a range outside 1 to 10^7 metres.
 constexpr int kMapSize = 800;
 constexpr double kGateRadius = 50.0; // metres: a pad's gate reaches this far
 constexpr double kMapMinMetres = 1.0, kMapMaxMetres = 1e7;
 // Marker colours, so that a picture can be checked.
 constexpr Rgb kMapShip = {240, 240, 240}, kMapTower = {64, 224, 255}, kMapPerson = {255, 160, 64},
               kMapGateCircle = {80, 160, 255}, kMapDocked = {200, 200, 200}, kMapPaired = {255, 208, 64},
-              kMapAirlock = {96, 208, 96};
+              kMapAirlock = {96, 208, 96}, kMapGrid = {54, 54, 60};
+bool MapPicture(const std::string& base, Picture* picture, std::string* error);
 bool MapPicture(const std::string& base, double metres, Picture* picture, std::string* error);
-// The reach that shows every pad of the base with its gate circle, and a margin.
-double MapReach(const std::string& base);
 
 } // namespace sim

@@ -4,6 +4,7 @@
 // nothing.
 #include "sim/Frames.h"
 #include "sim/Gdi.h"
+#include "sim/HostCalls.h"
 #include "sim/Platform.h"
 #include "sim/Scenario.h"
 #include "sim/TextLines.h"
@@ -20,12 +21,19 @@ char noName[1] = "";
 
 VesselRecord* Self(const VESSEL* vessel, const char* call) { return sim::FromInterface(vessel, call); }
 
-std::vector<sim::AttachmentRecord*>& List(VesselRecord* vessel, bool toParent) {
+sim::ShortList<sim::AttachmentRecord*, 3>& List(VesselRecord* vessel, bool toParent) {
     return toParent ? vessel->toParent : vessel->toChild;
 }
 
 // An attachment of this vessel; another vessel's point is reported too.
+// Nearly always one of the vessel's first points, which its record holds:
+// those are compared first, the table of live points is asked otherwise.
 sim::AttachmentRecord* OwnAttachment(VesselRecord* vessel, ATTACHMENTHANDLE handle, const char* call) {
+    constexpr size_t kFirstPoints = 3;
+    for (const auto* list : {&vessel->toParent, &vessel->toChild}) {
+        for (size_t i = 0; i < list->size() && i < kFirstPoints; ++i)
+            if ((*list)[i] == handle) return (*list)[i];
+    }
     sim::AttachmentRecord* attachment = sim::FindAttachment(handle, call);
     if (attachment && attachment->owner != vessel) {
         sim::ReportBadHandle(call, handle);
@@ -45,16 +53,19 @@ VESSEL::~VESSEL() { sim::UnregisterInterface(this); }
 // ---- Identity ---------------------------------------------------------------------
 
 OBJHANDLE VESSEL::GetHandle() const {
+    HOST_CALL("VESSEL::GetHandle");
     VesselRecord* self = Self(this, "VESSEL::GetHandle");
     return self ? self->handle : nullptr;
 }
 
 char* VESSEL::GetName() const {
+    HOST_CALL("VESSEL::GetName");
     VesselRecord* self = Self(this, "VESSEL::GetName");
     return self ? &self->name[0] : noName;
 }
 
 char* VESSEL::GetClassNameA() const {
+    HOST_CALL("VESSEL::GetClassNameA");
     VesselRecord* self = Self(this, "VESSEL::GetClassNameA");
     return self && self->hasClass ? &self->className[0] : nullptr;
 }
@@ -62,6 +73,7 @@ char* VESSEL::GetClassNameA() const {
 // ---- State and frames ---------------------------------------------------------------
 
 void VESSEL::GetStatus(VESSELSTATUS& status) const {
+    HOST_CALL("VESSEL::GetStatus");
     status = VESSELSTATUS{};
     VesselRecord* self = Self(this, "VESSEL::GetStatus");
     if (!self) return;
@@ -75,6 +87,7 @@ void VESSEL::GetStatus(VESSELSTATUS& status) const {
 }
 
 void VESSEL::GetStatusEx(void* status) const {
+    HOST_CALL("VESSEL::GetStatusEx");
     VesselRecord* self = Self(this, "VESSEL::GetStatusEx");
     VESSELSTATUS2* out = static_cast<VESSELSTATUS2*>(status);
     if (!self || !out || out->version != 2) return;
@@ -99,6 +112,7 @@ void VESSEL::GetStatusEx(void* status) const {
 }
 
 void VESSEL::GetRelativePos(OBJHANDLE ref, VECTOR3& pos) const {
+    HOST_CALL("VESSEL::GetRelativePos");
     pos = {0, 0, 0};
     VesselRecord* self = Self(this, "VESSEL::GetRelativePos");
     VECTOR3 other;
@@ -107,6 +121,7 @@ void VESSEL::GetRelativePos(OBJHANDLE ref, VECTOR3& pos) const {
 }
 
 void VESSEL::GetEquPos(double& lng, double& lat, double& rad) const {
+    HOST_CALL("VESSEL::GetEquPos");
     lng = lat = rad = 0.0;
     VesselRecord* self = Self(this, "VESSEL::GetEquPos");
     if (!self) return;
@@ -121,6 +136,7 @@ void VESSEL::GetEquPos(double& lng, double& lat, double& rad) const {
 }
 
 void VESSEL::GetRotationMatrix(MATRIX3& R) const {
+    HOST_CALL("VESSEL::GetRotationMatrix");
     R = sim::Identity();
     VesselRecord* self = Self(this, "VESSEL::GetRotationMatrix");
     if (self) R = sim::Rotation(self->state);
@@ -129,6 +145,7 @@ void VESSEL::GetRotationMatrix(MATRIX3& R) const {
 // Free flight: the matrix is the new orientation. Landed: the vessel stays
 // upright on the ground; only the heading of the matrix's z axis is taken.
 void VESSEL::SetRotationMatrix(const MATRIX3& R) const {
+    HOST_CALL("VESSEL::SetRotationMatrix");
     VesselRecord* self = Self(this, "VESSEL::SetRotationMatrix");
     if (!self) return;
     sim::VesselState next = self->state;
@@ -141,12 +158,14 @@ void VESSEL::SetRotationMatrix(const MATRIX3& R) const {
 }
 
 void VESSEL::GetAngularVel(VECTOR3& omega) const {
+    HOST_CALL("VESSEL::GetAngularVel");
     omega = {0, 0, 0};
     VesselRecord* self = Self(this, "VESSEL::GetAngularVel");
     if (self) omega = self->state.vrot;
 }
 
 void VESSEL::Local2Rel(const VECTOR3& local, VECTOR3& rel) const {
+    HOST_CALL("VESSEL::Local2Rel");
     rel = {0, 0, 0};
     VesselRecord* self = Self(this, "VESSEL::Local2Rel");
     if (!self) return;
@@ -154,12 +173,14 @@ void VESSEL::Local2Rel(const VECTOR3& local, VECTOR3& rel) const {
 }
 
 void VESSEL::GlobalRot(const VECTOR3& local, VECTOR3& global) const {
+    HOST_CALL("VESSEL::GlobalRot");
     global = {0, 0, 0};
     VesselRecord* self = Self(this, "VESSEL::GlobalRot");
     if (self) global = sim::Apply(sim::Rotation(self->state), local);
 }
 
 void VESSEL::Global2Local(const VECTOR3& global, VECTOR3& local) const {
+    HOST_CALL("VESSEL::Global2Local");
     const VECTOR3 g = global; // global and local may be one vector
     local = {0, 0, 0};
     VesselRecord* self = Self(this, "VESSEL::Global2Local");
@@ -170,11 +191,13 @@ void VESSEL::Global2Local(const VECTOR3& global, VECTOR3& local) const {
 // ---- Docking ------------------------------------------------------------------------
 
 UINT VESSEL::DockCount() const {
+    HOST_CALL("VESSEL::DockCount");
     VesselRecord* self = Self(this, "VESSEL::DockCount");
     return self ? static_cast<UINT>(self->docks.size()) : 0;
 }
 
 DOCKHANDLE VESSEL::GetDockHandle(UINT port) const {
+    HOST_CALL("VESSEL::GetDockHandle");
     VesselRecord* self = Self(this, "VESSEL::GetDockHandle");
     if (!self || port >= self->docks.size()) return nullptr;
     return self->docks[port];
@@ -186,6 +209,7 @@ DOCKHANDLE VESSEL::GetDockHandle(UINT port) const {
 // (a vessel without ports asks with null). Only the host's own code, which
 // would read address 0x48, is spared those.
 OBJHANDLE VESSEL::GetDockStatus(DOCKHANDLE dock) const {
+    HOST_CALL("VESSEL::GetDockStatus");
     if (!Self(this, "VESSEL::GetDockStatus")) return nullptr;
     const bool known = dock && sim::FindDock(dock, "VESSEL::GetDockStatus");
     if (!known && sim::platform::DockStatusCodeIsHosts()) return nullptr;
@@ -194,6 +218,7 @@ OBJHANDLE VESSEL::GetDockStatus(DOCKHANDLE dock) const {
 }
 
 void VESSEL::SetDockParams(const VECTOR3& pos, const VECTOR3& dir, const VECTOR3& rot) const {
+    HOST_CALL("VESSEL::SetDockParams");
     VesselRecord* self = Self(this, "VESSEL::SetDockParams");
     if (!self) return;
     sim::DockRecord* dock = self->docks.empty() ? sim::NewDock(self) : self->docks[0];
@@ -206,6 +231,7 @@ void VESSEL::SetDockParams(const VECTOR3& pos, const VECTOR3& dir, const VECTOR3
 
 ATTACHMENTHANDLE VESSEL::CreateAttachment(bool toParent, const VECTOR3& pos, const VECTOR3& dir, const VECTOR3& rot,
                                           const char* id, bool loose) const {
+    HOST_CALL("VESSEL::CreateAttachment");
     VesselRecord* self = Self(this, "VESSEL::CreateAttachment");
     if (!self) return nullptr;
     sim::AttachmentRecord* attachment = sim::NewAttachment(self);
@@ -223,6 +249,7 @@ ATTACHMENTHANDLE VESSEL::CreateAttachment(bool toParent, const VECTOR3& pos, con
 
 void VESSEL::SetAttachmentParams(ATTACHMENTHANDLE handle, const VECTOR3& pos, const VECTOR3& dir,
                                  const VECTOR3& rot) const {
+    HOST_CALL("VESSEL::SetAttachmentParams");
     VesselRecord* self = Self(this, "VESSEL::SetAttachmentParams");
     sim::AttachmentRecord* attachment = self ? OwnAttachment(self, handle, "VESSEL::SetAttachmentParams") : nullptr;
     if (!attachment) return;
@@ -232,6 +259,7 @@ void VESSEL::SetAttachmentParams(ATTACHMENTHANDLE handle, const VECTOR3& pos, co
 }
 
 void VESSEL::GetAttachmentParams(ATTACHMENTHANDLE handle, VECTOR3& pos, VECTOR3& dir, VECTOR3& rot) const {
+    HOST_CALL("VESSEL::GetAttachmentParams");
     pos = dir = rot = {0, 0, 0};
     VesselRecord* self = Self(this, "VESSEL::GetAttachmentParams");
     sim::AttachmentRecord* attachment = self ? OwnAttachment(self, handle, "VESSEL::GetAttachmentParams") : nullptr;
@@ -242,17 +270,20 @@ void VESSEL::GetAttachmentParams(ATTACHMENTHANDLE handle, VECTOR3& pos, VECTOR3&
 }
 
 DWORD VESSEL::AttachmentCount(bool toParent) const {
+    HOST_CALL("VESSEL::AttachmentCount");
     VesselRecord* self = Self(this, "VESSEL::AttachmentCount");
     return self ? static_cast<DWORD>(List(self, toParent).size()) : 0;
 }
 
 ATTACHMENTHANDLE VESSEL::GetAttachmentHandle(bool toParent, DWORD index) const {
+    HOST_CALL("VESSEL::GetAttachmentHandle");
     VesselRecord* self = Self(this, "VESSEL::GetAttachmentHandle");
     if (!self || index >= List(self, toParent).size()) return nullptr;
     return List(self, toParent)[index];
 }
 
 const char* VESSEL::GetAttachmentId(ATTACHMENTHANDLE handle) const {
+    HOST_CALL("VESSEL::GetAttachmentId");
     VesselRecord* self = Self(this, "VESSEL::GetAttachmentId");
     sim::AttachmentRecord* attachment = self ? OwnAttachment(self, handle, "VESSEL::GetAttachmentId") : nullptr;
     return attachment ? attachment->id : "";
@@ -261,21 +292,25 @@ const char* VESSEL::GetAttachmentId(ATTACHMENTHANDLE handle) const {
 // ---- Physical set-up ------------------------------------------------------------------
 
 void VESSEL::SetSize(double size) const {
+    HOST_CALL("VESSEL::SetSize");
     VesselRecord* self = Self(this, "VESSEL::SetSize");
     if (self) self->size = size;
 }
 
 void VESSEL::SetEmptyMass(double mass) const {
+    HOST_CALL("VESSEL::SetEmptyMass");
     VesselRecord* self = Self(this, "VESSEL::SetEmptyMass");
     if (self) self->emptyMass = mass;
 }
 
 void VESSEL::SetCameraOffset(const VECTOR3& offset) const {
+    HOST_CALL("VESSEL::SetCameraOffset");
     VesselRecord* self = Self(this, "VESSEL::SetCameraOffset");
     if (self) self->cameraOffset = offset;
 }
 
 void VESSEL::SetTouchdownPoints(const VECTOR3& a, const VECTOR3& b, const VECTOR3& c) const {
+    HOST_CALL("VESSEL::SetTouchdownPoints");
     VesselRecord* self = Self(this, "VESSEL::SetTouchdownPoints");
     if (!self) return;
     self->touchdown[0] = a;
@@ -288,6 +323,7 @@ void VESSEL::SetTouchdownPoints(const VECTOR3& a, const VECTOR3& b, const VECTOR
 // Takes the host's own lines into the state being loaded; its default lines
 // that it does not interpret are kept and written back by SaveDefaultState.
 void VESSEL::ParseScenarioLineEx(char* line, void* status) const {
+    HOST_CALL("VESSEL::ParseScenarioLineEx");
     if (!Self(this, "VESSEL::ParseScenarioLineEx")) return;
     sim::StateLines* lines = sim::FindStateLines(status, "VESSEL::ParseScenarioLineEx");
     if (!lines || !line) return;
@@ -297,6 +333,7 @@ void VESSEL::ParseScenarioLineEx(char* line, void* status) const {
 }
 
 void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
+    HOST_CALL("VESSEL::SaveDefaultState");
     VesselRecord* self = Self(this, "VESSEL::SaveDefaultState");
     sim::ScenarioWriter* writer = self ? sim::FindWriter(scn, "VESSEL::SaveDefaultState") : nullptr;
     if (writer) sim::WriteDefaultState(*self, writer);

@@ -1,8 +1,9 @@
 // The stand-in host's world, shared by its parts: planets, bases, vessels and
 // the records behind their handles, loaded modules, time and focus.
 //
-// Handles are opaque values from one counter of the process, never reused,
-// not even across Stop and Start. Dock and attachment records live in pools
+// Handles are opaque values that name a slot of the process's handle table
+// and the slot's generation: found in constant time, never reused, not even
+// across Stop and Start. Dock and attachment records live in pools
 // of the process that never give memory back, so their addresses (the dock
 // and attachment handles) are never reused either; a record of a destroyed
 // vessel is simply no longer live.
@@ -12,8 +13,13 @@
 #include "sim/DeviceContext.h"
 #include "sim/Displays.h"
 #include "sim/Host.h"
+#include "sim/PointerTable.h"
+#include "sim/ShortList.h"
+#include "sim/Trace.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,20 +99,22 @@ struct ClassModule {
     OVC_EXIT exit = nullptr;
 };
 
+// What a scan of the vessel list reads of every vessel comes first, so that
+// it shares the record's first cache lines.
 struct VesselRecord {
     OBJHANDLE handle = nullptr;
-    std::string name;
-    std::string className;
+    VESSEL* iface = nullptr; // registered by the VESSEL constructor
     bool hasClass = true;
+    std::string className;
+    std::string name;
+    ShortList<AttachmentRecord*, 3> toParent, toChild;
+    ShortList<DockRecord*, 2> docks;
     ClassModule* module = nullptr; // null: a plain vessel of the host
-    VESSEL* iface = nullptr;       // registered by the VESSEL constructor
     VesselState state;
     double emptyMass = 1000.0;
     double size = 1.0;
     VECTOR3 cameraOffset = {};
     VECTOR3 touchdown[3] = {};
-    std::vector<DockRecord*> docks;
-    std::vector<AttachmentRecord*> toParent, toChild;
     std::vector<std::string> keptLines; // default lines of its block kept without interpreting
     std::unique_ptr<Display> displays[2];
     std::unique_ptr<DeviceContext> hud;
@@ -139,9 +147,11 @@ struct World {
 
     std::vector<std::unique_ptr<Planet>> planets;
     std::vector<std::unique_ptr<Base>> bases;
-    std::vector<std::unique_ptr<VesselRecord>> vessels; // the vessel list, creation order
-    std::vector<std::unique_ptr<VesselRecord>> doomed;  // deleted, destroyed when the call ends
-    std::vector<ScenarioSection> layout;                // the loaded scenario's sections
+    std::vector<std::unique_ptr<VesselRecord>> vessels;         // the vessel list, creation order
+    std::vector<OBJHANDLE> vesselHandles;                       // their handles, side by side, for walks by index
+    std::unordered_map<std::string, VesselRecord*> vesselNames; // the list by name
+    std::deque<std::unique_ptr<VesselRecord>> doomed;           // deleted, destroyed when the call ends
+    std::vector<ScenarioSection> layout;                        // the loaded scenario's sections
 
     OBJHANDLE focus = nullptr;
     double simTime = 0.0, simStep = 0.0;
@@ -156,30 +166,94 @@ struct World {
     std::map<std::string, std::pair<long long, long long>> exchangeFiles; // traced: name -> (mtime, size)
 };
 
-World& TheWorld();
+// The world is made on first use (MakeWorld); nearly every host call reads
+// it, so later uses take the pointer kept then.
+World& MakeWorld();
+extern World* knownWorld;
+inline World& TheWorld() { return knownWorld ? *knownWorld : MakeWorld(); }
 
 // ---- Handles and records ------------------------------------------------------
 // Lookups take the calling host function's name: a stale or foreign value is
 // reported there (ReportBadHandle) and gives null; a null value gives null
-// without a report.
+// without a report. They are inline, as every host call makes one or two.
+
+enum class ObjectKind : uint8_t { kFree, kPlanet, kBase, kVessel };
+
+// One entry of the handle table. A handle names a slot and the slot's
+// generation when it was handed out; a slot that is given back gets the next
+// generation, and one whose generations are used up is never given out again,
+// so no handle value ever names two objects.
+struct HandleSlot {
+    uint32_t generation;
+    ObjectKind kind;
+    void* object;
+};
+
+constexpr uint32_t kHandleTag = 0x40000000u; // in every handle: small numbers and most pointers are foreign
+constexpr uint32_t kHandleTagMask = 0xC0000000u;
+constexpr unsigned kSlotBits = 20;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+
+// Process-wide (Objects.cpp): handles are never reused, not even by a later Start.
+// Never destroyed, like the world: module unload code may still call the host.
+extern std::vector<HandleSlot>& handleSlots;
+extern PointerTable<VesselRecord>& liveInterfaces;
+extern PointerTable<DockRecord>& liveDocks;
+extern PointerTable<AttachmentRecord>& liveAttachments;
+
+// The live slot a handle names, or null for a stale or foreign value.
+inline HandleSlot* SlotOf(OBJHANDLE handle) {
+    uint32_t bits = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+    uint32_t index = bits & kSlotMask;
+    if ((bits & kHandleTagMask) != kHandleTag || index >= handleSlots.size()) return nullptr;
+    HandleSlot& slot = handleSlots[index];
+    if (slot.kind == ObjectKind::kFree || slot.generation != ((bits & ~kHandleTagMask) >> kSlotBits)) return nullptr;
+    return &slot;
+}
+
+template <typename T> T* Checked(T* found, const void* value, const char* call) {
+    if (!found && value) ReportBadHandle(call, value);
+    return found;
+}
+
+template <typename T> T* LookupObject(OBJHANDLE handle, ObjectKind kind, const char* call) {
+    HandleSlot* slot = SlotOf(handle);
+    return Checked(slot && slot->kind == kind ? static_cast<T*>(slot->object) : nullptr, handle, call);
+}
+
+inline bool IsLiveObject(OBJHANDLE handle) { return SlotOf(handle) != nullptr; }
+inline bool IsVesselObject(OBJHANDLE handle) { // live and a vessel
+    HandleSlot* slot = SlotOf(handle);
+    return slot && slot->kind == ObjectKind::kVessel;
+}
+inline Planet* FindPlanet(OBJHANDLE handle, const char* call) {
+    return LookupObject<Planet>(handle, ObjectKind::kPlanet, call);
+}
+inline Base* FindBase(OBJHANDLE handle, const char* call) {
+    return LookupObject<Base>(handle, ObjectKind::kBase, call);
+}
+inline VesselRecord* FindVesselRecord(OBJHANDLE handle, const char* call) {
+    return LookupObject<VesselRecord>(handle, ObjectKind::kVessel, call);
+}
+inline VesselRecord* FromInterface(const VESSEL* vessel, const char* call) {
+    return Checked(liveInterfaces.Find(vessel), vessel, call);
+}
+inline DockRecord* FindDock(DOCKHANDLE dock, const char* call) { return Checked(liveDocks.Find(dock), dock, call); }
+inline AttachmentRecord* FindAttachment(ATTACHMENTHANDLE attachment, const char* call) {
+    return Checked(liveAttachments.Find(attachment), attachment, call);
+}
+
 OBJHANDLE NewHandle();
 void RegisterObject(OBJHANDLE handle, Planet* planet);
 void RegisterObject(OBJHANDLE handle, Base* base);
 void RegisterObject(OBJHANDLE handle, VesselRecord* vessel);
 void ForgetObject(OBJHANDLE handle);
-bool IsLiveObject(OBJHANDLE handle);
-bool IsVesselObject(OBJHANDLE handle); // live and a vessel
 bool ObjectName(OBJHANDLE object, std::string* name, const char* call);
-Planet* FindPlanet(OBJHANDLE handle, const char* call);
-Base* FindBase(OBJHANDLE handle, const char* call);
-VesselRecord* FindVesselRecord(OBJHANDLE handle, const char* call);
-VesselRecord* FromInterface(const VESSEL* vessel, const char* call);
+const std::string* ObjectNameText(OBJHANDLE object, const char* call); // null when stale or foreign
 bool GlobalPositionOf(OBJHANDLE object, VECTOR3* position, const char* call);
 
 DockRecord* NewDock(VesselRecord* owner);
-DockRecord* FindDock(DOCKHANDLE dock, const char* call);
 AttachmentRecord* NewAttachment(VesselRecord* owner);
-AttachmentRecord* FindAttachment(ATTACHMENTHANDLE attachment, const char* call);
 
 VesselRecord* VesselByName(const std::string& name); // in the list; null when none
 Planet* PlanetByName(const std::string& name);
@@ -213,10 +287,17 @@ void UnloadClassModules();
 
 // Marks a call of the host into module code. When the outermost one ends,
 // deleted vessels are destroyed and exchange files are traced.
+// When the outermost call into module code ends: deleted vessels are
+// destroyed, the platform and the trace take note.
+void EndOutermostCall();
+
 class CallScope {
   public:
-    CallScope();
-    ~CallScope();
+    CallScope() { ++TheWorld().callDepth; }
+    ~CallScope() {
+        World& world = TheWorld();
+        if (--world.callDepth == 0) EndOutermostCall();
+    }
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
 };

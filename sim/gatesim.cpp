@@ -10,7 +10,10 @@ int main(int argc, char** argv) {
     terminal.colourOutput = isatty(STDOUT_FILENO) != 0;
     terminal.interactiveInput = isatty(STDIN_FILENO) != 0;
     std::unique_ptr<sim::LineReader> prompt;
-    if (terminal.interactiveInput) prompt = sim::OpenPrompt();
+    // Line editing only when a person both types and reads here: with the
+    // output piped (gatesim | tee log) the editor's prompt and echo would
+    // go into the pipe, so plain lines are read then.
+    if (terminal.interactiveInput && terminal.colourOutput) prompt = sim::OpenPrompt();
     terminal.prompt = prompt.get();
     return sim::RunGatesim(argc, argv, terminal);
 }

@@ -1,16 +1,14 @@
-// The crew library allocates nothing. This executable is linked with the
-// allocation entry points wrapped (--wrap): every malloc, calloc, realloc,
-// strdup and operator new called from code linked into it (the crew library
-// among it) passes through a counter. The host's own allocations happen in
-// its shared library and are not counted. Scenario writing is wrapped too,
-// so the crew lines are caught here instead of in a host scenario file.
+// The crew library allocates nothing: this executable counts the allocations
+// of the code linked into it (AllocationCounter.h), the crew library among
+// it. Scenario writing is wrapped too, so the crew lines are caught here
+// instead of in a host scenario file.
+#include "AllocationCounter.h"
 #include "CrewWorld.h"
 
 #include "crew/CrewConsole.h"
 
-#include <cstddef>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -18,65 +16,14 @@
 
 namespace {
 
-bool counting = false;
-int allocations = 0;
-
-void Count() {
-    if (counting) ++allocations;
-}
-
 char writtenLines[8][128];
 int writtenCount = 0;
 
 } // namespace
 
 extern "C" {
-void* __real_malloc(size_t size);
-void* __real_calloc(size_t count, size_t size);
-void* __real_realloc(void* block, size_t size);
-char* __real_strdup(const char* text);
-void __real_oapiWriteScenario_string(FILEHANDLE scn, const char* key, const char* value);
-
-void* __wrap_malloc(size_t size) {
-    Count();
-    return __real_malloc(size);
-}
-void* __wrap_calloc(size_t count, size_t size) {
-    Count();
-    return __real_calloc(count, size);
-}
-void* __wrap_realloc(void* block, size_t size) {
-    Count();
-    return __real_realloc(block, size);
-}
-char* __wrap_strdup(const char* text) {
-    Count();
-    return __real_strdup(text);
-}
 void __wrap_oapiWriteScenario_string(FILEHANDLE, const char* key, const char* value) {
     if (writtenCount < 8) std::snprintf(writtenLines[writtenCount++], sizeof writtenLines[0], "%s %s", key, value);
-}
-
-// operator new and new[] (plain and nothrow), by their i386 names.
-void* __real__Znwj(size_t size);
-void* __real__Znaj(size_t size);
-void* __real__ZnwjRKSt9nothrow_t(size_t size, const std::nothrow_t& tag);
-void* __real__ZnajRKSt9nothrow_t(size_t size, const std::nothrow_t& tag);
-void* __wrap__Znwj(size_t size) {
-    Count();
-    return __real__Znwj(size);
-}
-void* __wrap__Znaj(size_t size) {
-    Count();
-    return __real__Znaj(size);
-}
-void* __wrap__ZnwjRKSt9nothrow_t(size_t size, const std::nothrow_t& tag) {
-    Count();
-    return __real__ZnwjRKSt9nothrow_t(size, tag);
-}
-void* __wrap__ZnajRKSt9nothrow_t(size_t size, const std::nothrow_t& tag) {
-    Count();
-    return __real__ZnajRKSt9nothrow_t(size, tag);
 }
 }
 
@@ -84,10 +31,7 @@ namespace {
 
 class CrewAllocTest : public CrewTest {
   protected:
-    void Measure(bool on) {
-        counting = on;
-        if (on) allocations = 0;
-    }
+    void Measure(bool on) { CountAllocations(on); }
 };
 
 TEST_F(CrewAllocTest, TheCounterSeesAllocations) {
@@ -100,7 +44,7 @@ TEST_F(CrewAllocTest, TheCounterSeesAllocations) {
     std::free(kept[0]);
     delete static_cast<int*>(kept[1]);
     delete[] static_cast<char*>(kept[2]);
-    EXPECT_EQ(allocations, 3);
+    EXPECT_EQ(AllocationsCounted(), 3);
 }
 
 TEST_F(CrewAllocTest, RosterScenarioAndLinkOperationsAllocateNothing) {
@@ -145,7 +89,7 @@ TEST_F(CrewAllocTest, RosterScenarioAndLinkOperationsAllocateNothing) {
     ASSERT_EQ(HandleCrewKey(*crew, message, selected, OAPI_KEY_S, true, "Ship1", 100), 1);
     Measure(false);
 
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(AllocationsCounted(), 0);
     EXPECT_STREQ(message, "2 souls aboard ship Ship1, 98 seats available");
     ASSERT_EQ(writtenCount, 3);
     EXPECT_STREQ(writtenLines[0], "KOVICREW Capt-O_Hara-140-99-300");

@@ -292,6 +292,20 @@ TEST_F(OwnIntake, ScanThatDeletesTheVesselStillBringsThePersonAboard) {
     EXPECT_STREQ(crew.GetLastEnteredName(), "Ann");
 }
 
+// Every returning crew vessel looked at leaves its data in the entered
+// fields, also one outside the box, until a later one overwrites them.
+TEST_F(OwnIntake, EnteredFieldsHoldTheLastPersonLookedAt) {
+    ASSERT_NO_FATAL_FAILURE(StartProbe());
+    AirlockLink& link = crew.Link();
+    Place(MakeWalker("Kovi_A-Ann_Lee", 31, 71, 72, true, "Probe"), VECTOR3{10, 1, 0}, "Probe");
+    Place(MakeWalker("Kovi_B-Bob", 41, 81, 82, true, "Probe"), VECTOR3{0, 20, 0}, "Probe");
+    EXPECT_EQ(link.ScanAirlock(), kScanNothing);
+    EXPECT_STREQ(link.enteredName, "Kovi B-Bob");
+    EXPECT_EQ(link.GetEnteredAge(), 41);
+    EXPECT_EQ(link.GetEnteredPulse(), 81);
+    EXPECT_EQ(link.GetEnteredWeight(), 82);
+}
+
 // A "K-Ov" figure that is not a number reads as -1, as the other attachment figures do.
 TEST_F(OwnIntake, FigureThatIsNotANumberReadsAsMinusOne) {
     ASSERT_NO_FATAL_FAILURE(StartProbe());

@@ -125,6 +125,7 @@ TEST(CommandLine, RefusesBadOptions) {
         {"--pen2", "0x1000000"},
         {"a.scn", "b.scn"},
         {"demo", "--script", "x.gsim"},
+        {"--snap-dir", ""},
     };
     for (const auto& args : cases) {
         sim::RunnerOptions o;

@@ -1,5 +1,5 @@
-// Completion at the runner's prompt: commands, keywords, the running world's
-// vessel and base names, key names.
+// Completion at the runner's prompt: a command, then what it takes at each
+// position: keywords, the running world's vessel and base names, key names.
 #include "WorldTest.h"
 #include "sim/Runner.h"
 
@@ -21,14 +21,21 @@ TEST_F(Completion, OffersWhatMayStandThere) {
         {{}, "sh", {"show"}},
         {{}, "s", {"step", "show", "save", "snap"}},
         {{"help"}, "ex", {"expect"}},
-        {{"show"},
-         "",
-         {"hud", "mfd", "vessels", "state", "scenario", "left", "right", "Shuttle1", "Ship2", "Luna Port",
-          "Crater Yard", "ESC", "SPACE", "RETURN"}},
+        {{"show"}, "", {"hud", "mfd", "vessels", "state", "scenario"}},
+        {{"show", "hud"}, "Sh", {"Shuttle1", "Ship2"}},
+        {{"show", "mfd", "Ship2"}, "", {"left", "right"}},
+        {{"show", "vessels"}, "", {}},
         {{"key"}, "Sh", {"Shuttle1", "Ship2"}},
         {{"key", "Shuttle1"}, "E", {"ESC"}},
+        {{"land", "Ship2"}, "", {"Luna Port", "Crater Yard"}},
         {{"snap", "map"}, "Lu", {"Luna Port"}},
-        {{"mfd", "Ship2", "left"}, "o", {"open"}},
+        {{"snap", "map"}, "Sh", {}},
+        {{"mfd", "Ship2", "left"}, "", {"open", "button", "key"}},
+        {{"mfd", "Ship2", "up"}, "", {}},
+        {{"expect", "hud", "Ship2"}, "s", {"starts"}},
+        {{"dock", "Ship2"}, "S", {}},
+        {{"dock", "Ship2", "0"}, "Sh", {"Shuttle1", "Ship2"}},
+        {{"step"}, "", {}},
         {{"frobnicate"}, "zz", {}},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include "WorldTest.h"
 #include "sim/Snapshots.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -83,6 +84,29 @@ TEST(Snapshots, PageIsDrawnFromItsRunsAndStaysInsideTheDisplay) {
     }
 }
 
+// The smallest display (35 x 28) is drawn large enough to read, its six
+// buttons a side apart from one another and the caption whole.
+TEST(Snapshots, SmallDisplayIsDrawnLargeEnough) {
+    std::string error;
+    ASSERT_TRUE(sim::PictureFontReady(&error)) << error;
+    DeviceContext dc(35, 28, 1, 1);
+    Draw(dc, 0, kMagenta, 0, 0, "W");
+    const std::string labels[sim::kMfdButtons] = {"", "", "", "", "", "PAX"};
+    const std::string caption = "Shuttle1, left display";
+    const Picture p = sim::MfdPicture(dc, labels, caption, 2);
+    const sim::MfdPictureLayout at = sim::MfdLayout(dc, 2);
+    EXPECT_GE(at.displayHeight, 280);
+    EXPECT_EQ(at.displayWidth, 35 * at.scale);
+    EXPECT_GT(InkIn(p, at.displayX, at.displayY, at.scale, at.scale, sim::FromColorref(kMagenta)).ink, 0);
+    const Rgb bezel = p.At(0, 0);
+    const int x = (sim::kMfdButtonInset + 1) * at.unit; // inside the left buttons
+    int buttons = 0;
+    for (int y = 1; y < p.Height(); ++y)
+        if (p.At(x, y) != bezel && p.At(x, y - 1) == bezel) ++buttons;
+    EXPECT_EQ(buttons, 6);
+    EXPECT_GE(p.Width(), at.displayX + static_cast<int>(caption.size()) * 7 * at.unit) << "the caption fits";
+}
+
 TEST(Snapshots, HudLineIsDrawnAtItsPixels) {
     DeviceContext hud(1024, 20, 8, 20);
     Draw(hud, 0, kMagenta, 0, 0, "EVA OK");
@@ -95,8 +119,8 @@ TEST(Snapshots, HudLineIsDrawnAtItsPixels) {
 
 class MapSnapshot : public WorldTest {};
 
-// Luna Port: reference point and pads 100, 160, 220, 280 m east, so the map
-// is centred 140 m east of the reference; at 200 m it shows 2 pixels a metre.
+// Luna Port: reference point and pads 100, 160, 220, 280 m east. A map with
+// a range is centred on the reference point; at 200 m it shows 2 pixels a metre.
 TEST_F(MapSnapshot, PlacesVesselsAndGateCirclesToScale) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     ASSERT_NO_FATAL_FAILURE(
@@ -107,7 +131,7 @@ TEST_F(MapSnapshot, PlacesVesselsAndGateCirclesToScale) {
     std::string error;
     ASSERT_TRUE(sim::MapPicture("Luna Port", 200, &p, &error)) << error;
     ASSERT_EQ(p.Width(), sim::kMapSize);
-    const int centreX = 400 - 140 * 2, centreY = 400; // the reference point
+    const int centreX = 400, centreY = 400; // the reference point
     EXPECT_EQ(p.At(centreX + 60 * 2, centreY + 80 * 2), sim::kMapShip) << "Walker";
     EXPECT_EQ(p.At(centreX, centreY), sim::kMapShip) << "Ref";
     // Pad 1, 100 m east: its gate circle 50 m = 100 pixels around it, 2 pixels wide.
@@ -119,6 +143,50 @@ TEST_F(MapSnapshot, PlacesVesselsAndGateCirclesToScale) {
     EXPECT_FALSE(sim::MapPicture("Nowhere", 200, &p, &error));
     for (double metres : {0.0, 0.5, 2e7})
         EXPECT_FALSE(sim::MapPicture("Luna Port", metres, &p, &error)) << metres;
+}
+
+// The grid covers the whole picture, whether it is centred on the reference
+// point or (the whole base) 140 m east of it.
+TEST_F(MapSnapshot, GridReachesEveryEdge) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Ref", "Plain", "  STATUS Landed Moon\n  POS 10.0 20.0\n"))));
+    std::string error;
+    for (double metres : {0.0, 10.0, 200.0}) {
+        Picture p(1, 1, Rgb{0, 0, 0});
+        ASSERT_TRUE(metres > 0 ? sim::MapPicture("Luna Port", metres, &p, &error)
+                               : sim::MapPicture("Luna Port", &p, &error))
+            << error;
+        std::vector<int> columns, rows;
+        for (int i = 0; i < sim::kMapSize; ++i) {
+            if (p.At(i, 250) == sim::kMapGrid) columns.push_back(i);
+            if (p.At(650, i) == sim::kMapGrid) rows.push_back(i);
+        }
+        for (const std::vector<int>* lines : {&columns, &rows}) {
+            ASSERT_FALSE(lines->empty()) << metres;
+            EXPECT_LT(lines->front(), sim::kMapSize / 4) << metres;
+            EXPECT_GT(lines->back(), sim::kMapSize * 3 / 4) << metres;
+        }
+    }
+}
+
+// A docked pair whose other end lies beyond the picture is joined to the edge.
+TEST_F(MapSnapshot, LinkToAVesselBeyondThePictureReachesTheEdge) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Ref", "Plain", "  STATUS Landed Moon\n  POS 10.0 20.0\n") +
+                                               Ship("Far", "Plain", OnPad(4))))); // 280 m east
+    std::string error;
+    ASSERT_TRUE(host().Dock(Handle("Ref"), 0, Handle("Far"), 0, &error)) << error;
+    Picture p(1, 1, Rgb{0, 0, 0});
+    ASSERT_TRUE(sim::MapPicture("Luna Port", 50, &p, &error)) << error;
+    auto docked = [&](int x) { // the line's colour within a pixel or two of y = 400
+        for (int y = 398; y <= 402; ++y) {
+            const Rgb c = p.At(x, y);
+            if (std::abs(c.r - sim::kMapDocked.r) <= 8 && c.r == c.g && c.g == c.b) return true;
+        }
+        return false;
+    };
+    for (int x : {450, 600, 795})
+        EXPECT_TRUE(docked(x)) << x;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -184,6 +185,30 @@ TEST_F(VesselLife, HandlesAreNeverReusedAcrossStarts) {
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("T1", "Plain", OnPad(1)))));
     EXPECT_NE(Handle("T1"), first);
     EXPECT_NE(oapiGetObjectByName("Moon"), moon);
+}
+
+// A deleted vessel's slot in the handle table is given out again with a new
+// generation; once its generations are used up it is retired. No value comes
+// back, and every old one stays stale.
+TEST_F(VesselLife, HandlesStayUniqueAndStaleThroughSlotReuse) {
+    ASSERT_NO_FATAL_FAILURE(StartWorldWithBadHandles());
+    VESSELSTATUS status = {};
+    status.rbody = oapiGetObjectByName("Moon");
+    status.rpos = {1.8e6, 0, 0};
+    std::set<OBJHANDLE> seen;
+    OBJHANDLE previous = nullptr;
+    for (int i = 0; i < 2100; ++i) { // beyond one slot's generations
+        OBJHANDLE made = oapiCreateVessel("Passing", "", status);
+        ASSERT_NE(made, nullptr);
+        ASSERT_TRUE(seen.insert(made).second) << "handle given out twice at " << i;
+        if (previous) {
+            ASSERT_EQ(oapiGetVesselInterface(previous), nullptr);
+        }
+        ASSERT_NE(oapiGetVesselInterface(made), nullptr);
+        ASSERT_TRUE(oapiDeleteVessel(made, nullptr));
+        previous = made;
+    }
+    EXPECT_EQ(host().BadHandleCount(), 2099);
 }
 
 TEST_F(VesselLife, ReloadDestroysTheOldVesselsThroughTheirModule) {

@@ -1,0 +1,139 @@
+// The benchmark program's main: runs the benchmarks with the console report,
+// keeps each result (the median when they are repeated), and ends with the
+// figures of the whole-frame case and one verdict line per target, each
+// computed from this run's own results.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Result {
+    double nanoseconds; // real time per iteration
+    double hostCalls;   // per iteration
+};
+
+class KeepingReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        // With repetitions the median is kept, else the one run.
+        for (const Run& run : runs) {
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
+            Result result;
+            result.nanoseconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            auto calls = run.counters.find("host_calls");
+            result.hostCalls = calls == run.counters.end() ? 0.0 : calls->second.value;
+            std::string name = run.run_name.str();
+            if (median || !results.count(name)) results[name] = result;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, Result> results;
+};
+
+// The result whose name begins with `name` (arguments such as min_time follow).
+const Result* Find(const std::map<std::string, Result>& results, const std::string& name) {
+    for (const auto& [key, result] : results)
+        if (key == name || key.rfind(name + "/", 0) == 0) return &result;
+    return nullptr;
+}
+
+void Verdict(const char* name, bool known, double figure, const char* unit, const char* goal, bool met) {
+    if (!known) {
+        std::printf("target %s: not measured in this run\n", name);
+        return;
+    }
+    std::printf("target %s: %.3g%s (goal %s) %s\n", name, figure, unit, goal, met ? "met" : "missed");
+}
+
+void PrintVerdicts(const std::map<std::string, Result>& r) {
+    constexpr double kFrameNs = 1e9 / 60.0;
+
+    // Checked host calls on one vessel, by kind of check.
+    const char* const kKinds[] = {"handle", "interface", "dock status", "attachment"};
+    double worstCall = 0.0, cheapestCall = 0.0;
+    std::string eachKind;
+    int kinds = 0;
+    for (int checks = 0; checks < 4; ++checks) {
+        const Result* call = Find(r, "CheckedHostCall/checks:" + std::to_string(checks) + "/vessels:1");
+        if (!call || call->hostCalls <= 0) continue;
+        double each = call->nanoseconds / call->hostCalls;
+        worstCall = std::max(worstCall, each);
+        cheapestCall = kinds ? std::min(cheapestCall, each) : each;
+        char text[360];
+        std::snprintf(text, sizeof text, "%s%s %.1f", kinds ? ", " : "", kKinds[checks], each);
+        eachKind += text;
+        ++kinds;
+    }
+
+    const Result* frame = Find(r, "FrameWholeAddOn");
+    const Result* hostOnly = Find(r, "FrameHostOnly");
+    // The modules' own share: what is left of the frame after the host's own
+    // step (the same world without the add-on) and its calls, each at the
+    // cheapest checked call, so an upper bound.
+    if (frame && hostOnly && kinds) {
+        double hostShare = hostOnly->nanoseconds + (frame->hostCalls - hostOnly->hostCalls) * cheapestCall;
+        double own = std::max(0.0, frame->nanoseconds - hostShare) / frame->nanoseconds;
+        std::printf("\nframe of the whole add-on: %.1f us, %.0f host calls, %.1f %% of a 60 Hz frame; "
+                    "modules' own share at most %.0f %% (host step alone %.1f us, host calls at %.2f ns)\n",
+                    frame->nanoseconds / 1e3, frame->hostCalls, 100.0 * frame->nanoseconds / kFrameNs, 100.0 * own,
+                    hostOnly->nanoseconds / 1e3, cheapestCall);
+    }
+    std::printf("\n");
+
+    const std::string callUnit = " ns a call, the dearest of: " + eachKind;
+    Verdict("checked_host_call", kinds == 4, worstCall, callUnit.c_str(), "<= 5 ns", worstCall <= 5.0);
+
+    const Result* unpatched = Find(r, "DockStatusFloor/patch:0");
+    const Result* patched = Find(r, "DockStatusFloor/patch:1");
+    bool floor = unpatched && patched && unpatched->nanoseconds > 0;
+    double ratio = floor ? patched->nanoseconds / unpatched->nanoseconds : 0.0;
+    Verdict("dock_status_floor", floor, ratio, "x, patched unpaired over unpatched", "<= 2x", ratio <= 2.0);
+    double hookCalls = patched ? patched->hostCalls : 0.0;
+    Verdict("hook_unpaired_host_calls", patched != nullptr, hookCalls, " host calls a query", "0", hookCalls == 0.0);
+
+    const Result* ship = Find(r, "PatchedPairedShipAtGate/bases:100");
+    Verdict("paired_ship_query", ship != nullptr, ship ? ship->nanoseconds / 1e3 : 0.0, " us", "<= 2 us",
+            ship && ship->nanoseconds <= 2000.0);
+    const Result* tower = Find(r, "PatchedPairedTower/bases:100");
+    Verdict("paired_tower_query", tower != nullptr, tower ? tower->nanoseconds / 1e3 : 0.0, " us", "<= 1 us",
+            tower && tower->nanoseconds <= 1000.0);
+
+    const Result* ordinary = Find(r, "IntakeTwentyShipsPerFrame/crowd:0");
+    double ordinaryShare = ordinary ? 100.0 * ordinary->nanoseconds / kFrameNs : 0.0;
+    Verdict("intake_ordinary", ordinary != nullptr, ordinaryShare, " % of a 60 Hz frame", "<= 0.25 %",
+            ordinaryShare <= 0.25);
+    const Result* worst = Find(r, "IntakeTwentyShipsPerFrame/crowd:1");
+    double worstShare = worst ? 100.0 * worst->nanoseconds / kFrameNs : 0.0;
+    Verdict("intake_worst", worst != nullptr, worstShare, " % of a 60 Hz frame", "<= 1 %", worstShare <= 1.0);
+
+    for (int teardown = 0; teardown < 2; ++teardown) {
+        const std::string args = "/teardown:" + std::to_string(teardown);
+        const Result* small = Find(r, "WorldOfVessels/vessels:2500" + args);
+        const Result* large = Find(r, "WorldOfVessels/vessels:20000" + args);
+        // The exponent of the growth from 2500 to 20000 vessels: 1 for linear
+        // time, 2 for quadratic.
+        bool known = small && large && small->nanoseconds > 0;
+        double growth = known ? std::log(large->nanoseconds / small->nanoseconds) / std::log(20000.0 / 2500.0) : 0.0;
+        Verdict(teardown ? "world_teardown_linear" : "world_load_linear", known, growth,
+                ", exponent of the time's growth from 2500 to 20000 vessels", "<= 1.5", growth <= 1.5);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    KeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintVerdicts(reporter.results);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,60 @@
+// One host step of the whole add-on: a gate tower, 20 crew ships, 1000
+// vessels in all, two open PAX pages (the tower's and a ship's, redrawn every
+// step) and one pair. FrameHostOnly is the same world with every vessel a
+// plain host vessel, no plug-in and no page: the host's own share of a step.
+#include "BenchSupport.h"
+
+#include <string>
+
+namespace {
+
+constexpr int kVessels = 1000;
+constexpr int kShips = 20;
+constexpr double kFrame = 1.0 / 60.0;
+
+bool StartFrameWorld(benchmark::State& state, bool addOn) {
+    const std::string tower = addOn ? "KoviBase" : "Shuttle";
+    const std::string ship = addOn ? "Lander" : "Shuttle";
+    std::string scenario = "BEGIN_SHIPS\nTower:" + tower + "\n  STATUS Landed Moon\n  BASE Luna Port:1\nEND\n";
+    scenario += "Ship0:" + ship + "\n  STATUS Landed Moon\n  BASE Luna Port:2\nEND\n";
+    for (int i = 1; i < kShips; ++i)
+        scenario += "Ship" + std::to_string(i) + ":" + ship + "\n  STATUS Landed Moon\n  POS " +
+                    std::to_string(10.0 + 0.01 * i) + " 20.1\nEND\n";
+    scenario += "END_SHIPS\n";
+    if (!StartBenchHost(state, "", addOn ? std::vector<std::string>{"PaxGate"} : std::vector<std::string>{}, scenario,
+                        0.0))
+        return false;
+    sim::Host& host = sim::Host::Instance();
+    AddCrowd(kVessels, host.FindVessel("Ship0"), false);
+    if (addOn) {
+        host.OpenMfd(host.FindVessel("Tower"), sim::kLeftDisplay, "PAX");
+        host.OpenMfd(host.FindVessel("Ship0"), sim::kLeftDisplay, "PAX");
+        host.MfdKey(host.FindVessel("Ship0"), sim::kLeftDisplay, OAPI_KEY_P);
+        VESSEL* gate = oapiGetVesselInterface(host.FindVessel("Tower"));
+        if (gate->GetDockStatus(gate->GetDockHandle(0)) != host.FindVessel("Ship0")) {
+            state.SkipWithError("the pair does not answer");
+            host.Stop();
+            return false;
+        }
+    }
+    host.Step(kFrame);
+    return true;
+}
+
+void Frame(benchmark::State& state, bool addOn) {
+    if (!StartFrameWorld(state, addOn)) return;
+    sim::Host& host = sim::Host::Instance();
+    HostCallMeter meter;
+    for (auto _ : state)
+        host.Step(kFrame);
+    meter.Report(state);
+    host.Stop();
+}
+
+void FrameWholeAddOn(benchmark::State& state) { Frame(state, true); }
+void FrameHostOnly(benchmark::State& state) { Frame(state, false); }
+
+} // namespace
+
+BENCHMARK(FrameWholeAddOn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameHostOnly)->Unit(benchmark::kMicrosecond);
