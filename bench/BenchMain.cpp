@@ -16,6 +16,7 @@ namespace {
 struct Result {
     double nanoseconds; // real time per iteration
     double hostCalls;   // per iteration
+    double modulePct;   // the modules' own share of the time, where sampled
 };
 
 class KeepingReporter : public benchmark::ConsoleReporter {
@@ -29,6 +30,8 @@ class KeepingReporter : public benchmark::ConsoleReporter {
             result.nanoseconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
             auto calls = run.counters.find("host_calls");
             result.hostCalls = calls == run.counters.end() ? 0.0 : calls->second.value;
+            auto share = run.counters.find("module_pct");
+            result.modulePct = share == run.counters.end() ? -1.0 : share->second.value;
             std::string name = run.run_name.str();
             if (median || !results.count(name)) results[name] = result;
         }
@@ -57,7 +60,7 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
 
     // Checked host calls on one vessel, by kind of check.
     const char* const kKinds[] = {"handle", "interface", "dock status", "attachment"};
-    double worstCall = 0.0, cheapestCall = 0.0;
+    double worstCall = 0.0;
     std::string eachKind;
     int kinds = 0;
     for (int checks = 0; checks < 4; ++checks) {
@@ -65,7 +68,6 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
         if (!call || call->hostCalls <= 0) continue;
         double each = call->nanoseconds / call->hostCalls;
         worstCall = std::max(worstCall, each);
-        cheapestCall = kinds ? std::min(cheapestCall, each) : each;
         char text[360];
         std::snprintf(text, sizeof text, "%s%s %.1f", kinds ? ", " : "", kKinds[checks], each);
         eachKind += text;
@@ -74,16 +76,13 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
 
     const Result* frame = Find(r, "FrameWholeAddOn");
     const Result* hostOnly = Find(r, "FrameHostOnly");
-    // The modules' own share: what is left of the frame after the host's own
-    // step (the same world without the add-on) and its calls, each at the
-    // cheapest checked call, so an upper bound.
-    if (frame && hostOnly && kinds) {
-        double hostShare = hostOnly->nanoseconds + (frame->hostCalls - hostOnly->hostCalls) * cheapestCall;
-        double own = std::max(0.0, frame->nanoseconds - hostShare) / frame->nanoseconds;
-        std::printf("\nframe of the whole add-on: %.1f us, %.0f host calls, %.1f %% of a 60 Hz frame; "
-                    "modules' own share at most %.0f %% (host step alone %.1f us, host calls at %.2f ns)\n",
-                    frame->nanoseconds / 1e3, frame->hostCalls, 100.0 * frame->nanoseconds / kFrameNs, 100.0 * own,
-                    hostOnly->nanoseconds / 1e3, cheapestCall);
+    if (frame) {
+        std::printf("\nframe of the whole add-on: %.1f us, %.0f host calls, %.1f %% of a 60 Hz frame, "
+                    "modules' own share %.1f %% (sampled)",
+                    frame->nanoseconds / 1e3, frame->hostCalls, 100.0 * frame->nanoseconds / kFrameNs,
+                    frame->modulePct);
+        if (hostOnly) std::printf("; the host's step alone, without the add-on: %.1f us", hostOnly->nanoseconds / 1e3);
+        std::printf("\n");
     }
     std::printf("\n");
 

@@ -1,5 +1,6 @@
 // What the benchmark programs share: a started host in the scratch folder,
-// a crowd of vessels, and the count of host calls per iteration.
+// a crowd of vessels, the count of host calls per iteration and the modules'
+// own share of a run's time.
 #pragma once
 
 #include "ScratchFolder.h"
@@ -7,6 +8,15 @@
 
 #include <benchmark/benchmark.h>
 
+// A crew ship scans its airlock on every 16th step, from a phase of its own:
+// benchmarks of whole steps run whole scan periods, so that the host calls
+// they count are the same from run to run.
+constexpr int kScanPeriod = 16;
+constexpr int kScanPeriodsTimed = 128;
+
+#include <sys/time.h>
+
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,3 +80,30 @@ class HostCallMeter {
   private:
     uint64_t start;
 };
+
+// The modules' own share of the time `work` takes, by sampling: a timer
+// interrupts the program every 50 us of wall time and notes whether module
+// code or host code runs (Host::MarkCodeSides). The share is of the
+// samples, so the marking itself costs each host call only a few stores.
+template <typename Work> double ModuleShare(Work work) {
+    static const volatile std::sig_atomic_t* running;
+    static volatile std::sig_atomic_t samples, inModule;
+    running = sim::Host::Instance().MarkCodeSides(true);
+    samples = 0;
+    inModule = 0;
+    struct sigaction action = {}, previous = {};
+    action.sa_handler = [](int) {
+        samples = samples + 1;
+        if (*running) inModule = inModule + 1;
+    };
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &previous);
+    const itimerval every = {{0, 50}, {0, 50}}, off = {};
+    setitimer(ITIMER_REAL, &every, nullptr);
+    work();
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+    sim::Host::Instance().MarkCodeSides(false);
+    return samples ? static_cast<double>(inModule) / samples : 0.0;
+}

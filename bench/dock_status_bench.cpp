@@ -120,4 +120,6 @@ BENCHMARK(Unpatched);
 BENCHMARK(PatchedUnpaired);
 BENCHMARK(PatchedPairedTower)->ArgName("bases")->Arg(100);
 BENCHMARK(PatchedPairedShipAtGate)->ArgName("bases")->Arg(1)->Arg(10)->Arg(100);
-BENCHMARK(DockStatusFloor)->ArgName("patch")->Arg(0)->Arg(1)->Arg(2);
+// A few nanoseconds a call, which a busy machine disturbs: many short
+// repetitions, of which the median counts.
+BENCHMARK(DockStatusFloor)->ArgName("patch")->Arg(0)->Arg(1)->Arg(2)->MinTime(0.1)->Repetitions(15);

@@ -1,7 +1,8 @@
 // One host step of the whole add-on: a gate tower, 20 crew ships, 1000
 // vessels in all, two open PAX pages (the tower's and a ship's, redrawn every
-// step) and one pair. FrameHostOnly is the same world with every vessel a
-// plain host vessel, no plug-in and no page: the host's own share of a step.
+// step) and one pair, with the share of its time spent in module code
+// ("module_pct", sampled). FrameHostOnly is the same world with every vessel
+// a plain host vessel, no plug-in and no page.
 #include "BenchSupport.h"
 
 #include <string>
@@ -48,6 +49,13 @@ void Frame(benchmark::State& state, bool addOn) {
     for (auto _ : state)
         host.Step(kFrame);
     meter.Report(state);
+    // Beside the timed steps (which the sampling would slow), the same number
+    // of steps again, sampled.
+    const double share = ModuleShare([&] {
+        for (int i = 0; i < kScanPeriod * kScanPeriodsTimed; ++i)
+            host.Step(kFrame);
+    });
+    state.counters["module_pct"] = 100.0 * share;
     host.Stop();
 }
 
@@ -56,5 +64,5 @@ void FrameHostOnly(benchmark::State& state) { Frame(state, false); }
 
 } // namespace
 
-BENCHMARK(FrameWholeAddOn)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FrameHostOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameWholeAddOn)->Unit(benchmark::kMicrosecond)->Iterations(kScanPeriod* kScanPeriodsTimed);
+BENCHMARK(FrameHostOnly)->Unit(benchmark::kMicrosecond)->Iterations(kScanPeriod* kScanPeriodsTimed);

@@ -60,4 +60,6 @@ void CheckedHostCall(benchmark::State& state) {
 
 BENCHMARK(CheckedHostCall)
     ->ArgNames({"checks", "vessels"})
-    ->ArgsProduct({{kHandle, kInterface, kDock, kAttachment}, {1, kVessels}});
+    ->ArgsProduct({{kHandle, kInterface, kDock, kAttachment}, {1, kVessels}})
+    ->MinTime(0.1)
+    ->Repetitions(9); // a few nanoseconds a call: the median of many short runs counts

@@ -68,7 +68,8 @@ void IntakeOneShip(benchmark::State& state) {
 }
 
 // The crew add-on's share of one 60 Hz step: the intake of 20 ships, each
-// scanning whenever its own timer comes due (every 16th step, at random phases).
+// scanning whenever its own timer comes due (every 16th step, at random
+// phases; whole scan periods are run, so each ship scans as often each time).
 void IntakeTwentyShipsPerFrame(benchmark::State& state) {
     const int ships = 20;
     if (!StartCrowd(state, ships, "Plain", (int)state.range(0)) || !ManageShips(state, ships)) return;
@@ -96,5 +97,8 @@ void HostStep(benchmark::State& state) {
 
 // crowd: 0 other ships, 1 people on foot asking to go in.
 BENCHMARK(IntakeOneShip)->ArgNames({"crowd", "scan_due"})->ArgsProduct({{0, 1}, {0, 1}});
-BENCHMARK(IntakeTwentyShipsPerFrame)->ArgName("crowd")->Arg(0)->Arg(1);
-BENCHMARK(HostStep)->ArgNames({"crowd", "towers"})->ArgsProduct({{0, 1}, {0, 1}});
+BENCHMARK(IntakeTwentyShipsPerFrame)->ArgName("crowd")->Arg(0)->Arg(1)->Iterations(kScanPeriod* kScanPeriodsTimed);
+BENCHMARK(HostStep)
+    ->ArgNames({"crowd", "towers"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(kScanPeriod* kScanPeriodsTimed);

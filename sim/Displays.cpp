@@ -98,6 +98,7 @@ std::string Display::ButtonLabel(int button) {
 
 const DeviceContext& Display::Redraw() {
     surface.Clear();
+    CodeSide side(true); // the page is a module's
     if (page) page->Update(surface.Handle());
     return surface;
 }

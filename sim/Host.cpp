@@ -2,6 +2,8 @@
 // a host folder, scenarios, time, keys, vessel moves, docking and displays.
 #include "sim/Host.h"
 
+#include "sim/HostCalls.h"
+
 #include "sim/Frames.h"
 #include "sim/Platform.h"
 #include "sim/Scenario.h"
@@ -223,6 +225,7 @@ void Host::Step(double dt) {
     for (OBJHANDLE handle : order) {
         if (!IsVesselObject(handle)) continue; // deleted during this step
         VesselRecord* vessel = FindVesselRecord(handle, "Host::Step");
+        CodeSide side(vessel->module != nullptr);
         vessel->callbacks()->clbkPostStep(world.simTime, dt, mjd);
     }
     // A page's redraw may create or delete vessels: walk a copy of the list.

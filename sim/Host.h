@@ -7,6 +7,7 @@
 #include "host/HostApi.h"
 #include "sim/DeviceContext.h"
 
+#include <csignal>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -108,6 +109,11 @@ class Host {
     std::vector<HostCallFigure> HostCalls() const; // functions called at least once
     uint64_t HostCallTotal() const;
     void ResetHostCalls();
+    // With `on`, host calls and calls into modules keep the flag returned
+    // non-zero while module code runs, zero while host code does; safe to
+    // read from a signal handler (a sampling profiler's). Off by default, as
+    // it costs every host call a little.
+    const volatile std::sig_atomic_t* MarkCodeSides(bool on);
 
     // Text of a key name ("1", "E", "ESC", ...) as a key code; 0 when unknown.
     static DWORD KeyCode(const std::string& name);

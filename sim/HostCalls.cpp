@@ -5,6 +5,15 @@
 
 namespace sim {
 
+bool markCodeSides = false;
+volatile std::sig_atomic_t moduleCodeRunning = 0;
+
+const volatile std::sig_atomic_t* Host::MarkCodeSides(bool on) {
+    markCodeSides = on;
+    moduleCodeRunning = 0;
+    return &moduleCodeRunning;
+}
+
 namespace {
 HostCallCounter* firstCounter = nullptr;
 } // namespace

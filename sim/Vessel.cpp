@@ -214,6 +214,8 @@ OBJHANDLE VESSEL::GetDockStatus(DOCKHANDLE dock) const {
     const bool known = dock && sim::FindDock(dock, "VESSEL::GetDockStatus");
     if (!known && sim::platform::DockStatusCodeIsHosts()) return nullptr;
     sim::CallScope scope; // a patch may call module code
+    // Counted as module code: a patch's, or the host's own few instructions.
+    sim::CodeSide side(true);
     return sim::platform::CallDockStatusCode(sim::Host::kDockStatusAddress, this, dock);
 }
 
