@@ -14,9 +14,11 @@
 namespace {
 
 struct Result {
-    double nanoseconds; // real time per iteration
-    double hostCalls;   // per iteration
-    double modulePct;   // the modules' own share of the time, where sampled
+    // CPU time per iteration: every case runs on one thread, and CPU time
+    // leaves out the time a busy machine keeps the program waiting.
+    double nanoseconds;
+    double hostCalls; // per iteration
+    double modulePct; // the modules' own share of the time, where sampled
 };
 
 class KeepingReporter : public benchmark::ConsoleReporter {
@@ -27,7 +29,7 @@ class KeepingReporter : public benchmark::ConsoleReporter {
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
             Result result;
-            result.nanoseconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            result.nanoseconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
             auto calls = run.counters.find("host_calls");
             result.hostCalls = calls == run.counters.end() ? 0.0 : calls->second.value;
             auto share = run.counters.find("module_pct");
@@ -78,9 +80,9 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     const Result* hostOnly = Find(r, "FrameHostOnly");
     if (frame) {
         std::printf("\nframe of the whole add-on: %.1f us, %.0f host calls, %.1f %% of a 60 Hz frame, "
-                    "modules' own share %.1f %% (sampled)",
-                    frame->nanoseconds / 1e3, frame->hostCalls, 100.0 * frame->nanoseconds / kFrameNs,
-                    frame->modulePct);
+                    "modules' own share %.1f %% (sampled), so %.1f us",
+                    frame->nanoseconds / 1e3, frame->hostCalls, 100.0 * frame->nanoseconds / kFrameNs, frame->modulePct,
+                    frame->modulePct * frame->nanoseconds / 1e5);
         if (hostOnly) std::printf("; the host's step alone, without the add-on: %.1f us", hostOnly->nanoseconds / 1e3);
         std::printf("\n");
     }
