@@ -70,6 +70,7 @@ struct CrewTransit {
     CrewTransferRecord record; // the hand-over as written to the transfer file
     double waited;             // seconds since the carrier was sent
     OBJHANDLE carrier;         // null after a load until the carrier is found again
+    int32_t sentHere;          // a kept transfer this ship sent: handed back here, saved as "KOVITRANSIT"
 };
 
 constexpr double kTransferWaitLimit = 1.0; // seconds a sender waits for the addressee
@@ -164,6 +165,8 @@ struct CrewManager {
     int LoadTransitLine(const char* line);
     // Keeps another ship's hand-over; false when every slot is taken.
     bool Keep(const CrewTransit& handOver);
+    // Keep would take this hand-over: it is kept already or a slot is free.
+    bool MayKeep(const CrewTransit& handOver) const;
 
     // People leaving and entering. Results: EvaResult / IntakeResult.
     int EvaOrTransfer(const char* name);
@@ -184,7 +187,7 @@ struct CrewManager {
     void HoldCrewLine(const char* line);                           // keeps a crew line an unready manager cannot take
     int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member
     int TendTransfer();                                            // an IntakeResult, kIntakeNothing while it waits
-    int ReturnTransfer();                                          // back aboard, or on foot beside the ship
+    int ReturnTransfer(CrewTransit& sent);                         // back aboard, or on foot beside the ship
     int ResolveStranded();                                         // the link's stranded carrier: on foot or removed
     int TendKept();                                                // an IntakeResult for the first kept one resolved
 };
