@@ -37,7 +37,12 @@ enum EvaResult {
     kEvaCarrierNameInUse = -9,     // a vessel of the carrier's name exists already
     kEvaNoLinkRecord = -10,        // not ready: every link record belongs to a live vessel
     kEvaSameFiguresInFlight = -11, // a person of equal age, pulse and weight is on the way to another ship
+    kEvaDockedNoLinkRecord = -12,  // the docked ship was refused a link record: all of its module's in use
 };
+
+// The free-seat figure a ship refused a link record publishes: a negative
+// figure, so peers take it as a ship outside the scheme.
+constexpr int kNoLinkRecordSeats = -10;
 
 // Results of ProcessIntake.
 enum IntakeResult {

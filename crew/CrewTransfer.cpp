@@ -193,6 +193,7 @@ int CheckDockedShip(const CrewManager& crew) {
     if (!dock || !own->GetDockStatus(dock)) return 1;
     int seats = link.GetDockedFreeSeats(link.dockPort);
     if (seats == 0) return kEvaDockedShipFull;
+    if (seats == kNoLinkRecordSeats) return kEvaDockedNoLinkRecord;
     return seats < 0 ? kEvaDockedNoKovi : 2;
 }
 
