@@ -318,7 +318,7 @@ int CrewManager::ReturnTransfer(CrewTransit& sent) {
     if (sent.carrier && VesselExists(sent.carrier)) oapiDeleteVessel(sent.carrier, nullptr);
     CrewTransferRecord posted;
     if (ReadCrewRecordFile(kTransferRecordFile, posted) && SameRecord(posted, sent.record))
-        HostRemoveFile(kTransferRecordFile);
+        RemoveCrewRecord(kTransferRecordFile);
     CopyCrewText(outcomeName, sizeof outcomeName, person.name);
     CopyCrewText(outcomePeer, sizeof outcomePeer, AddresseeOf(sent));
     CrewMember back = person;
@@ -356,7 +356,7 @@ int CrewManager::ResolveStranded() {
         NameOfRecord(record, label, outcomeName);
         int spawned = SpawnOnFoot(*this, label, record.age, record.setting, record.pulse, record.weight);
         if (spawned != kSpawnedEva) return kIntakeNothing; // watched again and retried
-        HostRemoveFile(kTransferRecordFile);
+        RemoveCrewRecord(kTransferRecordFile);
     }
     oapiDeleteVessel(carrier, nullptr);
     return known ? kIntakeStrandedOnFoot : kIntakeCarrierRemoved;
