@@ -253,7 +253,7 @@ const char* CrewMoves::HandEdit(std::string& text) {
     std::istringstream words(line);
     std::string key, carrier;
     words >> key >> carrier;
-    if (text.find("\n" + carrier + ":") == std::string::npos) return nullptr;
+    if (carrier.rfind("KoviT", 0) != 0 || text.find("\n" + carrier + ":") == std::string::npos) return nullptr;
     text.replace(lines[0] + line.find(carrier), 5, ""); // the carrier name without "KoviT"
     size_t block = text.find("\n" + carrier + ":");
     text.erase(block + 1, text.find("\nEND\n", block) + 5 - (block + 1));
