@@ -63,34 +63,6 @@ bool StrandedTooLong(AirlockLink& link, OBJHANDLE carrier) {
     return now - link.strandedSince > kStrandedCarrierLimit;
 }
 
-// A carrier named "KoviT" + some ship. One for this ship is taken in only
-// with a seat free and a transfer file that fits it, and that file is removed
-// before anybody is added, so a record is taken at most once. Any other
-// carrier is passed over: it holds up nobody else's intake. A carrier for
-// this ship or for a ship that no longer exists is watched, so that it is
-// resolved here when its sender does not hand it back.
-CarrierOutcome TakeCarrier(AirlockLink& link, OBJHANDLE carrier, const char* carrierName) {
-    const char* ownName = link.vessel->GetName();
-    const char* addressee = carrierName + strlen(kCarrierPrefix);
-    bool forUs = ownName && strcmp(addressee, ownName) == 0;
-    if (!forUs) {
-        if (oapiGetObjectByName(addressee)) return kCarrierSkipped;
-        return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
-    }
-    CrewTransferRecord record;
-    bool fits =
-        link.freeSeats > 0 && ReadCrewRecordFile(kTransferRecordFile, record) && RecordFitsCarrier(record, carrier);
-    if (!fits) return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
-    crewRecordArea = record;
-    RemoveCrewRecord(kTransferRecordFile);
-    CopyCrewText(link.enteredName, sizeof link.enteredName, crewRecordArea.name);
-    link.enteredAge = crewRecordArea.age;
-    link.enteredPulse = crewRecordArea.pulse;
-    link.enteredWeight = crewRecordArea.weight;
-    TakeVessel(link, carrier);
-    return kCarrierTaken;
-}
-
 // The own vessel's place and axes, read once per scan and only when a
 // returning crew vessel needs its position tested.
 struct OwnFrame {
@@ -128,6 +100,48 @@ VECTOR3 OffsetInOwnFrame(const AirlockLink& link, OwnFrame& own, OBJHANDLE crewV
     return VECTOR3{OntoFace(r.m11 * g.x + r.m21 * g.y + r.m31 * g.z, box[0], box[1]),
                    OntoFace(r.m12 * g.x + r.m22 * g.y + r.m32 * g.z, box[2], box[3]),
                    OntoFace(r.m13 * g.x + r.m23 * g.y + r.m33 * g.z, box[4], box[5])};
+}
+
+// A carrier is placed at the centre of the addressee's box and moves with
+// it; this much beyond a face still counts as in the box.
+constexpr float kCarrierBoxMargin = 1.0f; // metres
+
+bool NearAirlock(const AirlockLink& link, OwnFrame& own, OBJHANDLE carrier) {
+    const float(&box)[6] = link.airlockBox;
+    const float m = kCarrierBoxMargin;
+    const float widened[6] = {box[0] - m, box[1] + m, box[2] - m, box[3] + m, box[4] - m, box[5] + m};
+    return Inside(widened, OffsetInOwnFrame(link, own, carrier));
+}
+
+// A carrier named "KoviT" + some ship. One for this ship is taken in only
+// with a seat free and a transfer file that fits it, and that file is removed
+// before anybody is added, so a record is taken at most once. Any other
+// carrier is passed over: it holds up nobody else's intake. A carrier for
+// this ship or for a ship that no longer exists is watched, so that it is
+// resolved here when its sender does not hand it back. A carrier bearing
+// this ship's name is this ship's only where the sender placed it, in this
+// ship's airlock box: a carrier name stands for spaces and '_' alike, and the
+// ship it was sent to may have taken off.
+CarrierOutcome TakeCarrier(AirlockLink& link, OwnFrame& own, OBJHANDLE carrier, const char* carrierName) {
+    const char* ownName = link.vessel->GetName();
+    const char* addressee = carrierName + strlen(kCarrierPrefix);
+    bool forUs = ownName && strcmp(addressee, ownName) == 0;
+    if (!forUs) {
+        if (oapiGetObjectByName(addressee)) return kCarrierSkipped;
+        return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
+    }
+    CrewTransferRecord record;
+    bool fits = link.freeSeats > 0 && NearAirlock(link, own, carrier) &&
+                ReadCrewRecordFile(kTransferRecordFile, record) && RecordFitsCarrier(record, carrier);
+    if (!fits) return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
+    crewRecordArea = record;
+    RemoveCrewRecord(kTransferRecordFile);
+    CopyCrewText(link.enteredName, sizeof link.enteredName, crewRecordArea.name);
+    link.enteredAge = crewRecordArea.age;
+    link.enteredPulse = crewRecordArea.pulse;
+    link.enteredWeight = crewRecordArea.weight;
+    TakeVessel(link, carrier);
+    return kCarrierTaken;
 }
 
 // A returning crew vessel: its last parent point is "K-Ov" with (age, pulse,
@@ -182,7 +196,7 @@ int AirlockLink::ScanAirlock() {
         oapiGetObjectName(other, name, kHostNameSize);
         name[kHostNameSize - 1] = '\0';
         if (BeginsWith(name, kCarrierPrefix, strlen(kCarrierPrefix))) {
-            CarrierOutcome outcome = TakeCarrier(*this, other, name);
+            CarrierOutcome outcome = TakeCarrier(*this, own, other, name);
             if (outcome == kCarrierSkipped) continue;
             return outcome == kCarrierTaken ? kScanCarrierFound : kScanCarrierStranded;
         }

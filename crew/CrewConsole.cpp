@@ -30,6 +30,12 @@ void SelectCrew(const CrewManager& crew, Message& message, int32_t& selectedSlot
 
 void ShowStatus(const CrewManager& crew, Message& message, const char* vesselName, int seatsShown) {
     int count = crew.GetCrewCount();
+    if (crew.initRefusal == kInitNoFreeLink && !crew.Ready()) {
+        // The crew lines are kept and saved back, but nobody can move.
+        snprintf(message, sizeof message, "%i souls aboard ship %s, all 100 crew links of this module are in use",
+                 (int)crew.heldLineCount, vesselName ? vesselName : "");
+        return;
+    }
     snprintf(message, sizeof message, "%i souls aboard ship %s, %i seats available", count,
              vesselName ? vesselName : "", seatsShown - count);
 }
@@ -53,6 +59,7 @@ const RefusalText kSendOutRefusals[] = {
     {kEvaCarrierNameTooLong, "Error, docked ship's name is too long for a transfer"},
     {kEvaCarrierNameInUse, "Error, a transfer carrier for the docked ship still exists, transfer failed"},
     {kEvaNoLinkRecord, kNoLinkRecord},
+    {kEvaDockedNoLinkRecord, "Error, all 100 crew links of the docked ship's module are in use, transfer failed"},
     {kEvaSameFiguresInFlight,
      "Error, a person of the same age, pulse and weight is still on the way to another ship, transfer failed"},
 };

@@ -185,7 +185,7 @@ int CrewManager::SaveTransitLine(FILEHANDLE scn) const {
     }
     for (const CrewTransit& handOver : kept) {
         if (!handOver.active || (handOver.carrier && !VesselExists(handOver.carrier))) continue;
-        WriteTransit(scn, kKeptLineKey, handOver);
+        WriteTransit(scn, handOver.sentHere ? kTransitLineKey : kKeptLineKey, handOver);
         written = 1;
     }
     return written;
@@ -200,11 +200,9 @@ int CrewManager::LoadTransitLine(const char* line) {
     CrewTransit loaded;
     memset(&loaded, 0, sizeof loaded);
     rest = FirstWord(rest, word);
-    size_t prefix = strlen(kCarrierPrefix);
-    // A line that does not hold a whole transfer is left to the host, as a bad crew line is.
-    if (strncmp(word, kCarrierPrefix, prefix) != 0 || strlen(word) == prefix ||
-        strlen(word) >= sizeof loaded.carrierName)
-        return 0;
+    if (word[0] == '\0') return 0;
+    // A name without the carrier prefix (a hand-edited line) is no carrier's:
+    // kept as it stands, its person is handed back aboard at the first step.
     CopyCrewText(loaded.carrierName, sizeof loaded.carrierName, word);
     rest = FirstWord(rest, word);
     if (!ParseCrewValue(word, loaded.person)) return 0;
@@ -215,8 +213,16 @@ int CrewManager::LoadTransitLine(const char* line) {
     loaded.active = 1;
     // The carrier is looked for once every vessel exists.
     if (keptLine) return Keep(loaded) ? 1 : 0;
-    transit = loaded;
-    return 1;
+    if (!transit.active) {
+        transit = loaded;
+        return 1;
+    }
+    if (strcmp(transit.carrierName, loaded.carrierName) == 0 &&
+        strncmp(transit.record.name, loaded.record.name, sizeof loaded.record.name) == 0)
+        return 1; // the same transfer twice
+    // A second transfer of this ship (a hand-edited save): kept and tended like the first.
+    loaded.sentHere = 1;
+    return Keep(loaded) ? 1 : 0;
 }
 
 void ReadCrewBlock(CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn, void* status) {

@@ -30,6 +30,16 @@ void AddToEmptyMass(OBJHANDLE vessel, double kilograms) {
     oapiSetEmptyMass(vessel, oapiGetEmptyMass(vessel) + kilograms);
 }
 
+// A ship refused a link record still shows docked ships why nothing moves:
+// a "Kovi" point with the airlock closed and kNoLinkRecordSeats seats.
+void PublishNoLinkRecord(OBJHANDLE vessel, int initRefusal) {
+    VESSEL* own = vessel && initRefusal == kInitNoFreeLink ? oapiGetVesselInterface(vessel) : nullptr;
+    if (!own) return;
+    const VECTOR3 zero = {0, 0, 0};
+    const VECTOR3 rot = {0, 0, (double)kNoLinkRecordSeats}; // airlock closed, no seat
+    own->CreateAttachment(false, zero, zero, rot, "Kovi", false);
+}
+
 } // namespace
 
 // ---- Configuration ------------------------------------------------------
@@ -39,6 +49,7 @@ int CrewManager::Init(OBJHANDLE vessel) {
     int index = ChooseLinkRecord();
     if (index < 0) {
         initRefusal = kInitNoFreeLink; // the E key tells the user why nothing works
+        vesselHandle = vessel;         // to publish the refusal to docked ships
         return kInitNoFreeLink;
     }
     // A failed Init keeps linkIndex: a manager set up before stays on its own record.
@@ -63,7 +74,10 @@ int CrewManager::Init(OBJHANDLE vessel) {
 }
 
 int CrewManager::DefineAirlock(int flag, float xMin, float xMax, float yMin, float yMax, float zMin, float zMax) {
-    if (!(state & 1)) return 0;
+    if (!(state & 1)) {
+        PublishNoLinkRecord(vesselHandle, initRefusal);
+        return 0;
+    }
     AirlockLink& link = Link();
     if (link.DefineAirlockShape(flag, xMin, xMax, yMin, yMax, zMin, zMax) != 1) return 0;
     state |= 2;

@@ -44,7 +44,12 @@ enum EvaResult {
     kEvaCarrierNameInUse = -9,     // a vessel of the carrier's name exists already
     kEvaNoLinkRecord = -10,        // not ready: every link record belongs to a live vessel
     kEvaSameFiguresInFlight = -11, // a person of equal age, pulse and weight is on the way to another ship
+    kEvaDockedNoLinkRecord = -12,  // the docked ship was refused a link record: all of its module's in use
 };
+
+// The free-seat figure a ship refused a link record publishes: a negative
+// figure, so peers take it as a ship outside the scheme.
+constexpr int kNoLinkRecordSeats = -10;
 
 // Results of ProcessIntake.
 enum IntakeResult {
@@ -77,6 +82,7 @@ struct CrewTransit {
     CrewTransferRecord record; // the hand-over as written to the transfer file
     double waited;             // seconds since the carrier was sent
     OBJHANDLE carrier;         // null after a load until the carrier is found again
+    int32_t sentHere;          // a kept transfer this ship sent: handed back here, saved as "KOVITRANSIT"
 };
 
 constexpr double kTransferWaitLimit = 1.0; // seconds a sender waits for the addressee
@@ -171,6 +177,8 @@ struct CrewManager {
     int LoadTransitLine(const char* line);
     // Keeps another ship's hand-over; false when every slot is taken.
     bool Keep(const CrewTransit& handOver);
+    // Keep would take this hand-over: it is kept already or a slot is free.
+    bool MayKeep(const CrewTransit& handOver) const;
 
     // People leaving and entering. Results: EvaResult / IntakeResult.
     int EvaOrTransfer(const char* name);
@@ -191,7 +199,7 @@ struct CrewManager {
     void HoldCrewLine(const char* line);                           // keeps a crew line an unready manager cannot take
     int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member
     int TendTransfer();                                            // an IntakeResult, kIntakeNothing while it waits
-    int ReturnTransfer();                                          // back aboard, or on foot beside the ship
+    int ReturnTransfer(CrewTransit& sent);                         // back aboard, or on foot beside the ship
     int ResolveStranded();                                         // the link's stranded carrier: on foot or removed
     int TendKept();                                                // an IntakeResult for the first kept one resolved
 };

@@ -210,6 +210,7 @@ int CheckDockedShip(const CrewManager& crew) {
     if (!dock || !own->GetDockStatus(dock)) return 1;
     int seats = link.GetDockedFreeSeats(link.dockPort);
     if (seats == 0) return kEvaDockedShipFull;
+    if (seats == kNoLinkRecordSeats) return kEvaDockedNoLinkRecord;
     return seats < 0 ? kEvaDockedNoKovi : 2;
 }
 
@@ -367,6 +368,8 @@ int CrewManager::EvaOrTransfer(const char* name) {
         ClampRecordFigures(age, setting, pulse);
         if (SameFiguresInFlight(age, pulse, (int)member.weight)) return kEvaSameFiguresInFlight;
         displaced = FindDisplaced();
+        // Replacing a hand-over this ship has no slot to keep would lose it.
+        if (!MayKeepDisplaced(*this, displaced)) return kEvaTransferPending;
     }
     int spawned = SpawnMember(*this, slot, &evaPosition, &evaRotation, nullptr);
     // The new record replaced another carrier's hand-over: this ship keeps it

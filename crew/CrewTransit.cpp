@@ -10,7 +10,15 @@
 
 namespace {
 
-const char* AddresseeOf(const CrewTransit& transit) { return transit.carrierName + strlen(kCarrierPrefix); }
+bool IsCarrierName(const char* name) {
+    size_t prefix = strlen(kCarrierPrefix);
+    return strncmp(name, kCarrierPrefix, prefix) == 0 && name[prefix] != '\0';
+}
+
+// The ship a transit was sent to; a hand-edited line's name without the prefix as it stands.
+const char* AddresseeOf(const CrewTransit& transit) {
+    return IsCarrierName(transit.carrierName) ? transit.carrierName + strlen(kCarrierPrefix) : transit.carrierName;
+}
 
 bool SameRecord(const CrewTransferRecord& a, const CrewTransferRecord& b) {
     return strncmp(a.name, b.name, sizeof a.name) == 0 && a.age == b.age && a.pulse == b.pulse && a.weight == b.weight;
@@ -48,6 +56,7 @@ void RemoveFileHolding(const CrewTransferRecord& record) {
 
 // After a load: the transit's carrier by its name, when it still holds the person.
 void FindCarrierAgain(CrewTransit& transit) {
+    if (!IsCarrierName(transit.carrierName)) return; // no carrier bears that name: the person is only here
     OBJHANDLE carrier = oapiGetObjectByName(transit.carrierName);
     if (carrier && RecordFitsCarrier(transit.record, carrier)) transit.carrier = carrier;
 }
@@ -102,8 +111,9 @@ DisplacedHandOver FindDisplaced() {
     return displaced;
 }
 
-void KeepDisplaced(CrewManager& crew, const DisplacedHandOver& displaced) {
-    if (!displaced.carrier || !VesselExists(displaced.carrier)) return;
+namespace {
+
+CrewTransit HandOverOf(const DisplacedHandOver& displaced) {
     CrewTransit handOver;
     memset(&handOver, 0, sizeof handOver);
     handOver.carrier = displaced.carrier;
@@ -122,15 +132,33 @@ void KeepDisplaced(CrewManager& crew, const DisplacedHandOver& displaced) {
     handOver.person.pulse = displaced.record.pulse;
     handOver.person.weight = displaced.record.weight;
     handOver.active = 1;
-    crew.Keep(handOver);
+    return handOver;
+}
+
+bool SameHandOver(const CrewTransit& a, const CrewTransit& b) {
+    return a.active && strcmp(a.carrierName, b.carrierName) == 0 && SameRecord(a.record, b.record);
+}
+
+} // namespace
+
+bool MayKeepDisplaced(const CrewManager& crew, const DisplacedHandOver& displaced) {
+    return !displaced.carrier || !VesselExists(displaced.carrier) || crew.MayKeep(HandOverOf(displaced));
+}
+
+void KeepDisplaced(CrewManager& crew, const DisplacedHandOver& displaced) {
+    if (!displaced.carrier || !VesselExists(displaced.carrier)) return;
+    crew.Keep(HandOverOf(displaced));
+}
+
+bool CrewManager::MayKeep(const CrewTransit& handOver) const {
+    for (const CrewTransit& slot : kept)
+        if (!slot.active || SameHandOver(slot, handOver)) return true;
+    return false;
 }
 
 bool CrewManager::Keep(const CrewTransit& handOver) {
-    for (CrewTransit& slot : kept) {
-        if (slot.active && strcmp(slot.carrierName, handOver.carrierName) == 0 &&
-            SameRecord(slot.record, handOver.record))
-            return true; // kept already
-    }
+    for (CrewTransit& slot : kept)
+        if (SameHandOver(slot, handOver)) return true;
     for (CrewTransit& slot : kept) {
         if (slot.active) continue;
         slot = handOver;
@@ -167,8 +195,9 @@ void CrewManager::ResumeTransfer() {
     for (CrewTransit& handOver : kept) {
         if (!handOver.active || handOver.carrier) continue;
         FindCarrierAgain(handOver);
-        // Without its carrier the person is not here: its sender hands them back.
-        if (!handOver.carrier)
+        // Without its carrier the person is not here: its sender hands them back
+        // (this ship, for a transfer it sent: TendKept does).
+        if (!handOver.carrier && !handOver.sentHere)
             memset(&handOver, 0, sizeof handOver);
         else if (MayPost(handOver))
             PostRecord(handOver.record);
@@ -189,7 +218,7 @@ int CrewManager::TendTransfer() {
     }
     // A carrier that a load did not bring back holds nobody: the person is only here.
     bool waiting = transit.carrier && oapiGetObjectByName(AddresseeOf(transit)) && transit.waited <= kTransferWaitLimit;
-    if (!waiting) return ReturnTransfer();
+    if (!waiting) return ReturnTransfer(transit);
     if (MayPost(transit)) PostRecord(transit.record);
     return kIntakeNothing;
 }
@@ -199,6 +228,22 @@ int CrewManager::TendKept() {
         if (!handOver.active) continue;
         handOver.waited += oapiGetSimStep();
         if (!handOver.carrier) FindCarrierAgain(handOver);
+        if (handOver.sentHere) {
+            // A second transfer of this ship, from a hand-edited save: tended as the transfer in flight is.
+            if (handOver.carrier && !CarrierStillThere(handOver)) {
+                memset(&handOver, 0, sizeof handOver); // taken in by the addressee
+                continue;
+            }
+            bool waiting =
+                handOver.carrier && oapiGetObjectByName(AddresseeOf(handOver)) && handOver.waited <= kTransferWaitLimit;
+            if (waiting) {
+                if (MayPost(handOver)) PostRecord(handOver.record);
+                continue;
+            }
+            int returned = ReturnTransfer(handOver);
+            if (returned != kIntakeNothing) return returned;
+            continue;
+        }
         if (!handOver.carrier || !CarrierStillThere(handOver)) {
             memset(&handOver, 0, sizeof handOver); // resolved by another ship
             continue;
@@ -261,8 +306,8 @@ CrewManager::~CrewManager() {
     }
 }
 
-int CrewManager::ReturnTransfer() {
-    const CrewMember& person = transit.person;
+int CrewManager::ReturnTransfer(CrewTransit& sent) {
+    const CrewMember& person = sent.person;
     bool seat = count < maxSeats && count < kMaxCrew;
     if (!seat) {
         char label[kCrewLabelSize];
@@ -270,14 +315,14 @@ int CrewManager::ReturnTransfer() {
         int spawned = SpawnOnFoot(*this, label, person.age, crewRecordSetting, person.pulse, (int)person.weight);
         if (spawned != kSpawnedEva) return kIntakeNothing; // tried again at the next step
     }
-    if (transit.carrier && VesselExists(transit.carrier)) oapiDeleteVessel(transit.carrier, nullptr);
+    if (sent.carrier && VesselExists(sent.carrier)) oapiDeleteVessel(sent.carrier, nullptr);
     CrewTransferRecord posted;
-    if (ReadCrewRecordFile(kTransferRecordFile, posted) && SameRecord(posted, transit.record))
+    if (ReadCrewRecordFile(kTransferRecordFile, posted) && SameRecord(posted, sent.record))
         RemoveCrewRecord(kTransferRecordFile);
     CopyCrewText(outcomeName, sizeof outcomeName, person.name);
-    CopyCrewText(outcomePeer, sizeof outcomePeer, AddresseeOf(transit));
+    CopyCrewText(outcomePeer, sizeof outcomePeer, AddresseeOf(sent));
     CrewMember back = person;
-    memset(&transit, 0, sizeof transit);
+    memset(&sent, 0, sizeof sent);
     if (!seat) return kIntakeTransferOnFoot;
     AddMember(back.name, back.age, back.pulse, (int)back.weight, back.miscId);
     return kIntakeTransferReturned;

@@ -32,3 +32,5 @@ struct DisplacedHandOver {
 };
 DisplacedHandOver FindDisplaced();
 void KeepDisplaced(CrewManager& crew, const DisplacedHandOver& displaced);
+// `crew` has a slot for the displaced hand-over (or there is none to keep).
+bool MayKeepDisplaced(const CrewManager& crew, const DisplacedHandOver& displaced);

@@ -1,13 +1,13 @@
 // Random sequences of what users do with two gate towers, two Landers and
 // people on foot: keys, walks, asking to go in, docking, pairing through the
 // PAX page, take-offs and landings, steps, saves and loads (also of older
-// saves), receivers that fill up or are deleted while a carrier is on its
-// way, senders deleted while their person is in flight, and a folder in
-// place of an exchange file. Pairs of people share age, pulse and weight.
-// After every action each person is in exactly one place (a roster, a person
-// on foot, or a carrier: kept by its sender or by a ship that looks after its
-// hand-over, or whose transfer file holds them), nobody transferred arrives
-// at a ship they were not sent to, and no carrier waits longer than
+// saves, some edited by hand), receivers that fill up or are deleted while a
+// carrier is on its way, senders deleted while their person is in flight, and
+// a folder in place of an exchange file. Pairs of people share age, pulse and
+// weight. After every action each person is in exactly one place (a roster, a
+// person on foot, or a carrier: kept by its sender or by a ship that looks
+// after its hand-over, or whose transfer file holds them), nobody transferred
+// arrives at a ship they were not sent to, and no carrier waits longer than
 // kCarrierBound.
 //
 // CREW_MOVES_RUNS, CREW_MOVES_ACTIONS and CREW_MOVES_FIRST_SEED raise the
@@ -104,6 +104,10 @@ class CrewMoves : public EvaTest {
     // Ships a carrier is on its way to.
     std::vector<std::string> Addressees();
     void LoadWorld(const Save& save, const char* outcome);
+    // Edits a save as a user might by hand, keeping everybody once: a second
+    // "KOVITRANSIT" line moved into another sender's block, or a line that
+    // names no carrier (its carrier gone from the save). What was done, or null.
+    const char* HandEdit(std::string& text);
     void CountOutcomes(const std::map<std::string, std::string>& before);
     // Who is in flight to which ship, from the senders' and keepers' lines.
     void NoteAddressees();
@@ -233,6 +237,29 @@ void CrewMoves::LoadWorld(const Save& save, const char* outcome) {
     ++outcomes[outcome];
 }
 
+const char* CrewMoves::HandEdit(std::string& text) {
+    std::vector<size_t> lines; // where each "  KOVITRANSIT" line starts
+    for (size_t at = text.find("  KOVITRANSIT "); at != std::string::npos; at = text.find("  KOVITRANSIT ", at + 1))
+        lines.push_back(at);
+    if (lines.empty()) return nullptr;
+    auto lineAt = [&](size_t at) { return text.substr(at, text.find('\n', at) + 1 - at); };
+    if (lines.size() >= 2) {
+        std::string moved = lineAt(lines[1]);
+        text.erase(lines[1], moved.size());
+        text.insert(lines[0], moved);
+        return "two transit lines in one block";
+    }
+    std::string line = lineAt(lines[0]);
+    std::istringstream words(line);
+    std::string key, carrier;
+    words >> key >> carrier;
+    if (carrier.rfind("KoviT", 0) != 0 || text.find("\n" + carrier + ":") == std::string::npos) return nullptr;
+    text.replace(lines[0] + line.find(carrier), 5, ""); // the carrier name without "KoviT"
+    size_t block = text.find("\n" + carrier + ":");
+    text.erase(block + 1, text.find("\nEND\n", block) + 5 - (block + 1));
+    return "transit line without a carrier";
+}
+
 void CrewMoves::CountOutcomes(const std::map<std::string, std::string>& before) {
     static const char* const kinds[] = {"EVA OK",
                                         "Transfer to docked ship Ok",
@@ -331,6 +358,13 @@ void CrewMoves::Act() {
         what << (sender ? "delete sender " : "delete receiver ") << ship;
         for (const std::string& value : BlockValues(handle, "KOVICREW"))
             people.erase(NameOfCrewValue(value));
+        // A person in flight whose carrier a load did not bring back is only aboard.
+        for (const std::string& value : InFlightValues(handle)) {
+            std::istringstream words(value);
+            std::string carrier, person;
+            words >> carrier >> person;
+            if (carrier.rfind("KoviT", 0) != 0 || !host().FindVessel(carrier)) people.erase(NameOfCrewValue(person));
+        }
         oapiDeleteVessel(handle, nullptr);
         ++outcomes[sender ? "sender deleted" : "receiver deleted"];
     } else if (kind == 10 && Chance(0.5)) { // save, then later load it, an older one, or the same in a new run
@@ -354,7 +388,15 @@ void CrewMoves::Act() {
         size_t older = !waiting.empty() && Chance(0.6) ? PickOf(waiting) : (size_t)Pick((int)saves.size());
         what << "load older save " << older;
         if (saves[older].text.find("KOVITRANSIT") != std::string::npos) ++outcomes["older save with a carrier loaded"];
-        ASSERT_NO_FATAL_FAILURE(LoadWorld(saves[older], "older save loaded"));
+        Save save = saves[older];
+        if (Chance(0.6)) {
+            const char* edit = HandEdit(save.text);
+            if (edit) {
+                what << ", " << edit;
+                ++outcomes[edit];
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(LoadWorld(save, "older save loaded"));
         log.push_back(what.str());
         return;
     } else if (kind == 12 && Chance(0.3)) { // a folder takes an absent exchange file's place, or goes again
@@ -473,7 +515,7 @@ TEST_F(CrewMoves, NobodyIsLostOrDoubledAndNoCarrierWaitsLong) {
     for (const auto& [kind, count] : outcomes)
         std::printf("  %-42s %d\n", kind.c_str(), count);
     // Reached by the default run. A sender that is full when its person comes
-    // back is seldom reached (TransitTest has it).
+    // back, and hand-edited saves, are seldom reached (TransitTest has them).
     for (const char* kind :
          {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship", "was transfered to our ship",
           "is back aboard", "reload", "restart", "older save loaded", "saved while a carrier waits",

@@ -4,6 +4,7 @@
 // holds up nobody else.
 #include "EvaWorld.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -243,6 +244,89 @@ TEST_F(EvaTest, PeopleOfEqualFiguresAreNotInFlightTogether) {
     StepScan();
     EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
     EXPECT_EQ(Crew("Lander2"), std::vector<std::string>{"-Ann-35-70-80"});
+}
+
+} // namespace
+
+namespace {
+
+// A carrier is the ship's only where its sender placed it, in that ship's
+// airlock box: a carrier name stands for a space and a '_' alike, and the
+// ship it was sent to may have taken off. Either way the sender takes the
+// person back and the ship of that name takes nobody in.
+TEST_F(EvaTest, CarrierIsTakenInOnlyInTheAirlockItWasPlacedIn) {
+    struct Case {
+        const char* receiver;  // docked to the tower
+        const char* namesake;  // the ship whose name the carrier bears
+        bool receiverTakesOff; // moved away before its scan
+    } cases[] = {{"Shuttle One", "Shuttle_One", false}, {"Lander1", "Lander1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.receiver);
+        std::string ships = TowerBlock("Gate1", kJohn) + LanderBlock(c.receiver, 2);
+        if (std::string(c.namesake) != c.receiver) ships += LanderBlock(c.namesake, 3);
+        if (&c == cases)
+            ASSERT_NO_FATAL_FAILURE(StartWith(ships));
+        else
+            ASSERT_NO_FATAL_FAILURE(LoadScenario("BEGIN_SHIPS\n" + ships + "END_SHIPS\n"));
+        ASSERT_TRUE(Dock("Gate1", c.receiver));
+        EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+        if (c.receiverTakesOff) {
+            host().Undock(Handle("Gate1"), 0);
+            Place(Handle(c.receiver), VECTOR3{0, 500, 0}, "Gate1");
+        }
+        StepScan(5);
+        EXPECT_TRUE(Crew(c.namesake).empty());
+        EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+        EXPECT_EQ(Hud("Gate1"), std::string("Transfer to ") + c.namesake + " failed - John Smith is back aboard");
+        EXPECT_TRUE(Gone(std::string("KoviT") + c.namesake));
+    }
+}
+
+// Every slot for other ships' hand-overs is taken: a transfer that would
+// displace a ninth record is refused, and the record stays in the file.
+TEST_F(EvaTest, TransferThatWouldDisplaceARecordWithoutASlotIsRefused) {
+    std::string keptLines, carriers;
+    for (int i = 0; i < kKeptHandOvers; ++i) {
+        const std::string far = "Far" + std::to_string(i), age = std::to_string(60 + i);
+        keptLines += "  KOVIKEPT KoviT" + far + " -" + far + "-" + age + "-60-60 0\n";
+        carriers += PlainBlock("KoviT" + far, "Kovi", 4, "  KOVI_CARRIES " + age + " 60 60\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kBob + keptLines) + LanderBlock("Lander1", 2) +
+                                      LanderBlock("Lander2", 3, Seats(8)) + carriers));
+    WriteRecord("config/KovitmpT.cfg", Record("Kovi_Doc-Zed", 40, 60, 90));
+    Place(MakeCrewVessel("KoviTLander2", "Kovi", {"K-Ov"}, VECTOR3{40, 60, 90}, "Lander2"), kInLanderBox, "Lander2");
+    ASSERT_TRUE(Dock("Gate1", "Lander1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
+    EXPECT_EQ(std::string(ReadRecord("config/KovitmpT.cfg").record.name), "Kovi_Doc-Zed");
+    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"-Bob-45-80-90"});
+}
+
+// Hand-edited saves: a second transfer line in one block is tended like the
+// first, and a line whose carrier name lacks the prefix hands its person
+// back aboard. Nobody is lost, nobody doubled.
+TEST_F(EvaTest, HandEditedTransitLinesLoseNobody) {
+    ASSERT_NO_FATAL_FAILURE(
+        StartWith(TowerBlock("Gate1", kJohn + kBob) + LanderBlock("Lander1", 2) + LanderBlock("Lander2", 3)));
+    ASSERT_TRUE(Dock("Gate1", "Lander1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E)); // John in KoviTLander1
+    std::string saved = host().ScenarioText();
+    size_t line = saved.find("  KOVITRANSIT");
+    ASSERT_NE(line, std::string::npos);
+    size_t bob = saved.find("  KOVICREW -Bob");
+    ASSERT_NE(bob, std::string::npos);
+    saved.erase(bob, saved.find('\n', bob) + 1 - bob); // Bob only in flight, twice over
+    saved.insert(saved.find("  KOVITRANSIT"), "  KOVITRANSIT KoviTLander2 -Bob-45-80-90 0\n  KOVITRANSIT Lander2 "
+                                              "-Cy-50-70-70 0\n");
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+    EXPECT_NE(host().ScenarioText().find("KOVITRANSIT Lander2 -Cy-50-70-70"), std::string::npos)
+        << "held until the first step";
+    StepScan(5);
+    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+    std::vector<std::string> gate = Crew("Gate1");
+    std::sort(gate.begin(), gate.end());
+    EXPECT_EQ(gate, (std::vector<std::string>{"-Bob-45-80-90", "-Cy-50-70-70"}));
+    EXPECT_EQ(host().ScenarioText().find("KOVITRANSIT"), std::string::npos);
 }
 
 } // namespace
