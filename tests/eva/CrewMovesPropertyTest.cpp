@@ -477,6 +477,7 @@ void CrewMoves::Check(uint32_t seed) {
     }
     ASSERT_EQ(places.size(), people.size()) << "seed " << seed << ": somebody unknown after\n" << Describe();
     ASSERT_EQ(misrouted, "") << "seed " << seed << " after\n" << Describe();
+    ASSERT_EQ(host().BadHandleCount(), 0) << "seed " << seed << ": a stale or foreign handle after\n" << Describe();
 
     double now = oapiGetSimTime();
     std::map<OBJHANDLE, double> still;
