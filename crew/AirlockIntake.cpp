@@ -2,7 +2,6 @@
 // inside the airlock box or a transfer carrier addressed to this vessel, and
 // the crew manager's intake that turns a find into a roster entry.
 #include "crew/CrewManager.h"
-#include "host/HostFiles.h"
 
 #include <string.h>
 
@@ -83,7 +82,7 @@ CarrierOutcome TakeCarrier(AirlockLink& link, OBJHANDLE carrier, const char* car
         link.freeSeats > 0 && ReadCrewRecordFile(kTransferRecordFile, record) && RecordFitsCarrier(record, carrier);
     if (!fits) return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
     crewRecordArea = record;
-    HostRemoveFile(kTransferRecordFile);
+    RemoveCrewRecord(kTransferRecordFile);
     CopyCrewText(link.enteredName, sizeof link.enteredName, crewRecordArea.name);
     link.enteredAge = crewRecordArea.age;
     link.enteredPulse = crewRecordArea.pulse;

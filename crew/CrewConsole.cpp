@@ -125,6 +125,10 @@ int HandleCrewKey(CrewManager& crew, char (&message)[kCrewMessageSize], int32_t&
 
 void ReportCrewIntake(CrewManager& crew, char (&message)[kCrewMessageSize]) {
     int result = crew.ProcessIntake();
+    if (const char* fault = TakeExchangeFileFault()) {
+        snprintf(message, kCrewMessageSize, "Error, %s is not a regular file: people cannot pass through it", fault);
+        return;
+    }
     switch (result) {
     case kIntakeTransferReturned:
         snprintf(message, kCrewMessageSize, "Transfer to %s failed - %s is back aboard", crew.outcomePeer,

@@ -31,14 +31,6 @@ const char* SkipBlanks(const char* text) {
     return text;
 }
 
-// Copies text up to the first '-' (or the end), at most maxChars characters.
-void CopyUntilDash(char* field, size_t size, const char* text, size_t maxChars) {
-    size_t n = 0;
-    while (text[n] != '\0' && text[n] != '-' && n < maxChars)
-        ++n;
-    CopyCrewText(field, size, text, n);
-}
-
 // The leading decimal integer of text: optional sign, then digits; no digits gives 0.
 int LeadingInteger(const char* text) {
     int sign = 1;
@@ -81,15 +73,15 @@ int ParseCrewValue(const char* token, CrewMember& member) {
     const char* second = strchr(first + 1, '-');
     if (!second) return 0;
     member.age = NumberAfter(second);
-    if (!InRange(member.age, 1, 140)) return 0;
+    if (!InRange(member.age, kMinAge, kMaxAge)) return 0;
     const char* third = strchr(second + 1, '-');
     if (!third) return 0;
     member.pulse = NumberAfter(third);
-    if (!InRange(member.pulse, 1, 180)) return 0;
+    if (!InRange(member.pulse, kMinPulse, kMaxPulse)) return 0;
     const char* fourth = strchr(third + 1, '-');
     if (!fourth) return 0;
     int weight = NumberAfter(fourth);
-    if (!InRange(weight, 5, 300)) return 0;
+    if (!InRange(weight, kMinWeight, kMaxWeight)) return 0;
     member.weight = (double)weight;
     return 1;
 }

@@ -135,12 +135,15 @@ int CrewManager::AddMember(const char* name, int age, int pulse, int weight, con
     if (!Ready() || count >= maxSeats || count >= kMaxCrew || !name) return 0;
     CrewMember& member = roster[count];
     memset(&member, 0, sizeof member);
-    CopyCrewText(member.name, sizeof member.name, name, kCrewNameChars);
+    // An empty name becomes one space: a crew line without a name is refused on load.
+    CopyCrewText(member.name, sizeof member.name, name[0] != '\0' ? name : " ", kCrewNameChars);
     SanitizeCrewName(member.name);
-    CopyCrewText(member.miscId, sizeof member.miscId, miscId, kCrewMiscIdChars);
-    member.age = Clamp(age, 1, 140);
-    member.pulse = Clamp(pulse, 0, 180);
-    member.weight = (double)Clamp(weight, 5, 300);
+    // The misc id as a crew line reads it back: ended at a '-', no control character.
+    CopyUntilDash(member.miscId, sizeof member.miscId, miscId, kCrewMiscIdChars);
+    ReplaceControlChars(member.miscId);
+    member.age = Clamp(age, kMinAge, kMaxAge);
+    member.pulse = Clamp(pulse, kMinPulse, kMaxPulse);
+    member.weight = (double)Clamp(weight, kMinWeight, kMaxWeight);
     ++count;
     totalWeight += member.weight;
     if (weightUpdatesMass == 1) AddToEmptyMass(vesselHandle, member.weight);
@@ -217,7 +220,7 @@ int CrewManager::GetPulseBySlot(int slot) const {
 
 int CrewManager::SetPulseBySlot(int slot, int pulse) {
     if (!MemberAt(slot)) return -1;
-    roster[slot].pulse = Clamp(pulse, 0, 130);
+    roster[slot].pulse = Clamp(pulse, kMinPulse, kMaxSetPulse);
     return 1;
 }
 
@@ -234,7 +237,7 @@ int CrewManager::GetPulseByName(const char* name) const {
 int CrewManager::SetPulseByName(const char* name, int pulse) {
     int i = FindMember(name);
     if (i < 0) return -1;
-    roster[i].pulse = Clamp(pulse, 0, 130);
+    roster[i].pulse = Clamp(pulse, kMinPulse, kMaxSetPulse);
     return 1;
 }
 

@@ -18,6 +18,13 @@ constexpr int kCrewMiscIdChars = 4;     // stored characters of a misc id
 constexpr int kSuitMeshChars = 150;     // stored characters of the suit mesh name
 constexpr int kHeldCrewLineChars = 399; // a crew line kept while not ready: the longest word a ready one reads
 
+// What a roster entry holds, so that every crew line written reads back:
+// the roster clamps into these ranges and the crew-line loader accepts them.
+constexpr int kMinAge = 1, kMaxAge = 140;
+constexpr int kMinPulse = 1, kMaxPulse = 180;
+constexpr int kMaxSetPulse = 130; // the pulse setters' upper bound
+constexpr int kMinWeight = 5, kMaxWeight = 300;
+
 // Init refuses with this when every link record belongs to a live vessel.
 constexpr int kInitNoFreeLink = -2;
 
@@ -54,7 +61,7 @@ enum IntakeResult {
 struct CrewMember {
     char name[40];  // at most 25 characters: ASCII letters, digits, spaces
     int32_t age;    // 1..140
-    int32_t pulse;  // beats per minute
+    int32_t pulse;  // beats per minute, 1..180
     double weight;  // kg, 5..300
     char miscId[8]; // at most 4 characters; may be empty
 };

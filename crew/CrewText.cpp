@@ -44,3 +44,17 @@ void ReplaceChar(char* text, char from, char to) {
         if (*text == from) *text = to;
     }
 }
+
+void CopyUntilDash(char* field, size_t size, const char* text, size_t maxChars) {
+    size_t n = 0;
+    while (text && text[n] != '\0' && text[n] != '-' && n < maxChars)
+        ++n;
+    CopyCrewText(field, size, text, n);
+}
+
+void ReplaceControlChars(char* text) {
+    if (!text) return;
+    for (; *text != '\0'; ++text) {
+        if ((unsigned char)*text < 0x20 || *text == 0x7f) *text = ' ';
+    }
+}

@@ -13,3 +13,7 @@ bool EqualsIgnoreCase(const char* a, const char* b);
 void SanitizeCrewName(char* text);
 // Replaces every `from` in text by `to`.
 void ReplaceChar(char* text, char from, char to);
+// Copies text (null: empty) up to its first '-', at most maxChars characters; always terminates.
+void CopyUntilDash(char* field, size_t size, const char* text, size_t maxChars);
+// Every control character (below 0x20, and 0x7F) becomes a space.
+void ReplaceControlChars(char* text);

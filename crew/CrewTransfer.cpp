@@ -36,6 +36,23 @@ void FillRecord(CrewTransferRecord& record, const char* name, int age, int pulse
     record.ejectFlag = ejectFlag;
 }
 
+// Which exchange files are known not to be regular files, and which is yet to be reported.
+struct ExchangeFileWatch {
+    const char* path;
+    bool special;
+};
+ExchangeFileWatch exchangeFiles[] = {{kEvaRecordFile, false}, {kTransferRecordFile, false}};
+const char* unreportedFault = nullptr;
+
+void WatchExchangeFile(const char* hostPath) {
+    for (ExchangeFileWatch& watch : exchangeFiles) {
+        if (strcmp(watch.path, hostPath) != 0) continue;
+        bool special = HostFileKindOf(hostPath) == kHostFileSpecial;
+        if (special && !watch.special) unreportedFault = watch.path;
+        watch.special = special;
+    }
+}
+
 // ---- Vessels ----------------------------------------------------------------
 
 // Status for a new crew vessel, copied from `source`: full tank, engines off, free flight.
@@ -119,7 +136,7 @@ int SpawnCarrier(AirlockLink& link, OBJHANDLE partner, const Person& person, con
     VESSEL* carried = carrier ? oapiGetVesselInterface(carrier) : nullptr;
     if (!carried) {
         // The person stays aboard: nothing may take them in a second time.
-        HostRemoveFile(kTransferRecordFile);
+        RemoveCrewRecord(kTransferRecordFile);
         if (carrier) oapiDeleteVessel(carrier, nullptr);
         return carrier || !oapiGetObjectByName(carrierName) ? kCarrierWithoutInterface : kSpawnCarrierNameInUse;
     }
@@ -241,7 +258,19 @@ int FinishLeaving(CrewManager& crew, int slot, int spawnResult) {
 
 } // namespace
 
+const char* TakeExchangeFileFault() {
+    const char* fault = unreportedFault;
+    unreportedFault = nullptr;
+    return fault;
+}
+
+int RemoveCrewRecord(const char* hostPath) {
+    WatchExchangeFile(hostPath);
+    return HostRemoveFile(hostPath);
+}
+
 bool WriteCrewRecord(const char* hostPath) {
+    WatchExchangeFile(hostPath);
     FILE* file = HostOpenFile(hostPath, "wb");
     if (!file) return false;
     size_t written = fwrite(&crewRecordArea, 1, sizeof crewRecordArea, file);
@@ -250,6 +279,7 @@ bool WriteCrewRecord(const char* hostPath) {
 }
 
 bool ReadCrewRecordFile(const char* hostPath, CrewTransferRecord& record) {
+    WatchExchangeFile(hostPath);
     FILE* file = HostOpenFile(hostPath, "rb");
     if (!file) return false;
     CrewTransferRecord read;

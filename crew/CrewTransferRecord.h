@@ -39,6 +39,15 @@ bool WriteCrewRecord(const char* hostPath);
 // unchanged) when the file cannot be opened or is short. Both text fields
 // come out terminated within their first 39 bytes.
 bool ReadCrewRecord(const char* hostPath);
+// Removes an exchange file; -1 when it is absent or not a regular file.
+int RemoveCrewRecord(const char* hostPath);
+
+// An exchange file that is something other than a regular file (a directory,
+// a FIFO, a device) is treated as absent: never opened, never removed. The
+// first time one is met it is noted; this hands out the noted path once
+// (null otherwise), for a report. Met again after it was gone, it is noted again.
+const char* TakeExchangeFileFault();
+
 // The same into `record`, leaving the record area alone.
 bool ReadCrewRecordFile(const char* hostPath, CrewTransferRecord& record);
 

@@ -273,7 +273,7 @@ int CrewManager::ReturnTransfer() {
     if (transit.carrier && VesselExists(transit.carrier)) oapiDeleteVessel(transit.carrier, nullptr);
     CrewTransferRecord posted;
     if (ReadCrewRecordFile(kTransferRecordFile, posted) && SameRecord(posted, transit.record))
-        HostRemoveFile(kTransferRecordFile);
+        RemoveCrewRecord(kTransferRecordFile);
     CopyCrewText(outcomeName, sizeof outcomeName, person.name);
     CopyCrewText(outcomePeer, sizeof outcomePeer, AddresseeOf(transit));
     CrewMember back = person;
@@ -311,7 +311,7 @@ int CrewManager::ResolveStranded() {
         NameOfRecord(record, label, outcomeName);
         int spawned = SpawnOnFoot(*this, label, record.age, record.setting, record.pulse, record.weight);
         if (spawned != kSpawnedEva) return kIntakeNothing; // watched again and retried
-        HostRemoveFile(kTransferRecordFile);
+        RemoveCrewRecord(kTransferRecordFile);
     }
     oapiDeleteVessel(carrier, nullptr);
     return known ? kIntakeStrandedOnFoot : kIntakeCarrierRemoved;

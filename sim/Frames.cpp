@@ -1,5 +1,7 @@
 #include "sim/Frames.h"
 
+#include "sim/World.h"
+
 #include <cmath>
 
 namespace sim {
@@ -107,5 +109,32 @@ double HeadingOf(const MATRIX3& rotation, double lng, double lat) {
 
 double Radians(double degrees) { return degrees * (kPi / 180.0); }
 double Degrees(double radians) { return radians * (180.0 / kPi); }
+
+void Advance(VECTOR3* position, VECTOR3* velocity, double dt) {
+    double* p[3] = {&position->x, &position->y, &position->z};
+    double* v[3] = {&velocity->x, &velocity->y, &velocity->z};
+    bool stopped = false;
+    for (int i = 0; i < 3; ++i) {
+        const double moved = *p[i] + *v[i] * dt;
+        double next = std::isnan(moved) ? (std::isnan(*p[i]) ? 0.0 : *p[i]) : moved;
+        next = std::fmax(-kWorldExtent, std::fmin(kWorldExtent, next));
+        if (!(next == moved)) stopped = true; // cut at the extent, or not a number
+        *p[i] = next;
+    }
+    if (stopped) *velocity = VECTOR3{0, 0, 0};
+}
+
+namespace {
+bool Finite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+} // namespace
+
+bool WithinWorld(const VesselState& state) {
+    const MATRIX3& r = state.rotation;
+    const VECTOR3& p = state.rpos;
+    return Finite(p) && std::fabs(p.x) <= kWorldExtent && std::fabs(p.y) <= kWorldExtent &&
+           std::fabs(p.z) <= kWorldExtent && Finite(state.rvel) && Finite(state.vrot) &&
+           Finite({r.m11, r.m12, r.m13}) && Finite({r.m21, r.m22, r.m23}) && Finite({r.m31, r.m32, r.m33}) &&
+           std::isfinite(state.lng) && std::isfinite(state.lat) && std::isfinite(state.heading);
+}
 
 } // namespace sim

@@ -45,6 +45,13 @@ MATRIX3 SurfaceRotation(double lng, double lat, double heading);
 // from north towards east, in -pi..pi.
 double HeadingOf(const MATRIX3& rotation, double lng, double lat);
 
+// The extent of the world, metres: every body lies and every vessel moves
+// within this distance of the origin in each axis, so positions stay finite.
+constexpr double kWorldExtent = 1e20;
+// The motion of one step: `position` + `velocity` dt, stopped at the
+// world's extent (the velocity then becomes 0) and never made non-finite.
+void Advance(VECTOR3* position, VECTOR3* velocity, double dt);
+
 // Degrees and radians.
 double Radians(double degrees);
 double Degrees(double radians);

@@ -216,7 +216,7 @@ void Host::Step(double dt) {
     world.simTime += dt;
     std::vector<OBJHANDLE> order;
     for (const auto& vessel : world.vessels) {
-        if (!vessel->state.landed) vessel->state.rpos = Add(vessel->state.rpos, Scale(vessel->state.rvel, dt));
+        if (!vessel->state.landed) Advance(&vessel->state.rpos, &vessel->state.rvel, dt);
         order.push_back(vessel->handle);
     }
     const double mjd = kMjdAtStart + world.simTime / 86400.0;
@@ -261,6 +261,7 @@ bool Host::MoveTo(OBJHANDLE vessel, const VECTOR3& local, OBJHANDLE other) {
     state.rotation = Rotation(there);
     state.rpos = Add(RelativePosition(there), Apply(state.rotation, local));
     state.rvel = there.landed ? VECTOR3{0, 0, 0} : there.rvel;
+    if (!WithinWorld(state)) return false;
     record->state = state;
     return true;
 }
@@ -324,6 +325,7 @@ bool Host::TakeOff(OBJHANDLE vessel, double metres) {
     flying.body = state.body;
     flying.rpos = SurfacePoint(lng, lat, state.body->radius + metres);
     flying.rotation = SurfaceRotation(lng, lat, heading);
+    if (!WithinWorld(flying)) return false;
     state = flying;
     return true;
 }

@@ -101,6 +101,11 @@ OBJHANDLE oapiCreateVessel(const char* name, const char* className, const VESSEL
     if (!TheWorld().running || !name) return nullptr;
     sim::Planet* body = sim::FindPlanet(status.rbody, "oapiCreateVessel");
     if (!body) return nullptr;
+    const sim::VesselState state = StateFromStatus(body, status);
+    if (!sim::WithinWorld(state)) {
+        sim::TraceEvent(std::string("vessel refused ") + name + ": its state is not finite or beyond the world");
+        return nullptr;
+    }
     sim::CallScope scope;
     std::string why;
     bool hasClass = className && className[0];
@@ -111,7 +116,7 @@ OBJHANDLE oapiCreateVessel(const char* name, const char* className, const VESSEL
     }
     OBJHANDLE handle = vessel->handle;
     if (vessel->deleted) return handle;
-    vessel->state = StateFromStatus(body, status);
+    vessel->state = state;
     vessel->callbacks()->clbkPostCreation();
     return handle;
 }

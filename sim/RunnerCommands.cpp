@@ -2,6 +2,7 @@
 #include "sim/Interrupts.h"
 #include "sim/RunnerSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -59,6 +60,9 @@ bool Runner::Execute(Context& c) {
     return c.Fail("unknown command " + Quote(c.Peek()));
 }
 
+// The most vessel steps (steps times vessels) that one step command may take.
+constexpr long long kMaxStepWork = 1000000;
+
 bool Runner::Step(Context& c) {
     double dt = 0;
     long long count = 1;
@@ -66,6 +70,11 @@ bool Runner::Step(Context& c) {
     if (dt <= 0) return c.Fail("a step must be longer than 0 seconds");
     if (c.More() && !c.Integer("count", 1, 100000000, &count)) return false;
     if (!c.End()) return false;
+    // One command's work is bounded: steps times vessels stepped.
+    const long long vessels = std::max<long long>(1, oapiGetVesselCount());
+    if (count * vessels > kMaxStepWork)
+        return c.Fail("at most " + std::to_string(kMaxStepWork) + " vessel steps in one command: " +
+                      std::to_string(count) + " steps of " + std::to_string(vessels) + " vessels are too many");
     for (long long i = 0; i < count; ++i) {
         if (InterruptPending()) { // Ctrl-C at the prompt: the world stays as the last whole step left it
             TakeInterrupt();

@@ -160,7 +160,8 @@ struct CommandHelp {
     const char* lines;
 };
 const CommandHelp kCommandHelp[] = {
-    {"step", R"(  step <seconds> [<count>]              advance time, count steps (default 1)
+    {"step", R"(  step <seconds> [<count>]              advance time, count steps (default 1; steps
+                                        times vessels at most 1000000)
 )"},
     {"key", R"(  key <vessel> <key>                    a key-down: 0-9, A-Z, ESC, SPACE, RETURN
 )"},
@@ -276,7 +277,8 @@ options:
 
 script: one command per line; # starts a comment, a line starting with #:
 is printed as narration. A name or text with blanks is written in double
-quotes; inside them \" is a double quote and \\ a backslash.
+quotes; inside them \" is a double quote and \\ a backslash. Whole numbers
+(counts, ports, buttons, colours) are decimal, or hexadecimal with 0x.
 
 )";
 

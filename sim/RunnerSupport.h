@@ -73,10 +73,10 @@ struct Runner::Context {
         return ParseInteger(text, min, max, value) ? true : Fail("bad " + std::string(what) + ": " + Quote(text));
     }
     bool Vector(VECTOR3* v) { return Number("x", &v->x) && Number("y", &v->y) && Number("z", &v->z); }
-    bool Vessel(Host& host, OBJHANDLE* vessel) {
+    bool Vessel(Host& running, OBJHANDLE* vessel) {
         std::string name;
         if (!Word("vessel", &name)) return false;
-        *vessel = host.FindVessel(name);
+        *vessel = running.FindVessel(name);
         return *vessel ? true : Fail("unknown vessel " + Quote(name));
     }
     bool Side(DisplaySide* side) {

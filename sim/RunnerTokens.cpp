@@ -89,7 +89,9 @@ bool ParseInteger(const std::string& text, long long min, long long max, long lo
     if (text.empty() || text[0] == '-' || text[0] == '+' || IsBlank(text[0])) return false;
     char* end = nullptr;
     errno = 0;
-    unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+    // Base 10 unless "0x": a leading 0 is not octal.
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    unsigned long long v = std::strtoull(text.c_str(), &end, hex ? 16 : 10);
     if (*end != '\0' || errno == ERANGE || v > static_cast<unsigned long long>(max)) return false;
     if (static_cast<long long>(v) < min) return false;
     *value = static_cast<long long>(v);

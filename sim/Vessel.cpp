@@ -148,12 +148,13 @@ void VESSEL::SetRotationMatrix(const MATRIX3& R) const {
     HOST_CALL("VESSEL::SetRotationMatrix");
     VesselRecord* self = Self(this, "VESSEL::SetRotationMatrix");
     if (!self) return;
-    sim::VesselState& state = self->state;
-    if (state.landed) {
-        state.heading = sim::HeadingOf(R, state.lng, state.lat);
+    sim::VesselState next = self->state;
+    if (next.landed) {
+        next.heading = sim::HeadingOf(R, next.lng, next.lat);
     } else {
-        state.rotation = R;
+        next.rotation = R;
     }
+    if (sim::WithinWorld(next)) self->state = next; // a matrix of non-finite numbers is not taken
 }
 
 void VESSEL::GetAngularVel(VECTOR3& omega) const {

@@ -85,7 +85,10 @@ struct VesselState {
 };
 
 VECTOR3 RelativePosition(const VesselState& state); // to the body, global axes
-MATRIX3 Rotation(const VesselState& state);         // local to global
+// The state keeps to the world: every number finite, the position within
+// kWorldExtent in each axis. The host takes no other: a save must load.
+bool WithinWorld(const VesselState& state);
+MATRIX3 Rotation(const VesselState& state); // local to global
 VECTOR3 GlobalPosition(const VesselState& state);
 
 // The module of a vessel class, loaded once and kept until Stop.

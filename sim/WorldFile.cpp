@@ -4,6 +4,7 @@
 #include "sim/TextLines.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace sim {
@@ -28,6 +29,18 @@ bool Numbers(const std::string& text, double* out, int count) {
     return *p == '\0';
 }
 
+bool WithinWorld(const double* v, int count) {
+    for (int i = 0; i < count; ++i)
+        if (std::fabs(v[i]) > kWorldExtent) return false;
+    return true;
+}
+
+std::string Metres(double metres) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g m", metres);
+    return text;
+}
+
 class WorldReader {
   public:
     WorldReader(const std::string& path_, std::string* error_) : path(path_), error(error_) {}
@@ -38,16 +51,24 @@ class WorldReader {
     }
 
     bool Line(int number, const std::string& key, const std::string& rest) {
+        // Names go into scenario lines as they are: no control character (blanks but the space included).
+        if (key == "BODY" || key == "BASE") {
+            for (char c : rest)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                    return Fail(number, "a control character in the name");
+        }
         double v[3];
         if (key == "BODY") return Body(number, rest);
         if (key == "BASE") return NewBase(number, rest);
         if (key == "RADIUS" && planet && !base) {
-            if (!Numbers(rest, v, 1) || v[0] <= 0.0) return Fail(number, "RADIUS needs metres above 0");
+            if (!Numbers(rest, v, 1) || v[0] <= 0.0 || v[0] > kWorldExtent)
+                return Fail(number, "RADIUS needs metres above 0, at most " + Metres(kWorldExtent));
             planet->radius = v[0];
             return true;
         }
         if (key == "POSITION" && planet && !base) {
-            if (!Numbers(rest, v, 3)) return Fail(number, "POSITION needs x y z in metres");
+            if (!Numbers(rest, v, 3) || !WithinWorld(v, 3))
+                return Fail(number, "POSITION needs x y z in metres, each within " + Metres(kWorldExtent));
             planet->position = {v[0], v[1], v[2]};
             return true;
         }
@@ -110,6 +131,9 @@ class WorldReader {
         if (planet->radius <= 0.0) return Fail(number, "PAD needs the body's RADIUS first");
         const double lat = base->lat + v[1] / planet->radius;
         const double lng = base->lng + v[0] / (planet->radius * std::cos(lat));
+        // The offsets must leave the pad on the body: not past a pole, at a finite longitude.
+        if (!(std::fabs(Degrees(lat)) < 90.0) || !std::isfinite(lng))
+            return Fail(number, "PAD lies off the body: it needs a latitude within -90..90 and a finite longitude");
         base->pads.push_back({lng, lat});
         return true;
     }

@@ -171,7 +171,7 @@ TEST_F(CrewManagerTest, AddMemberClampsItsNumbers) {
         int storedAge, storedPulse, storedWeight;
     };
     const Case cases[] = {
-        {0, 70, 75, 1, 70, 75},     {-3, 70, 75, 1, 70, 75}, {200, 70, 75, 140, 70, 75}, {30, -5, 75, 30, 0, 75},
+        {0, 70, 75, 1, 70, 75},     {-3, 70, 75, 1, 70, 75}, {200, 70, 75, 140, 70, 75}, {30, -5, 75, 30, 1, 75},
         {30, 250, 75, 30, 180, 75}, {30, 70, 2, 30, 70, 5},  {30, 70, 500, 30, 70, 300}, {140, 180, 300, 140, 180, 300},
     };
     Tower();
@@ -202,7 +202,13 @@ TEST_F(CrewManagerTest, AddMemberCutsAndSanitisesItsTexts) {
         {"Ann Lee", "Captain", "Ann Lee", "Capt"},
         {"Ann Lee", nullptr, "Ann Lee", ""},
         {"J\xC3\xA9r\xC3\xB4me_2", "", "J  r  me 2", ""},
-        {"", "Pax", "", "Pax"},
+        // A misc id is kept as a crew line reads it back: control characters
+        // become spaces, a '-' ends it.
+        {"Eve Lee", "\nEND", "Eve Lee", " END"},
+        {"Eve Lee", "\t\r\v\f", "Eve Lee", "    "},
+        {"Ann", "A-B", "Ann", "A"},
+        {"Ann", "-AB", "Ann", ""},
+        {"", "Pax", " ", "Pax"}, // a crew line without a name would not load
     };
     Tower();
     for (const Case& c : cases) {
@@ -283,7 +289,7 @@ TEST_F(CrewManagerTest, NameRulesOfTheLookups) {
     EXPECT_EQ(crew->SetPulseByName("ann", 200), 1);
     EXPECT_EQ(crew->GetPulseBySlot(0), 130);
     EXPECT_EQ(crew->SetPulseBySlot(1, -4), 1);
-    EXPECT_EQ(crew->GetPulseBySlot(1), 0);
+    EXPECT_EQ(crew->GetPulseBySlot(1), 1);
     EXPECT_EQ(crew->SetPulseBySlot(2, 60), -1);
     EXPECT_EQ(crew->GetAgeBySlot(-1), -1);
     EXPECT_STREQ(crew->GetNameBySlot(2), "");

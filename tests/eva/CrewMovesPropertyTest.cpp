@@ -1,13 +1,14 @@
 // Random sequences of what users do with two gate towers, two Landers and
 // people on foot: keys, walks, asking to go in, docking, pairing through the
 // PAX page, take-offs and landings, steps, saves and loads (also of older
-// saves), and receivers that fill up or are deleted while a carrier is on its
-// way, and senders deleted while their person is in flight. Pairs of people
-// share age, pulse and weight. After every action each person is in exactly
-// one place (a roster, a person on foot, or a carrier: kept by its sender or
-// by a ship that looks after its hand-over, or whose transfer file holds
-// them), nobody transferred arrives at a ship they were not sent to, and no
-// carrier waits longer than kCarrierBound.
+// saves), receivers that fill up or are deleted while a carrier is on its
+// way, senders deleted while their person is in flight, and a folder in
+// place of an exchange file. Pairs of people share age, pulse and weight.
+// After every action each person is in exactly one place (a roster, a person
+// on foot, or a carrier: kept by its sender or by a ship that looks after its
+// hand-over, or whose transfer file holds them), nobody transferred arrives
+// at a ship they were not sent to, and no carrier waits longer than
+// kCarrierBound.
 //
 // CREW_MOVES_RUNS, CREW_MOVES_ACTIONS and CREW_MOVES_FIRST_SEED raise the
 // number of runs and actions for a long run by hand; CI runs the defaults.
@@ -20,6 +21,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -134,7 +136,7 @@ void CrewMoves::Restart() {
 
 void CrewMoves::StartRun() {
     if (host().Running()) host().Stop();
-    std::remove(Path("config/Kovitmp.cfg").c_str());
+    std::remove(Path("config/Kovitmp.cfg").c_str()); // a file, or a folder left by the last run
     std::remove(Path("config/KovitmpT.cfg").c_str());
     ASSERT_NO_FATAL_FAILURE(Restart());
 
@@ -243,7 +245,8 @@ void CrewMoves::CountOutcomes(const std::map<std::string, std::string>& before) 
                                         "held nobody known",
                                         "still waiting",
                                         "carrier for the docked ship still exists",
-                                        "same age, pulse and weight"};
+                                        "same age, pulse and weight",
+                                        "is not a regular file"};
     for (const auto& [ship, hud] : before) {
         if (!host().FindVessel(ship)) continue;
         std::string now = Hud(ship);
@@ -354,6 +357,16 @@ void CrewMoves::Act() {
         ASSERT_NO_FATAL_FAILURE(LoadWorld(saves[older], "older save loaded"));
         log.push_back(what.str());
         return;
+    } else if (kind == 12 && Chance(0.3)) { // a folder takes an absent exchange file's place, or goes again
+        const char* file = Chance(0.5) ? "config/Kovitmp.cfg" : "config/KovitmpT.cfg";
+        struct stat st;
+        if (stat(Path(file).c_str(), &st) != 0) {
+            what << "folder " << file;
+            mkdir(Path(file).c_str(), 0755);
+        } else if (S_ISDIR(st.st_mode)) {
+            what << "no folder " << file;
+            rmdir(Path(file).c_str());
+        }
     } else { // time passes
         const double steps[] = {0.05, 0.125, 0.2, 0.3};
         double dt = steps[Pick(4)];
@@ -461,10 +474,11 @@ TEST_F(CrewMoves, NobodyIsLostOrDoubledAndNoCarrierWaitsLong) {
         std::printf("  %-42s %d\n", kind.c_str(), count);
     // Reached by the default run. A sender that is full when its person comes
     // back is seldom reached (TransitTest has it).
-    for (const char* kind : {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship",
-                             "was transfered to our ship", "is back aboard", "reload", "restart", "older save loaded",
-                             "saved while a carrier waits", "older save with a carrier loaded", "receiver deleted",
-                             "sender deleted", "take-off while a carrier waits", "PAX pressed"})
+    for (const char* kind :
+         {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship", "was transfered to our ship",
+          "is back aboard", "reload", "restart", "older save loaded", "saved while a carrier waits",
+          "older save with a carrier loaded", "receiver deleted", "sender deleted", "take-off while a carrier waits",
+          "PAX pressed", "is not a regular file"})
         EXPECT_GE(outcomes[kind], 3) << "the runs seldom reach: " << kind;
 }
 

@@ -1,5 +1,6 @@
 // The script tokenizer and the command line, without a host.
 #include "sim/Runner.h"
+#include "sim/RunnerSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,29 @@ TEST(Keys, NamesIgnoreCase) {
     EXPECT_EQ(sim::Host::KeyCode("EE"), 0u);
     EXPECT_EQ(sim::Host::KeyCode("ES"), 0u);
     EXPECT_EQ(sim::Host::KeyCode("F1"), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Numbers, IntegersAreDecimalOrHexadecimalWith0x) {
+    const struct {
+        const char* text;
+        bool ok;
+        long long value;
+    } cases[] = {
+        {"10", true, 10}, {"010", true, 10}, {"0x10", true, 16}, {"0X1f", true, 31}, {"0", true, 0},
+        {"08", true, 8},  {"0x", false, 0},  {"-1", false, 0},   {"1e3", false, 0},  {"0x-5", false, 0},
+        {"", false, 0},   {" 5", false, 0},  {"101", false, 0}, // above the maximum of 100
+    };
+    for (const auto& c : cases) {
+        long long value = -1;
+        EXPECT_EQ(sim::ParseInteger(c.text, 0, 100, &value), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // Vessel life: module entry points and callback order, plain vessels,
 // refusals, handle checks and deferred deletion.
 #include "WorldTest.h"
+#include "sim/Frames.h"
 
 #include <cstring>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -78,6 +80,15 @@ TEST_F(VesselLife, CreationRefusals) {
     VESSELSTATUS nowhere = status;
     nowhere.rbody = nullptr;
     EXPECT_EQ(oapiCreateVessel("Y", "Plain", nowhere), nullptr);
+    // A state that a save could not load back: not finite, or beyond the world.
+    VESSELSTATUS lost = status;
+    lost.status = 0;
+    lost.rvel.x = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(oapiCreateVessel("Z1", "Plain", lost), nullptr);
+    lost = status;
+    lost.status = 0;
+    lost.rpos.y = 2 * sim::kWorldExtent;
+    EXPECT_EQ(oapiCreateVessel("Z2", "Plain", lost), nullptr);
     EXPECT_EQ(oapiGetVesselCount(), 1u);
     EXPECT_EQ(Hud("T1"), "live=1 exits=0 count=-1 steps=0 log=caps,load2,post");
 
@@ -209,3 +220,17 @@ TEST_F(VesselLife, ReloadDestroysTheOldVesselsThroughTheirModule) {
 }
 
 } // namespace
+
+// Moves and take-offs that would put a vessel where no save can hold it are
+// refused: a move by local offsets near the largest doubles used to give an
+// infinite RPOS, which the host's own save then refused to load.
+TEST_F(VesselLife, MovesOutOfTheWorldAreRefused) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("A", "Plain", OnPad(1)) + Ship("B", "Plain", OnPad(2)))));
+    const std::string before = host().ScenarioText();
+    EXPECT_FALSE(host().MoveTo(Handle("A"), VECTOR3{1.7e308, 1.7e308, 1.7e308}, Handle("B")));
+    EXPECT_FALSE(host().MoveTo(Handle("A"), VECTOR3{0, 2 * sim::kWorldExtent, 0}, Handle("B")));
+    EXPECT_FALSE(host().TakeOff(Handle("A"), 1e300));
+    EXPECT_EQ(host().ScenarioText(), before);
+    EXPECT_TRUE(host().MoveTo(Handle("A"), VECTOR3{0, 1e6, 0}, Handle("B")));
+}
