@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -404,7 +405,8 @@ void CrewMoves::Act() {
         struct stat st;
         if (stat(Path(file).c_str(), &st) != 0) {
             what << "folder " << file;
-            mkdir(Path(file).c_str(), 0755);
+            std::error_code ec;
+            std::filesystem::create_directory(Path(file), ec);
         } else if (S_ISDIR(st.st_mode)) {
             what << "no folder " << file;
             rmdir(Path(file).c_str());

@@ -4,6 +4,7 @@
 #include "EvaWorld.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 
 // A control character in a carrier's record, or a pulse of 0, used to give a
@@ -43,8 +44,14 @@ TEST_F(EvaTest, SpecialFileInPlaceOfAnExchangeFileIsLeftAloneAndReportedOnce) {
         const char* kind;
         int (*make)(const char*);
     } kinds[] = {
-        {"directory", [](const char* path) { return mkdir(path, 0755); }},
+        {"directory",
+         [](const char* path) {
+             std::error_code ec;
+             return std::filesystem::create_directory(path, ec) ? 0 : -1;
+         }},
+#if !defined(_WIN32) // Windows has no FIFOs
         {"fifo", [](const char* path) { return mkfifo(path, 0644); }},
+#endif
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.kind);
