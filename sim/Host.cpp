@@ -433,4 +433,6 @@ std::string Host::HudText(OBJHANDLE vessel) {
 
 int Host::BadHandleCount() const { return BadHandles(); }
 
+size_t Host::RecordCount() const { return HeldRecordCount(); }
+
 } // namespace sim
