@@ -1,7 +1,5 @@
 #include "fuzz/FuzzHost.h"
 
-#include "sim/DeviceContext.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,11 +41,8 @@ std::string Escaped(const std::string& bytes) {
 } // namespace
 
 void StopAtExit() {
-    // Registered once the host's world and its registry of device contexts
-    // (made with the first context) exist, so it runs before they are destroyed.
     static bool registered = false;
     if (registered) return;
-    { sim::DeviceContext first(1, 1, 1, 1); }
     std::atexit(RemoveScratch);
     registered = true;
 }
