@@ -49,8 +49,12 @@ void StopAtExit() {
 
 const std::string& ScratchRoot() {
     if (!scratch.empty()) return scratch;
-    fs::create_directories(GATE_FUZZ_SCRATCH);
-    std::string pattern = std::string(GATE_FUZZ_SCRATCH) + "/root-XXXXXX";
+    // In memory where the system has it: the harnesses rewrite host files
+    // with every input, and a file system on disk flushes each truncated file.
+    std::error_code ec;
+    const std::string parent = fs::is_directory("/dev/shm", ec) ? "/dev/shm/gate-fuzz" : GATE_FUZZ_SCRATCH;
+    fs::create_directories(parent, ec);
+    std::string pattern = parent + "/root-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) Finding("cannot make a scratch folder " + pattern, "");
