@@ -14,11 +14,21 @@ namespace {
 
 std::ostringstream reports;
 std::string scratch;
+std::string startFolder; // where the process was started, before the host entered its folder
 
 void RemoveScratch() {
     sim::Host::Instance().Stop();
     std::error_code ec;
-    if (!scratch.empty()) fs::remove_all(scratch, ec);
+    if (scratch.empty()) return;
+    // libFuzzer's workers (-jobs) write their logs, fuzz-N.log, where the
+    // process that runs them is: in its host folder. They are kept.
+    for (fs::directory_iterator it(scratch, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kept;
+        if (name.rfind("fuzz-", 0) == 0 && it->path().extension() == ".log")
+            fs::copy_file(it->path(), fs::path(startFolder) / name, fs::copy_options::overwrite_existing, kept);
+    }
+    fs::remove_all(scratch, ec);
 }
 
 // Bytes as a C string literal, so a finding's input can be read in the log.
@@ -49,6 +59,7 @@ void StopAtExit() {
 
 const std::string& ScratchRoot() {
     if (!scratch.empty()) return scratch;
+    startFolder = fs::current_path().string();
     // In memory where the system has it: the harnesses rewrite host files
     // with every input, and a file system on disk flushes each truncated file.
     std::error_code ec;
