@@ -1,7 +1,5 @@
 #include "fuzz/FuzzHost.h"
 
-#include "sim/DeviceContext.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,11 +14,21 @@ namespace {
 
 std::ostringstream reports;
 std::string scratch;
+std::string startFolder; // where the process was started, before the host entered its folder
 
 void RemoveScratch() {
     sim::Host::Instance().Stop();
     std::error_code ec;
-    if (!scratch.empty()) fs::remove_all(scratch, ec);
+    if (scratch.empty()) return;
+    // libFuzzer's workers (-jobs) write their logs, fuzz-N.log, where the
+    // process that runs them is: in its host folder. They are kept.
+    for (fs::directory_iterator it(scratch, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kept;
+        if (name.rfind("fuzz-", 0) == 0 && it->path().extension() == ".log")
+            fs::copy_file(it->path(), fs::path(startFolder) / name, fs::copy_options::overwrite_existing, kept);
+    }
+    fs::remove_all(scratch, ec);
 }
 
 // Bytes as a C string literal, so a finding's input can be read in the log.
@@ -43,19 +51,21 @@ std::string Escaped(const std::string& bytes) {
 } // namespace
 
 void StopAtExit() {
-    // Registered once the host's world and its registry of device contexts
-    // (made with the first context) exist, so it runs before they are destroyed.
     static bool registered = false;
     if (registered) return;
-    { sim::DeviceContext first(1, 1, 1, 1); }
     std::atexit(RemoveScratch);
     registered = true;
 }
 
 const std::string& ScratchRoot() {
     if (!scratch.empty()) return scratch;
-    fs::create_directories(GATE_FUZZ_SCRATCH);
-    std::string pattern = std::string(GATE_FUZZ_SCRATCH) + "/root-XXXXXX";
+    startFolder = fs::current_path().string();
+    // In memory where the system has it: the harnesses rewrite host files
+    // with every input, and a file system on disk flushes each truncated file.
+    std::error_code ec;
+    const std::string parent = fs::is_directory("/dev/shm", ec) ? "/dev/shm/gate-fuzz" : GATE_FUZZ_SCRATCH;
+    fs::create_directories(parent, ec);
+    std::string pattern = parent + "/root-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) Finding("cannot make a scratch folder " + pattern, "");

@@ -436,4 +436,6 @@ std::string Host::HudText(OBJHANDLE vessel) {
 
 int Host::BadHandleCount() const { return BadHandles(); }
 
+size_t Host::RecordCount() const { return HeldRecordCount(); }
+
 } // namespace sim

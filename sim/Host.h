@@ -103,6 +103,8 @@ class Host {
 
     // Stale or foreign handles and interfaces seen by host calls since Start.
     int BadHandleCount() const;
+    // Dock and attachment records the host holds now, of this run.
+    size_t RecordCount() const;
 
     // Host calls made by modules (every host function of host/), counted by
     // function for the whole process; Start does not reset them.

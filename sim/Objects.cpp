@@ -21,7 +21,10 @@ namespace {
 // the world, these are never destroyed (module unload code may still look).
 std::deque<uint32_t>& freeSlots = *new std::deque<uint32_t>; // oldest first, so a slot's generations last long
 
-// Pools that never give memory back: a handle of a gone record stays unique.
+// Dock and attachment records: a run never gives one back, so a handle of a
+// gone record stays stale for the rest of the run. Between runs nothing holds
+// such a handle (no vessel object survives, and the plug-ins keep none), so
+// the pools are emptied then and the host does not grow with every load.
 std::deque<DockRecord>& dockPool = *new std::deque<DockRecord>;
 std::deque<AttachmentRecord>& attachmentPool = *new std::deque<AttachmentRecord>;
 
@@ -398,8 +401,15 @@ void DestroyAllVessels() {
     world.focus = nullptr;
     while (!world.vessels.empty())
         DeleteVessel(world.vessels.back().get(), nullptr);
-    if (world.callDepth == 0) DestroyDoomed();
+    if (world.callDepth != 0) return; // the doomed wait for the end of the call, their records with them
+    DestroyDoomed();
+    if (liveDocks.Size() == 0 && liveAttachments.Size() == 0) {
+        std::deque<DockRecord>().swap(dockPool);
+        std::deque<AttachmentRecord>().swap(attachmentPool);
+    }
 }
+
+size_t HeldRecordCount() { return dockPool.size() + attachmentPool.size(); }
 
 void SetFocus(OBJHANDLE vessel) {
     World& world = TheWorld();

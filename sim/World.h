@@ -274,7 +274,8 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
 // Off the list at once; destroyed when the outermost host call ends.
 void DeleteVessel(VesselRecord* vessel, OBJHANDLE alternativeFocus);
 void DestroyDoomed();
-void DestroyAllVessels(); // Stop and scenario loads: every vessel, now
+void DestroyAllVessels(); // Stop and scenario loads: every vessel, now, and their records
+size_t HeldRecordCount(); // dock and attachment records of the run
 void SetFocus(OBJHANDLE vessel);
 
 // The VESSEL constructor and destructor (host code run by every vessel object).

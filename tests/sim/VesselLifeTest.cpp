@@ -211,6 +211,26 @@ TEST_F(VesselLife, HandlesStayUniqueAndStaleThroughSlotReuse) {
     EXPECT_EQ(host().BadHandleCount(), 2099);
 }
 
+// A load starts a new run: the dock and attachment records of the old one
+// are given back, so many loads leave the host no bigger than one.
+TEST_F(VesselLife, LoadsGiveTheRecordsOfTheOldRunBack) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    const VECTOR3 zero = {0, 0, 0};
+    size_t afterFirst = 0;
+    for (int run = 0; run < 50; ++run) {
+        ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("P1", "Plain", OnPad(1)) + Ship("P2", "Plain", OnPad(2)))));
+        for (const char* name : {"P1", "P2"})
+            ASSERT_NE(oapiGetVesselInterface(Handle(name))->CreateAttachment(true, zero, zero, zero, "X", false),
+                      nullptr);
+        ASSERT_TRUE(oapiDeleteVessel(Handle("P2"), nullptr)); // its records stay stale for the rest of the run
+        if (run == 0) afterFirst = host().RecordCount();
+        ASSERT_EQ(host().RecordCount(), afterFirst) << "after load " << run;
+    }
+    EXPECT_EQ(afterFirst, 4u);
+    host().Stop();
+    EXPECT_EQ(host().RecordCount(), 0u);
+}
+
 TEST_F(VesselLife, ReloadDestroysTheOldVesselsThroughTheirModule) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("T1", "TestShip", OnPad(1)))));
