@@ -63,6 +63,7 @@ const char* FirstWord(const char* text, char (&word)[kTokenChars + 1]) {
 // A crew value "miscId-name-age-pulse-weight" into `member`; 1 when it gives one.
 int ParseCrewValue(const char* token, CrewMember& member) {
     if (token[0] != '-') CopyUntilDash(member.miscId, sizeof member.miscId, token, kCrewMiscIdChars);
+    CleanMiscId(member.miscId);
     const char* first = strchr(token, '-');
     if (!first) return 0;
     CopyUntilDash(member.name, sizeof member.name, first + 1, kCrewNameChars);

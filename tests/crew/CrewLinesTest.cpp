@@ -41,6 +41,10 @@ const LineCase kLineCases[] = {
     {"KOVICREW Captain-Ann-30-70-75", true, "Capt", "Ann", 30, 70, 75},
     {"KOVICREW Cpt-Ann-30-70-75", true, "Cpt", "Ann", 30, 70, 75},
     {"KOVICREW A_B-Ann-30-70-75", true, "A_B", "Ann", 30, 70, 75},
+    // Hand-edited misc ids are cleaned as AddMember cleans them.
+    {"KOVICREW C\x7fpt-Ann_Lee-30-70-75", true, "C_pt", "Ann Lee", 30, 70, 75},
+    {"KOVICREW C\x01pt-Ann_Lee-30-70-75", true, "C_pt", "Ann Lee", 30, 70, 75},
+    {"KOVICREW C:pt-Ann_Lee-30-70-75", true, "C_pt", "Ann Lee", 30, 70, 75},
     {"KOVICREW Capt--30-70-75", false, "", "", 0, 0, 0},
     {"KOVICREW Capt-__-30-70-75", true, "Capt", "  ", 30, 70, 75},
     {"KOVICREW Capt-O'Hara-30-70-75", true, "Capt", "O Hara", 30, 70, 75},
