@@ -1,6 +1,7 @@
 // Time, keys, focus, masses, chance, plug-ins and the trace.
 #include "WorldTest.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -150,6 +151,10 @@ TEST_F(HostServices, BadConfigurationStopsTheStart) {
          "config/world.cfg:5: PAD lies off the body: it needs a latitude within -90..90 and a finite longitude"},
         {"config/world.cfg", "BODY Moon\nRADIUS 1e-320\nBASE B\nPOS 0 0\nPAD 100 0\n",
          "config/world.cfg:5: PAD lies off the body: it needs a latitude within -90..90 and a finite longitude"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nBASE B\nPOS 0 90.001\n",
+         "config/world.cfg:4: POS needs lng lat in degrees, the latitude within -90..90"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nBASE B\nPAD_POS 0 -90.001\n",
+         "config/world.cfg:4: PAD_POS latitude must lie within -90..90"},
         {"config/world.cfg", "BODY Moon\n", "config/world.cfg:1: body Moon has no RADIUS"},
         // Names go into scenario lines: a NUL or another control character in them is refused.
         {"config/world.cfg", std::string("BODY \0Moon\nRADIUS 10\n", 21),
@@ -191,6 +196,24 @@ TEST_F(HostServices, OwnWorldFileWithPadsInDegreesAndMetres) {
     ASSERT_TRUE(oapiGetBasePadEquPos(base, 2, &lng, &lat, &rad));
     EXPECT_NEAR(lng, 1.5 * 3.14159265358979323846 / 180.0, 1e-12);
     EXPECT_EQ(rad, 1000.0);
+}
+
+// The poles are on the body: a base and its pads may stand there.
+TEST_F(HostServices, BasesAndPadsMayStandAtThePoles) {
+    WriteFile("config/world.cfg", "BODY Ball\n RADIUS 1000\nBASE North\n POS 10 90\n PAD_POS 10 90\n PAD 0 0\n"
+                                  "BASE South\n POS 10 -90\n PAD_POS 0 -90\n");
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    const double halfPi = 3.14159265358979323846 / 2;
+    for (const char* name : {"North", "South"}) {
+        SCOPED_TRACE(name);
+        OBJHANDLE base = oapiGetObjectByName(name);
+        ASSERT_TRUE(base);
+        for (DWORD pad = 0; pad < oapiGetBasePadCount(base); ++pad) {
+            double lng, lat, rad;
+            ASSERT_TRUE(oapiGetBasePadEquPos(base, pad, &lng, &lat, &rad));
+            EXPECT_NEAR(std::fabs(lat), halfPi, 1e-12);
+        }
+    }
 }
 
 TEST_F(HostServices, TraceTellsVesselsFocusAndExchangeFiles) {
