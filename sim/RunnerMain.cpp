@@ -156,6 +156,11 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
     }
     std::ifstream scriptFile;
     if (!scriptPath.empty()) {
+        const std::string refusal = NotARegularFileRefusal(scriptPath);
+        if (!refusal.empty()) {
+            std::cerr << "gatesim: cannot read the script " << refusal << "\n";
+            return kRunBadCommand;
+        }
         scriptFile.open(scriptPath, std::ios::binary);
         if (!scriptFile) {
             std::cerr << "gatesim: cannot read the script " << scriptPath << "\n";

@@ -2,8 +2,10 @@
 #include "WorldTest.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -178,6 +180,45 @@ TEST_F(HostServices, BadConfigurationStopsTheStart) {
         EXPECT_EQ(error, c.error);
         EXPECT_FALSE(host().Running());
         WriteFile(c.file, original);
+    }
+}
+
+// Anything but a regular file in place of a host file is refused with its
+// path and what it is: a FIFO used to hang the start, a save or a load, and a
+// directory read as an empty world.
+TEST_F(HostServices, HostFilesThatAreNoRegularFilesAreRefused) {
+    const struct {
+        const char* kind;
+        int (*make)(const char*);
+    } kinds[] = {
+        {"a directory", [](const char* path) { return mkdir(path, 0755); }},
+        {"a FIFO", [](const char* path) { return mkfifo(path, 0644); }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        for (const char* file : {"config/world.cfg", "config/host.cfg"}) {
+            const std::string original = ReadFile(file);
+            std::remove(Path(file).c_str());
+            ASSERT_EQ(kind.make(Path(file).c_str()), 0);
+            sim::HostOptions options;
+            options.root = Path("");
+            std::string error;
+            EXPECT_FALSE(host().Start(options, &error));
+            EXPECT_EQ(error, std::string(file) + ": " + kind.kind + ", not a regular file");
+            std::filesystem::remove(Path(file));
+            WriteFile(file, original);
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        ASSERT_EQ(kind.make(Path("odd.scn").c_str()), 0);
+        std::string error;
+        EXPECT_FALSE(host().LoadScenario(Path("odd.scn"), &error));
+        EXPECT_EQ(error, Path("odd.scn") + ": " + kind.kind + ", not a regular file");
+        EXPECT_FALSE(host().SaveScenario(Path("odd.scn"), &error));
+        EXPECT_EQ(error, Path("odd.scn") + ": " + kind.kind + ", not a regular file: the scenario is not written");
+        std::filesystem::remove(Path("odd.scn"));
     }
 }
 
