@@ -294,6 +294,8 @@ namespace {
 // A removed ship's carrier with nobody left to look after it: the person
 // steps out where the carrier stands, in the addressee's airlock.
 void StepOutOfCarrier(const CrewManager& crew, const CrewTransit& handOver) {
+    // A carrier already gone (taken in, or cleared with the world) holds nobody.
+    if (!VesselExists(handOver.carrier)) return;
     VESSEL* place = oapiGetVesselInterface(handOver.carrier);
     if (!place) return;
     char label[kCrewLabelSize];

@@ -110,6 +110,8 @@ bool ReadDockStatusBytes(uint8_t* out) {
 // The kernel stand-ins see every change of the code page as it happens.
 void ModuleCallEnded() {}
 
+bool ColourTerminal() { return isatty(STDOUT_FILENO) != 0; }
+
 } // namespace sim::platform
 
 #endif

@@ -52,6 +52,11 @@ OBJHANDLE CallDockStatusCode(uint32_t address, const VESSEL* vessel, DOCKHANDLE 
 // has patched it).
 bool DockStatusCodeIsHosts();
 
+// Whether standard output is a terminal that shows colour codes. On Windows
+// the console's handling of those codes is switched on here; a console that
+// refuses it gets plain text, as a file does.
+bool ColourTerminal();
+
 // For tests and leak checks: on Linux the kernel stand-ins' own counts, on
 // Windows the process's open kernel handles (every kind, not only processes).
 int OpenProcessHandleCount();     // own-process handles not yet closed

@@ -121,6 +121,29 @@ bool ReadDockStatusBytes(uint8_t* out) {
 
 void ModuleCallEnded() { NoteHostCodeWrites(); }
 
+// A console may take the mode and still print the codes as text (Wine's
+// does): a reset code written where the cursor stands must leave it there.
+bool ColourTerminal() {
+    HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) return false; // a file or a pipe
+    if (!SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) return false;
+    CONSOLE_SCREEN_BUFFER_INFO before, after;
+    const char reset[] = "\x1b[0m";
+    DWORD written = 0;
+    if (!GetConsoleScreenBufferInfo(console, &before) ||
+        !WriteConsoleA(console, reset, sizeof reset - 1, &written, nullptr) ||
+        !GetConsoleScreenBufferInfo(console, &after))
+        return false;
+    if (after.dwCursorPosition.X == before.dwCursorPosition.X && after.dwCursorPosition.Y == before.dwCursorPosition.Y)
+        return true;
+    // Shown as text: take it back, and the console its mode.
+    FillConsoleOutputCharacterA(console, ' ', sizeof reset - 1, before.dwCursorPosition, &written);
+    SetConsoleCursorPosition(console, before.dwCursorPosition);
+    SetConsoleMode(console, mode);
+    return false;
+}
+
 int OpenProcessHandleCount() {
     DWORD count = 0;
     return GetProcessHandleCount(GetCurrentProcess(), &count) ? static_cast<int>(count) : -1;

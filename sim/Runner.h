@@ -97,6 +97,9 @@ class Runner {
     };
     const std::vector<PictureFolder>& PictureFolders() const { return pictureFolders; }
 
+    // A quit (or exit) ended the script: no line after it runs.
+    bool Quitting() const { return quit; }
+
     int ExpectFailures() const { return failures; }
     int Expectations() const { return expectations; }
     // Stale or foreign handles the host saw in this run (over every `load`).
@@ -123,6 +126,7 @@ class Runner {
     bool Load(Context& c);
     bool Echo(Context& c);
     bool Help(Context& c);
+    bool Quit(Context& c);
     bool Snap(Context& c);
     bool SnapMfd(Context& c, OBJHANDLE vessel, DisplaySide side, const DeviceContext& display, const std::string& file);
     bool SnapHud(Context& c, const DeviceContext& hud, const std::string& file);
@@ -149,6 +153,7 @@ class Runner {
     std::string snapDirectory;
     std::vector<PictureFolder> pictureFolders;
     int showPictures = 0; // numbered pictures of show commands
+    bool quit = false;
 };
 
 // The whole program: options, host start, scenario, script, status.

@@ -52,6 +52,7 @@ bool Runner::Execute(Context& c) {
         {"create", &Runner::Create},   {"delete", &Runner::Delete}, {"focus", &Runner::Focus},
         {"save", &Runner::Save},       {"load", &Runner::Load},     {"echo", &Runner::Echo},
         {"expect", &Runner::Expect},   {"snap", &Runner::Snap},     {"help", &Runner::Help},
+        {"quit", &Runner::Quit},       {"exit", &Runner::Quit},
     };
     for (const Command& command : commands) {
         if (c.Keyword(command.name)) return (this->*command.run)(c);
@@ -299,6 +300,12 @@ bool Runner::Load(Context& c) {
     if (!FindScenario(workDirectory, hostOptions.root, file, &path, &error)) return c.Fail(error);
     if (!host.NewRun(&error)) return c.Fail(error); // plug-ins stay loaded
     return host.LoadScenario(path, &error) ? true : c.Fail(error);
+}
+
+bool Runner::Quit(Context& c) {
+    if (!c.End()) return false;
+    quit = true;
+    return true;
 }
 
 bool Runner::Echo(Context& c) {

@@ -21,9 +21,10 @@ const char* const kDemoPictures = "demo-pictures"; // in the current directory
 
 const char* const kPrompt = "gatesim> ";
 
-// One line of the script, or of the person at the prompt. What the last
-// command printed is out before the prompt asks. Ctrl-C at the prompt drops
-// the line being typed and asks again, as a shell does.
+// One line of the script, or of the person at the prompt; false at the end
+// of input. What the last command printed is out before the prompt asks.
+// Ctrl-C at the prompt drops the line being typed and asks again, as a shell
+// does.
 bool NextLine(std::istream& stream, TextLineReader& in, bool interactive, LineReader* prompt, std::string* line) {
     if (!interactive) return in.Next(line);
     for (;;) {
@@ -37,12 +38,19 @@ bool NextLine(std::istream& stream, TextLineReader& in, bool interactive, LineRe
             std::cout << kPrompt << std::flush;
             read = in.Next(line);
         }
-        if (TakeInterrupt() && !read) {
-            stream.clear(); // the interrupted read left standard input failed
-            std::clearerr(stdin);
-            std::cout << "\n";
+        if (TakeInterrupt()) {
+            if (!read) {
+                stream.clear(); // the interrupted read left standard input failed
+                std::clearerr(stdin);
+                std::cout << "\n";
+            } else { // a console that finishes the line first (Wine's)
+                std::cout << "Ctrl-C: the line is dropped\n";
+            }
             continue;
         }
+        // Ctrl-D or Ctrl-Z alone on a line is the end of input where the
+        // terminal hands it over as a character (a Windows console).
+        if (read && (*line == "\x04" || *line == "\x1A")) return false;
         return read;
     }
 }
@@ -55,15 +63,16 @@ bool RunScript(Runner& runner, std::istream& in, const std::string& name, bool i
     for (;;) {
         std::string line;
         if (!NextLine(in, lines, interactive, prompt, &line)) break;
-        if (runner.ExecuteLine(name, ++lineNumber, line)) continue;
-        clean = false;
-        if (!interactive) return false;
+        const bool executed = runner.ExecuteLine(name, ++lineNumber, line);
+        if (!executed) clean = false;
+        if (runner.Quitting()) break;
+        if (!executed && !interactive) return false;
     }
     if (lines.FoundNul()) {
         std::cerr << NulRefusal(name, lines.Number()) << "\n";
         return false;
     }
-    if (interactive) std::cout << "\n";
+    if (interactive && !runner.Quitting()) std::cout << "\n"; // past the prompt that Ctrl-D left
     return clean;
 }
 
@@ -156,13 +165,15 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
     }
     std::ifstream scriptFile;
     if (!scriptPath.empty()) {
+        // Only a regular file: a folder opens as an empty file on some
+        // systems, a FIFO blocks the start.
         const std::string refusal = NotARegularFileRefusal(scriptPath);
         if (!refusal.empty()) {
             std::cerr << "gatesim: cannot read the script " << refusal << "\n";
             return kRunBadCommand;
         }
         scriptFile.open(scriptPath, std::ios::binary);
-        if (!scriptFile) {
+        if (!scriptFile.is_open()) {
             std::cerr << "gatesim: cannot read the script " << scriptPath << "\n";
             return kRunBadCommand;
         }
@@ -179,7 +190,7 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
     std::string name = options.demo ? "demo.gsim" : options.script.empty() ? "<stdin>" : options.script;
     if (interactive) {
         CatchInterrupts(); // Ctrl-C stops a step or drops a line, and no longer ends the run
-        std::cout << "gatesim: type help for the commands; Ctrl-C stops a step, Ctrl-D ends\n";
+        std::cout << "gatesim: type help for the commands; Ctrl-C stops a step, quit ends\n";
     }
     bool clean = scriptPath.empty() ? RunScript(runner, std::cin, name, interactive, terminal.prompt)
                                     : RunScript(runner, scriptFile, name, false, nullptr);

@@ -204,6 +204,11 @@ const CommandHelp kCommandHelp[] = {
 )"},
     {"help", R"(  help [<command>]                      the commands, or one command's lines
 )"},
+    {"quit", R"(  quit                                  end the run (at the prompt also Ctrl-D,
+                                        or Ctrl-Z and Enter on Windows)
+)"},
+    {"exit", R"(  exit                                  the same as quit
+)"},
     {"snap", R"(  snap mfd <vessel> left|right <file.png>
                                         a picture of the display with its
                                         buttons and labels, as a cockpit shows

@@ -146,9 +146,12 @@ std::string VesselName(OBJHANDLE vessel) {
 }
 
 // A file named in a script: relative to the directory gatesim was started in.
+// Its separators are the platform's own, so that a message shows a path one
+// way (on Windows "/tmp" is relative to the drive and gets the drive's name).
 std::string InWorkDirectory(const std::string& directory, const std::string& file) {
     fs::path path(file);
-    return path.is_absolute() ? file : (fs::path(directory) / path).string();
+    if (!path.is_absolute()) path = fs::path(directory) / path;
+    return path.make_preferred().string();
 }
 
 // A scenario file: relative to the work directory, else to the host folder's scenarios/.
@@ -157,12 +160,12 @@ bool FindScenario(const std::string& directory, const std::string& root, const s
     std::error_code ec;
     *path = InWorkDirectory(directory, file);
     if (fs::is_regular_file(*path, ec)) return true;
-    fs::path fromRoot = fs::path(root) / "scenarios" / file;
+    fs::path fromRoot = (fs::path(root) / "scenarios" / file).make_preferred();
     if (!fs::path(file).is_absolute() && fs::is_regular_file(fromRoot, ec)) {
         *path = fromRoot.string();
         return true;
     }
-    *error = "no scenario " + Quote(file) + " here or in " + (fs::path(root) / "scenarios").string();
+    *error = "no scenario " + Quote(file) + " here or in " + (fs::path(root) / "scenarios").make_preferred().string();
     return false;
 }
 

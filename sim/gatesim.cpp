@@ -1,5 +1,6 @@
 // gatesim: runs scenarios and scripts against the add-on's modules in the
 // stand-in host. Everything but the look of the terminal is in the Runner files.
+#include "sim/Platform.h"
 #include "sim/Prompt.h"
 #include "sim/Runner.h"
 
@@ -7,7 +8,7 @@
 
 int main(int argc, char** argv) {
     sim::Terminal terminal;
-    terminal.colourOutput = isatty(STDOUT_FILENO) != 0;
+    terminal.colourOutput = sim::platform::ColourTerminal();
     terminal.interactiveInput = isatty(STDIN_FILENO) != 0;
     std::unique_ptr<sim::LineReader> prompt;
     // Line editing only when a person both types and reads here: with the

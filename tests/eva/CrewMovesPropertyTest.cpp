@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -404,7 +405,8 @@ void CrewMoves::Act() {
         struct stat st;
         if (stat(Path(file).c_str(), &st) != 0) {
             what << "folder " << file;
-            mkdir(Path(file).c_str(), 0755);
+            std::error_code ec;
+            std::filesystem::create_directory(Path(file), ec);
         } else if (S_ISDIR(st.st_mode)) {
             what << "no folder " << file;
             rmdir(Path(file).c_str());
@@ -477,6 +479,7 @@ void CrewMoves::Check(uint32_t seed) {
     }
     ASSERT_EQ(places.size(), people.size()) << "seed " << seed << ": somebody unknown after\n" << Describe();
     ASSERT_EQ(misrouted, "") << "seed " << seed << " after\n" << Describe();
+    ASSERT_EQ(host().BadHandleCount(), 0) << "seed " << seed << ": a stale or foreign handle after\n" << Describe();
 
     double now = oapiGetSimTime();
     std::map<OBJHANDLE, double> still;

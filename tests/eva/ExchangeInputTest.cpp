@@ -4,8 +4,11 @@
 #include "EvaWorld.h"
 
 #include <cstdio>
+#include <filesystem>
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 // A control character in a carrier's record, or a pulse of 0, used to give a
 // member whose saved line split in two or was refused on load.
@@ -45,10 +48,16 @@ TEST_F(EvaTest, SpecialFileInPlaceOfAnExchangeFileIsLeftAloneAndReportedOnce) {
         const char* kind;
         int (*make)(const char*);
     } kinds[] = {
-        {"directory", [](const char* path) { return mkdir(path, 0755); }},
+        {"directory",
+         [](const char* path) {
+             std::error_code ec;
+             return std::filesystem::create_directory(path, ec) ? 0 : -1;
+         }},
+#if !defined(_WIN32) // Windows has no FIFOs
         {"fifo", [](const char* path) { return mkfifo(path, 0644); }},
         {"dangling link", [](const char* path) { return symlink("../linked-out.cfg", path); }},
         {"link to a file", [](const char* path) { return symlink("host.cfg", path); }},
+#endif
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.kind);
@@ -66,9 +75,8 @@ TEST_F(EvaTest, SpecialFileInPlaceOfAnExchangeFileIsLeftAloneAndReportedOnce) {
         StepScan();
         EXPECT_TRUE(host().FindVessel("KoviTLander1"));
         EXPECT_TRUE(Crew("Lander1").empty());
-        struct stat st;
-        EXPECT_EQ(lstat(Path("config/Kovitmp.cfg").c_str(), &st), 0);
-        EXPECT_EQ(lstat(Path("config/KovitmpT.cfg").c_str(), &st), 0);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(Path("config/Kovitmp.cfg"))));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(Path("config/KovitmpT.cfg"))));
         EXPECT_FALSE(FileExists("linked-out.cfg")) << "written through the link";
         EXPECT_EQ(ReadFile("config/host.cfg"), hostConfig);
         const std::string gate = Hud("Gate1"), lander = Hud("Lander1");

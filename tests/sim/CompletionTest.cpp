@@ -20,7 +20,7 @@ TEST_F(Completion, OffersWhatMayStandThere) {
     } cases[] = {
         {{}, "sh", {"show"}},
         {{}, "s", {"step", "show", "save", "snap"}},
-        {{"help"}, "ex", {"expect"}},
+        {{"help"}, "ex", {"exit", "expect"}},
         {{"show"}, "", {"hud", "mfd", "vessels", "state", "scenario"}},
         {{"show", "hud"}, "Sh", {"Shuttle1", "Ship2"}},
         {{"show", "mfd", "Ship2"}, "", {"left", "right"}},

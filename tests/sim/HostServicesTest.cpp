@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -191,8 +193,14 @@ TEST_F(HostServices, HostFilesThatAreNoRegularFilesAreRefused) {
         const char* kind;
         int (*make)(const char*);
     } kinds[] = {
-        {"a directory", [](const char* path) { return mkdir(path, 0755); }},
+        {"a directory",
+         [](const char* path) {
+             std::error_code ec;
+             return std::filesystem::create_directory(path, ec) ? 0 : -1;
+         }},
+#if !defined(_WIN32) // Windows has no FIFOs
         {"a FIFO", [](const char* path) { return mkfifo(path, 0644); }},
+#endif
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.kind);

@@ -25,15 +25,17 @@ TEST_F(Interrupts, StopAStepBetweenWholeSteps) {
     EXPECT_DOUBLE_EQ(oapiGetSimTime(), 1.0);
 }
 
-// Reads as the line editor does: Ctrl-C comes while the first line is being
-// typed, and the read returns nothing.
+// Ctrl-C comes while the first line is being typed: the line editor's read
+// returns nothing, a Windows console under Wine still hands over the line.
 class InterruptedReader : public sim::LineReader {
   public:
+    explicit InterruptedReader(bool lineHandedOver_) : lineHandedOver(lineHandedOver_) {}
     bool ReadLine(const char*, std::string* line) override {
         switch (++calls) {
         case 1:
             std::raise(SIGINT);
-            return false;
+            *line = "echo \"dropped\"";
+            return lineHandedOver;
         case 2:
             *line = "echo \"after Ctrl-C\"";
             return true;
@@ -41,12 +43,15 @@ class InterruptedReader : public sim::LineReader {
             return false; // Ctrl-D
         }
     }
+    bool lineHandedOver;
     int calls = 0;
 };
 
-TEST_F(Interrupts, DropTheLineAtThePromptAndAskAgain) {
+class DroppedLine : public WorldTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DroppedLine, AtThePromptAndAskAgain) {
     const std::string root = Path("");
-    InterruptedReader reader;
+    InterruptedReader reader(GetParam());
     sim::Terminal terminal;
     terminal.interactiveInput = true;
     terminal.prompt = &reader;
@@ -57,6 +62,12 @@ TEST_F(Interrupts, DropTheLineAtThePromptAndAskAgain) {
     EXPECT_EQ(status, sim::kRunPassed);
     EXPECT_EQ(reader.calls, 3);
     EXPECT_NE(out.find("after Ctrl-C"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\ndropped"), std::string::npos) << out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, DroppedLine, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return std::string(p.param ? "LineHandedOver" : "ReadReturnsNothing");
+                         });
 
 } // namespace
