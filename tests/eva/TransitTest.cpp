@@ -295,9 +295,9 @@ TEST_F(EvaTest, CarrierIsTakenInOnlyInTheAirlockItWasPlacedIn) {
 TEST_F(EvaTest, TransferThatWouldDisplaceARecordWithoutASlotIsRefused) {
     std::string keptLines, carriers;
     for (int i = 0; i < kKeptHandOvers; ++i) {
-        const std::string far = "Far" + std::to_string(i), age = std::to_string(60 + i);
-        keptLines += "  KOVIKEPT KoviT" + far + " -" + far + "-" + age + "-60-60 0\n";
-        carriers += PlainBlock("KoviT" + far, "Kovi", 4, "  KOVI_CARRIES " + age + " 60 60\n");
+        const std::string farShip = "Far" + std::to_string(i), age = std::to_string(60 + i);
+        keptLines += "  KOVIKEPT KoviT" + farShip + " -" + farShip + "-" + age + "-60-60 0\n";
+        carriers += PlainBlock("KoviT" + farShip, "Kovi", 4, "  KOVI_CARRIES " + age + " 60 60\n");
     }
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kBob + keptLines) + LanderBlock("Lander1", 2) +
                                       LanderBlock("Lander2", 3, Seats(8)) + carriers));
