@@ -154,7 +154,7 @@ bool Host::LoadScenario(const std::string& path, std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
     std::string text, refusal;
-    if (!ReadWholeFile(Resolve(path).string(), &text, &refusal)) {
+    if (!ReadWholeFile(Resolve(path).string(), path, &text, &refusal)) {
         *error = refusal.empty() ? path + ": cannot open the scenario" : refusal;
         return false;
     }

@@ -167,7 +167,7 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
     if (!scriptPath.empty()) {
         // Only a regular file: a folder opens as an empty file on some
         // systems, a FIFO blocks the start.
-        const std::string refusal = NotARegularFileRefusal(scriptPath);
+        const std::string refusal = NotARegularFileRefusal(scriptPath, scriptPath);
         if (!refusal.empty()) {
             std::cerr << "gatesim: cannot read the script " << refusal << "\n";
             return kRunBadCommand;

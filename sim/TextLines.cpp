@@ -98,13 +98,13 @@ std::string NotARegularFile(const std::string& path) {
     }
 }
 
-std::string NotARegularFileRefusal(const std::string& path) {
+std::string NotARegularFileRefusal(const std::string& path, const std::string& name) {
     const std::string kind = NotARegularFile(path);
-    return kind.empty() ? "" : path + ": " + kind + ", not a regular file";
+    return kind.empty() ? "" : name + ": " + kind + ", not a regular file";
 }
 
-bool ReadWholeFile(const std::string& path, std::string* text, std::string* refusal) {
-    *refusal = NotARegularFileRefusal(path);
+bool ReadWholeFile(const std::string& path, const std::string& name, std::string* text, std::string* refusal) {
+    *refusal = NotARegularFileRefusal(path, name);
     if (!refusal->empty()) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -116,7 +116,7 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* refu
 
 bool ReadTextFile(const std::string& path, std::vector<std::string>* lines, bool* opened, std::string* error) {
     std::string text, refusal;
-    *opened = ReadWholeFile(path, &text, &refusal) || !refusal.empty();
+    *opened = ReadWholeFile(path, path, &text, &refusal) || !refusal.empty();
     if (!refusal.empty()) *error = refusal;
     if (!*opened || !refusal.empty()) return false;
     return SplitTextLines(text, path, lines, error);

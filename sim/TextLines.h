@@ -41,11 +41,12 @@ bool SplitTextLines(const std::string& text, const std::string& name, std::vecto
 // reads and writes only regular files: opening anything else may block (a
 // FIFO) or read as an empty file (a directory).
 std::string NotARegularFile(const std::string& path);
-// "<path>: <what it is>, not a regular file"; empty where NotARegularFile is.
-std::string NotARegularFileRefusal(const std::string& path);
+// "<name>: <what it is>, not a regular file"; empty where NotARegularFile is.
+std::string NotARegularFileRefusal(const std::string& path, const std::string& name);
 // A whole regular file's bytes; false when it is absent or cannot be opened
-// (`*refusal` empty) or is no regular file (`*refusal` says so).
-bool ReadWholeFile(const std::string& path, std::string* text, std::string* refusal);
+// (`*refusal` empty) or is no regular file (`*refusal` says so, naming the
+// file `name`).
+bool ReadWholeFile(const std::string& path, const std::string& name, std::string* text, std::string* refusal);
 // A file's lines; false when it cannot be opened (`*opened` false), when it is
 // no regular file (`*opened` true, `*error` says so) or at a NUL.
 bool ReadTextFile(const std::string& path, std::vector<std::string>* lines, bool* opened, std::string* error);
