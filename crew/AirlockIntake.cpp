@@ -2,6 +2,7 @@
 // inside the airlock box or a transfer carrier addressed to this vessel, and
 // the crew manager's intake that turns a find into a roster entry.
 #include "crew/CrewManager.h"
+#include "crew/CrewTransit.h"
 
 #include <string.h>
 
@@ -125,9 +126,9 @@ bool NearAirlock(const AirlockLink& link, OwnFrame& own, OBJHANDLE carrier) {
 CarrierOutcome TakeCarrier(AirlockLink& link, OwnFrame& own, OBJHANDLE carrier, const char* carrierName) {
     const char* ownName = link.vessel->GetName();
     const char* addressee = carrierName + strlen(kCarrierPrefix);
-    bool forUs = ownName && strcmp(addressee, ownName) == 0;
+    bool forUs = ownName && NamesShip(addressee, ownName);
     if (!forUs) {
-        if (oapiGetObjectByName(addressee)) return kCarrierSkipped;
+        if (ShipNamedInCarrier(addressee)) return kCarrierSkipped;
         return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
     }
     CrewTransferRecord record;
@@ -245,7 +246,8 @@ int CrewManager::ProcessIntake() {
         if (scanned == kScanCrewEntered) oapiSetFocusObject(vesselHandle);
         link.DeleteKeptVessel();
     }
-    CopyCrewText(lastEnteredName, sizeof lastEnteredName, name);
-    AddMember(name, link.enteredAge, link.enteredPulse, link.enteredWeight, miscId);
+    // The report looks the person up by the name the roster stored.
+    int added = AddMember(name, link.enteredAge, link.enteredPulse, link.enteredWeight, miscId);
+    CopyCrewText(lastEnteredName, sizeof lastEnteredName, added ? roster[count - 1].name : name);
     return scanned == kScanCarrierFound ? kIntakeTransferred : kIntakeEntered;
 }

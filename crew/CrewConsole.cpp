@@ -136,6 +136,13 @@ void ReportCrewIntake(CrewManager& crew, char (&message)[kCrewMessageSize]) {
         snprintf(message, kCrewMessageSize, "Error, %s is not a regular file: people cannot pass through it", fault);
         return;
     }
+    // Once after a load, at a step that has nothing else to report.
+    if (result == kIntakeNothing && crew.unreportedRefusedLines > 0) {
+        snprintf(message, kCrewMessageSize, "%i crew lines were not understood; they are kept as they stand",
+                 (int)crew.unreportedRefusedLines);
+        crew.unreportedRefusedLines = 0;
+        return;
+    }
     switch (result) {
     case kIntakeTransferReturned:
         snprintf(message, kCrewMessageSize, "Transfer to %s failed - %s is back aboard", crew.outcomePeer,

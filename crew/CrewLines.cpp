@@ -63,6 +63,7 @@ const char* FirstWord(const char* text, char (&word)[kTokenChars + 1]) {
 // A crew value "miscId-name-age-pulse-weight" into `member`; 1 when it gives one.
 int ParseCrewValue(const char* token, CrewMember& member) {
     if (token[0] != '-') CopyUntilDash(member.miscId, sizeof member.miscId, token, kCrewMiscIdChars);
+    CleanMiscId(member.miscId);
     const char* first = strchr(token, '-');
     if (!first) return 0;
     CopyUntilDash(member.name, sizeof member.name, first + 1, kCrewNameChars);
@@ -102,11 +103,12 @@ int CrewManager::ParseCrewLine(const char* line, CrewMember& member) const {
     return ParseCrewValue(token, member);
 }
 
-void CrewManager::HoldCrewLine(const char* line) {
-    if (heldLineCount >= kMaxCrew || !HasCrewKey(line)) return;
+bool CrewManager::HoldCrewLine(const char* line) {
+    if (heldLineCount >= kMaxCrew || !HasCrewKey(line)) return false;
     HeldCrewLine& held = heldLines[heldLineCount++];
     CopyCrewText(held.key, sizeof held.key, line, kCrewKeyChars);
     CopyCrewText(held.value, sizeof held.value, SkipBlanks(line + kCrewKeyChars), kHeldCrewLineChars);
+    return true;
 }
 
 int CrewManager::LoadCrewLine(const char* line) {
@@ -122,6 +124,8 @@ int CrewManager::LoadCrewLine(const char* line) {
         totalWeight = 0.0;
         scenarioLineCount = 0;
         count = 0;
+        heldLineCount = 0; // lines held while not ready are the roster now read
+        unreportedRefusedLines = 0;
         Link().SetFreeSeats(maxSeats);
         Link().SetAuxValue(0);
     }
@@ -131,6 +135,11 @@ int CrewManager::LoadCrewLine(const char* line) {
     memset(&member, 0, sizeof member);
     if (!ParseCrewLine(line, member)) {
         memset(&roster[count], 0, sizeof roster[count]);
+        // A hand-edited line not understood is kept as it stands, not lost at the next save.
+        if (HasCrewKey(line)) {
+            HoldCrewLine(line);
+            ++unreportedRefusedLines;
+        }
         return 0;
     }
     roster[count] = member;
@@ -150,13 +159,14 @@ int CrewManager::SaveCrewLines(FILEHANDLE scn) const {
             oapiWriteScenario_string(scn, heldLines[i].key, heldLines[i].value);
         return heldLineCount > 0 ? 1 : 0;
     }
-    if (count < 1) return 0;
     for (int i = 0; i < count; ++i) {
         char value[301];
         FormatCrewValue(roster[i], value);
         oapiWriteScenario_string(scn, kCrewLineKey, value);
     }
-    return 1;
+    for (int i = 0; i < heldLineCount; ++i)
+        oapiWriteScenario_string(scn, heldLines[i].key, heldLines[i].value);
+    return count > 0 || heldLineCount > 0 ? 1 : 0;
 }
 
 // "KOVITRANSIT <carrier name> <crew value> <milliseconds waited>": a person in

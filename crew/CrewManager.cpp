@@ -152,9 +152,9 @@ int CrewManager::AddMember(const char* name, int age, int pulse, int weight, con
     // An empty name becomes one space: a crew line without a name is refused on load.
     CopyCrewText(member.name, sizeof member.name, name[0] != '\0' ? name : " ", kCrewNameChars);
     SanitizeCrewName(member.name);
-    // The misc id as a crew line reads it back: ended at a '-', no control character.
+    // The misc id as a crew line reads it back: ended at a '-', cleaned.
     CopyUntilDash(member.miscId, sizeof member.miscId, miscId, kCrewMiscIdChars);
-    ReplaceControlChars(member.miscId);
+    CleanMiscId(member.miscId);
     member.age = Clamp(age, kMinAge, kMaxAge);
     member.pulse = Clamp(pulse, kMinPulse, kMaxPulse);
     member.weight = (double)Clamp(weight, kMinWeight, kMaxWeight);

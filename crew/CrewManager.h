@@ -128,6 +128,10 @@ struct CrewManager {
     // record again when the transfer file is free, and after
     // kTransferWaitLimit puts the person on foot beside itself.
     CrewTransit kept[kKeptHandOvers];
+    // Crew lines of the loaded scenario the loader did not understand, for a
+    // report once after the load; the first kMaxCrew of them are held in
+    // heldLines and written back unchanged on save.
+    int32_t unreportedRefusedLines;
 
     // A removed ship leaves its person in flight and the hand-overs it keeps
     // to another ship of the module, or else puts them on foot where their carrier stands.
@@ -194,9 +198,9 @@ struct CrewManager {
     bool Ready() const { return state == 3; }
 
   private:
-    int FindMember(const char* name) const;                        // roster index by the name rules; -1 when none
-    const CrewMember* MemberAt(int slot) const;                    // null when not ready or outside 0..count-1
-    void HoldCrewLine(const char* line);                           // keeps a crew line an unready manager cannot take
+    int FindMember(const char* name) const;     // roster index by the name rules; -1 when none
+    const CrewMember* MemberAt(int slot) const; // null when not ready or outside 0..count-1
+    bool HoldCrewLine(const char* line); // keeps a crew line this manager cannot take, to be saved back unchanged
     int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member
     int TendTransfer();                                            // an IntakeResult, kIntakeNothing while it waits
     int ReturnTransfer(CrewTransit& sent);                         // back aboard, or on foot beside the ship

@@ -52,9 +52,10 @@ void CopyUntilDash(char* field, size_t size, const char* text, size_t maxChars) 
     CopyCrewText(field, size, text, n);
 }
 
-void ReplaceControlChars(char* text) {
+void CleanMiscId(char* text) {
     if (!text) return;
     for (; *text != '\0'; ++text) {
-        if ((unsigned char)*text < 0x20 || *text == 0x7f) *text = ' ';
+        unsigned char c = (unsigned char)*text;
+        if (c <= 0x20 || c == 0x7f || c == ':') *text = '_';
     }
 }

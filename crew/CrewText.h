@@ -15,5 +15,7 @@ void SanitizeCrewName(char* text);
 void ReplaceChar(char* text, char from, char to);
 // Copies text (null: empty) up to its first '-', at most maxChars characters; always terminates.
 void CopyUntilDash(char* field, size_t size, const char* text, size_t maxChars);
-// Every control character (below 0x20, and 0x7F) becomes a space.
-void ReplaceControlChars(char* text);
+// A misc id as it is stored, saved and loaded back, and as it stands in an EVA
+// vessel's name: every control character, space and ':' (refused in vessel
+// names) becomes '_', the character a saved crew line holds for a space.
+void CleanMiscId(char* text);

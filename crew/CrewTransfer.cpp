@@ -47,7 +47,7 @@ const char* unreportedFault = nullptr;
 void WatchExchangeFile(const char* hostPath) {
     for (ExchangeFileWatch& watch : exchangeFiles) {
         if (strcmp(watch.path, hostPath) != 0) continue;
-        bool special = HostFileKindOf(hostPath) == kHostFileSpecial;
+        bool special = HostExchangeFileKindOf(hostPath) == kHostFileSpecial;
         if (special && !watch.special) unreportedFault = watch.path;
         watch.special = special;
     }
@@ -272,7 +272,7 @@ int RemoveCrewRecord(const char* hostPath) {
 
 bool WriteCrewRecord(const char* hostPath) {
     WatchExchangeFile(hostPath);
-    FILE* file = HostOpenFile(hostPath, "wb");
+    FILE* file = HostOpenExchangeFile(hostPath, "wb");
     if (!file) return false;
     size_t written = fwrite(&crewRecordArea, 1, sizeof crewRecordArea, file);
     bool closed = fclose(file) == 0;
@@ -281,7 +281,7 @@ bool WriteCrewRecord(const char* hostPath) {
 
 bool ReadCrewRecordFile(const char* hostPath, CrewTransferRecord& record) {
     WatchExchangeFile(hostPath);
-    FILE* file = HostOpenFile(hostPath, "rb");
+    FILE* file = HostOpenExchangeFile(hostPath, "rb");
     if (!file) return false;
     CrewTransferRecord read;
     size_t got = fread(&read, 1, sizeof read, file);

@@ -72,6 +72,28 @@ void NameOfRecord(const CrewTransferRecord& record, char (&label)[kCrewLabelSize
 
 } // namespace
 
+bool NamesShip(const char* addressee, const char* shipName) {
+    if (!addressee || !shipName) return false;
+    for (;; ++addressee, ++shipName) {
+        char own = *shipName == ' ' ? '_' : *shipName;
+        if (*addressee != own) return false;
+        if (own == '\0') return true;
+    }
+}
+
+OBJHANDLE ShipNamedInCarrier(const char* addressee) {
+    if (OBJHANDLE exact = oapiGetObjectByName(addressee)) return exact;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (!vessel) continue;
+        char name[96] = {0};
+        oapiGetObjectName(vessel, name, sizeof name);
+        name[sizeof name - 1] = '\0';
+        if (NamesShip(addressee, name)) return vessel;
+    }
+    return nullptr;
+}
+
 bool RecordFitsCarrier(const CrewTransferRecord& record, OBJHANDLE carrier) {
     VESSEL* vessel = carrier ? oapiGetVesselInterface(carrier) : nullptr;
     int32_t figures[3];
@@ -217,7 +239,7 @@ int CrewManager::TendTransfer() {
         return kIntakeNothing;
     }
     // A carrier that a load did not bring back holds nobody: the person is only here.
-    bool waiting = transit.carrier && oapiGetObjectByName(AddresseeOf(transit)) && transit.waited <= kTransferWaitLimit;
+    bool waiting = transit.carrier && ShipNamedInCarrier(AddresseeOf(transit)) && transit.waited <= kTransferWaitLimit;
     if (!waiting) return ReturnTransfer(transit);
     if (MayPost(transit)) PostRecord(transit.record);
     return kIntakeNothing;
@@ -235,7 +257,7 @@ int CrewManager::TendKept() {
                 continue;
             }
             bool waiting =
-                handOver.carrier && oapiGetObjectByName(AddresseeOf(handOver)) && handOver.waited <= kTransferWaitLimit;
+                handOver.carrier && ShipNamedInCarrier(AddresseeOf(handOver)) && handOver.waited <= kTransferWaitLimit;
             if (waiting) {
                 if (MayPost(handOver)) PostRecord(handOver.record);
                 continue;
@@ -248,7 +270,7 @@ int CrewManager::TendKept() {
             memset(&handOver, 0, sizeof handOver); // resolved by another ship
             continue;
         }
-        if (oapiGetObjectByName(AddresseeOf(handOver)) && handOver.waited <= kTransferWaitLimit) {
+        if (ShipNamedInCarrier(AddresseeOf(handOver)) && handOver.waited <= kTransferWaitLimit) {
             if (MayPost(handOver)) PostRecord(handOver.record);
             continue;
         }

@@ -19,6 +19,11 @@ int SpawnOnFootAt(const VESSEL& place, const char* label, const CrewTransferReco
 void BeginTransit(CrewManager& crew, int slot);
 // The transfer record a person in flight travels with, as the carrier spawn writes it.
 void MakeTransitRecord(const CrewManager& crew, const CrewMember& person, CrewTransferRecord& record);
+// A carrier is named after its ship with '_' for every space: `addressee`
+// (the name after the prefix) stands for a ship named `shipName`.
+bool NamesShip(const char* addressee, const char* shipName);
+// The ship a carrier's `addressee` stands for, or null when none exists.
+OBJHANDLE ShipNamedInCarrier(const char* addressee);
 // The waiting carrier whose "K-Ov" figures the record fits, or null.
 OBJHANDLE WaitingCarrierFitting(const CrewTransferRecord& record);
 // A carrier with these figures waits already: a second one would make the

@@ -49,6 +49,9 @@ Person ReadAsTheRulesSay(const std::string& line) {
         ++end;
     const std::string token = line.substr(start, end - start);
     if (!token.empty() && token[0] != '-') p.miscId = token.substr(0, std::min<size_t>(4, token.find('-')));
+    // A misc id goes into vessel names: what the host refuses there is '_'.
+    for (char& c : p.miscId)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == ':') c = '_';
     size_t d1 = token.find('-');
     if (d1 == std::string::npos) return p;
     p.name = token.substr(d1 + 1, 25);

@@ -22,7 +22,7 @@ void CopyField(char (&field)[40], const unsigned char* bytes) {
 } // namespace
 
 bool ReadKoviRecord(const char* hostPath, KoviRecord& record) {
-    FILE* file = HostOpenFile(hostPath, "rb");
+    FILE* file = HostOpenExchangeFile(hostPath, "rb");
     if (!file) return false;
     unsigned char bytes[sizeof(KoviRecord)];
     size_t got = fread(bytes, 1, sizeof bytes, file);

@@ -7,6 +7,7 @@
 #include "sim/Frames.h"
 #include "sim/Platform.h"
 #include "sim/Scenario.h"
+#include "sim/TextLines.h"
 #include "sim/Trace.h"
 #include "sim/World.h"
 #include "sim/WorldFile.h"
@@ -152,14 +153,12 @@ void Host::SetTraceOut(std::ostream* out) { TheWorld().options.traceOut = out; }
 bool Host::LoadScenario(const std::string& path, std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
-    std::ifstream in(Resolve(path), std::ios::binary);
-    if (!in) {
-        *error = path + ": cannot open the scenario";
+    std::string text, refusal;
+    if (!ReadWholeFile(Resolve(path).string(), path, &text, &refusal)) {
+        *error = refusal.empty() ? path + ": cannot open the scenario" : refusal;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return LoadScenarioText(text.str(), path, error);
+    return LoadScenarioText(text, path, error);
 }
 
 bool Host::LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error) {
@@ -171,6 +170,12 @@ bool Host::SaveScenario(const std::string& path, std::string* error) {
     std::filesystem::path target(path);
     if (target.is_relative() && !TheWorld().oldDirectory.empty())
         target = std::filesystem::path(TheWorld().oldDirectory) / target;
+    // Only a regular file or a new one: a FIFO would block the save.
+    const std::string kind = NotARegularFile(target.string());
+    if (!kind.empty()) {
+        if (error) *error = path + ": " + kind + ", not a regular file: the scenario is not written";
+        return false;
+    }
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out << ScenarioText();
     if (!out) {

@@ -165,10 +165,14 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
     }
     std::ifstream scriptFile;
     if (!scriptPath.empty()) {
-        // A folder opens as an empty file on some systems: it is refused as
-        // unreadable everywhere. (Devices and pipes are read, /dev/null too.)
-        std::error_code ec;
-        if (!fs::is_directory(scriptPath, ec)) scriptFile.open(scriptPath, std::ios::binary);
+        // Only a regular file: a folder opens as an empty file on some
+        // systems, a FIFO blocks the start.
+        const std::string refusal = NotARegularFileRefusal(scriptPath, scriptPath);
+        if (!refusal.empty()) {
+            std::cerr << "gatesim: cannot read the script " << refusal << "\n";
+            return kRunBadCommand;
+        }
+        scriptFile.open(scriptPath, std::ios::binary);
         if (!scriptFile.is_open()) {
             std::cerr << "gatesim: cannot read the script " << scriptPath << "\n";
             return kRunBadCommand;

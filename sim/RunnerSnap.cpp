@@ -2,6 +2,7 @@
 #include "sim/Picture.h"
 #include "sim/RunnerSupport.h"
 #include "sim/Snapshots.h"
+#include "sim/TextLines.h"
 
 #include <cerrno>
 #include <cmath>
@@ -59,6 +60,9 @@ bool Runner::WritePicture(Context& c, const Picture& picture, const std::string&
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
     std::string error;
+    // Only a regular file or a new one: a FIFO would block the write.
+    const std::string kind = NotARegularFile(path);
+    if (!kind.empty()) return c.Fail(file + ": " + kind + ", not a regular file: no picture written");
     if (!picture.WritePng(path, &error)) return c.Fail(error);
     const std::string folder = fs::absolute(parent, ec).lexically_normal().string();
     for (PictureFolder& counted : pictureFolders)

@@ -1,6 +1,7 @@
 #include "sim/TextLines.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -75,13 +76,50 @@ bool SplitTextLines(const std::string& text, const std::string& name, std::vecto
     return false;
 }
 
-bool ReadTextFile(const std::string& path, std::vector<std::string>* lines, bool* opened, std::string* error) {
+std::string NotARegularFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    switch (fs::status(path, ec).type()) {
+    case fs::file_type::none:
+    case fs::file_type::not_found:
+    case fs::file_type::regular:
+        return "";
+    case fs::file_type::directory:
+        return "a directory";
+    case fs::file_type::fifo:
+        return "a FIFO";
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return "a device";
+    case fs::file_type::socket:
+        return "a socket";
+    default:
+        return "not a regular file";
+    }
+}
+
+std::string NotARegularFileRefusal(const std::string& path, const std::string& name) {
+    const std::string kind = NotARegularFile(path);
+    return kind.empty() ? "" : name + ": " + kind + ", not a regular file";
+}
+
+bool ReadWholeFile(const std::string& path, const std::string& name, std::string* text, std::string* refusal) {
+    *refusal = NotARegularFileRefusal(path, name);
+    if (!refusal->empty()) return false;
     std::ifstream in(path, std::ios::binary);
-    *opened = static_cast<bool>(in);
     if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return SplitTextLines(text.str(), path, lines, error);
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    *text = whole.str();
+    return true;
+}
+
+bool ReadTextFile(const std::string& path, std::vector<std::string>* lines, bool* opened, std::string* error) {
+    std::string text, refusal;
+    *opened = ReadWholeFile(path, path, &text, &refusal) || !refusal.empty();
+    if (!refusal.empty()) *error = refusal;
+    if (!*opened || !refusal.empty()) return false;
+    return SplitTextLines(text, path, lines, error);
 }
 
 std::string Visible(const std::string& text) {

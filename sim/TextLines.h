@@ -35,7 +35,20 @@ class TextLineReader {
 // A whole text's lines; false at a NUL, with "<name>:<line>: NUL character in the line".
 bool SplitTextLines(const std::string& text, const std::string& name, std::vector<std::string>* lines,
                     std::string* error);
-// A file's lines; false when it cannot be opened (`*opened` false) or at a NUL.
+// What stands at `path` when something does that is no regular file (links
+// followed): "a directory", "a FIFO", "a device", "a socket" or "not a
+// regular file"; empty for a regular file and for nothing at all. The host
+// reads and writes only regular files: opening anything else may block (a
+// FIFO) or read as an empty file (a directory).
+std::string NotARegularFile(const std::string& path);
+// "<name>: <what it is>, not a regular file"; empty where NotARegularFile is.
+std::string NotARegularFileRefusal(const std::string& path, const std::string& name);
+// A whole regular file's bytes; false when it is absent or cannot be opened
+// (`*refusal` empty) or is no regular file (`*refusal` says so, naming the
+// file `name`).
+bool ReadWholeFile(const std::string& path, const std::string& name, std::string* text, std::string* refusal);
+// A file's lines; false when it cannot be opened (`*opened` false), when it is
+// no regular file (`*opened` true, `*error` says so) or at a NUL.
 bool ReadTextFile(const std::string& path, std::vector<std::string>* lines, bool* opened, std::string* error);
 
 std::string NulRefusal(const std::string& name, int line);

@@ -73,7 +73,8 @@ class WorldReader {
             return true;
         }
         if (key == "POS" && base) {
-            if (!Numbers(rest, v, 2) || std::fabs(v[1]) >= 90.0) return Fail(number, "POS needs lng lat in degrees");
+            if (!Numbers(rest, v, 2) || std::fabs(v[1]) > 90.0)
+                return Fail(number, "POS needs lng lat in degrees, the latitude within -90..90");
             base->lng = Radians(v[0]);
             base->lat = Radians(v[1]);
             basePlaced = true;
@@ -123,7 +124,7 @@ class WorldReader {
         double v[2];
         if (!Numbers(rest, v, 2)) return Fail(number, key + " needs two numbers");
         if (key == "PAD_POS") {
-            if (std::fabs(v[1]) >= 90.0) return Fail(number, "PAD_POS latitude must lie within -90..90");
+            if (std::fabs(v[1]) > 90.0) return Fail(number, "PAD_POS latitude must lie within -90..90");
             base->pads.push_back({Radians(v[0]), Radians(v[1])});
             return true;
         }
@@ -132,7 +133,7 @@ class WorldReader {
         const double lat = base->lat + v[1] / planet->radius;
         const double lng = base->lng + v[0] / (planet->radius * std::cos(lat));
         // The offsets must leave the pad on the body: not past a pole, at a finite longitude.
-        if (!(std::fabs(Degrees(lat)) < 90.0) || !std::isfinite(lng))
+        if (!(std::fabs(lat) <= Radians(90.0)) || !std::isfinite(lng))
             return Fail(number, "PAD lies off the body: it needs a latitude within -90..90 and a finite longitude");
         base->pads.push_back({lng, lat});
         return true;

@@ -41,6 +41,10 @@ const LineCase kLineCases[] = {
     {"KOVICREW Captain-Ann-30-70-75", true, "Capt", "Ann", 30, 70, 75},
     {"KOVICREW Cpt-Ann-30-70-75", true, "Cpt", "Ann", 30, 70, 75},
     {"KOVICREW A_B-Ann-30-70-75", true, "A_B", "Ann", 30, 70, 75},
+    // Hand-edited misc ids are cleaned as AddMember cleans them.
+    {"KOVICREW C\x7fpt-Ann_Lee-30-70-75", true, "C_pt", "Ann Lee", 30, 70, 75},
+    {"KOVICREW C\x01pt-Ann_Lee-30-70-75", true, "C_pt", "Ann Lee", 30, 70, 75},
+    {"KOVICREW C:pt-Ann_Lee-30-70-75", true, "C_pt", "Ann Lee", 30, 70, 75},
     {"KOVICREW Capt--30-70-75", false, "", "", 0, 0, 0},
     {"KOVICREW Capt-__-30-70-75", true, "Capt", "  ", 30, 70, 75},
     {"KOVICREW Capt-O'Hara-30-70-75", true, "Capt", "O Hara", 30, 70, 75},
@@ -183,10 +187,16 @@ TEST_F(TowerLinesTest, SaveWritesTheRosterAfterTheDefaultLinesAndLoadsItBack) {
     EXPECT_DOUBLE_EQ(ReadKoviPoint(tower).rot.z, 98);
     EXPECT_NEAR(oapiGetEmptyMass(tower), 165 + 1e-6, 1e-9);
     const std::string block = host().VesselBlock(tower);
-    const std::vector<std::string> crewLines = LinesWith(block, "KOVICREW");
-    ASSERT_EQ(crewLines.size(), 2u) << block;
-    EXPECT_EQ(crewLines[0], "KOVICREW Capt-Ann_Lee-30-70-75");
-    EXPECT_EQ(crewLines[1], "KOVICREW -Bob-45-80-90");
+    // A hand-edited line the loader refuses is written back as it stands, after the roster.
+    EXPECT_EQ(LinesWith(block, "KOVICREW"),
+              (std::vector<std::string>{"KOVICREW Capt-Ann_Lee-30-70-75", "KOVICREW -Bob-45-80-90",
+                                        "KOVICREW Capt--30-70-75"}));
+    // Reported once on the HUD after the load.
+    host().Step(0.1);
+    EXPECT_EQ(host().HudText(tower), "1 crew lines were not understood; they are kept as they stand");
+    EXPECT_TRUE(host().SendKey(tower, OAPI_KEY_S, true));
+    host().Step(0.1);
+    EXPECT_EQ(host().HudText(tower).rfind("2 souls aboard", 0), 0u) << host().HudText(tower);
     EXPECT_LT(block.find("STATUS"), block.find("KOVICREW")) << block;
 
     const std::string saved = host().ScenarioText();
@@ -230,7 +240,8 @@ TEST_F(TowerLinesTest, WithoutTheCrewAddOnTheTowerKeepsItsCrewLines) {
     ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
     tower = Handle("Gate1");
     EXPECT_EQ(LinesWith(host().VesselBlock(tower), "KOVICREW"),
-              (std::vector<std::string>{"KOVICREW Capt-Ann_Lee-30-70-75", "KOVICREW -Bob-45-80-90"}));
+              (std::vector<std::string>{"KOVICREW Capt-Ann_Lee-30-70-75", "KOVICREW -Bob-45-80-90",
+                                        "KOVICREW Capt--30-70-75"}));
     EXPECT_DOUBLE_EQ(ReadKoviPoint(tower).rot.z, 98);
 }
 

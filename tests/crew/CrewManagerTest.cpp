@@ -202,10 +202,13 @@ TEST_F(CrewManagerTest, AddMemberCutsAndSanitisesItsTexts) {
         {"Ann Lee", "Captain", "Ann Lee", "Capt"},
         {"Ann Lee", nullptr, "Ann Lee", ""},
         {"J\xC3\xA9r\xC3\xB4me_2", "", "J  r  me 2", ""},
-        // A misc id is kept as a crew line reads it back: control characters
-        // become spaces, a '-' ends it.
-        {"Eve Lee", "\nEND", "Eve Lee", " END"},
-        {"Eve Lee", "\t\r\v\f", "Eve Lee", "    "},
+        // A misc id is kept as a crew line reads it back and as an EVA vessel's
+        // name can hold it: control characters, spaces and ':' become '_', a '-' ends it.
+        {"Eve Lee", "\nEND", "Eve Lee", "_END"},
+        {"Eve Lee", " END", "Eve Lee", "_END"},
+        {"Eve Lee", "\t\r\v\f", "Eve Lee", "____"},
+        {"Eve Lee", "C:p", "Eve Lee", "C_p"},
+        {"Eve Lee", "C\x7fpt", "Eve Lee", "C_pt"},
         {"Ann", "A-B", "Ann", "A"},
         {"Ann", "-AB", "Ann", ""},
         {"", "Pax", " ", "Pax"}, // a crew line without a name would not load

@@ -228,19 +228,19 @@ TEST_F(EvaTest, LanderTransfersToDockedTower) {
     EXPECT_EQ(Hud("Gate1"), "Eng \"Ann Lee\" aged 30 was transfered to our ship");
 }
 
-// The suffix is compared with the ship's name as the host gives it, so no
-// ship takes that carrier in: the sender hands the person back at once.
-TEST_F(EvaTest, CarrierNameReplacesSpacesAndNeverMatchesThatShip) {
+// The carrier's name has '_' for every space; the receiver compares it with
+// its own name read the same way, so the person arrives.
+TEST_F(EvaTest, CarrierToAShipWithASpaceInItsNameArrives) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + LanderBlock("Alpha 1", 2)));
     ASSERT_TRUE(Dock("Gate1", "Alpha 1"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     EXPECT_TRUE(host().FindVessel("KoviTAlpha_1"));
     EXPECT_STREQ(ReadRecord("config/KovitmpT.cfg").record.name, "Kovi_CPT-John Smith");
-    StepScan(3);
+    StepScan(5);
     EXPECT_FALSE(host().FindVessel("KoviTAlpha_1"));
-    EXPECT_TRUE(Crew("Alpha 1").empty());
-    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
-    EXPECT_EQ(Hud("Gate1"), "Transfer to Alpha_1 failed - John Smith is back aboard");
+    EXPECT_EQ(Crew("Alpha 1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+    EXPECT_TRUE(Crew("Gate1").empty());
+    EXPECT_EQ(Hud("Alpha 1"), "CPT \"John Smith\" aged 35 was transfered to our ship");
     EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
 }
 

@@ -5,7 +5,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 // A control character in a carrier's record, or a pulse of 0, used to give a
 // member whose saved line split in two or was refused on load.
@@ -37,8 +40,9 @@ TEST_F(EvaTest, PersonTakenInFromARecordSurvivesASaveAndALoad) {
     }
 }
 
-// A directory or a FIFO named like an exchange file: never opened (a FIFO
-// used to hang the host), never removed, reported once on the HUD.
+// A directory, a FIFO or a symbolic link named like an exchange file: never
+// opened (a FIFO used to hang the host, a link was written through out of the
+// host's folder), never removed, reported once on the HUD.
 TEST_F(EvaTest, SpecialFileInPlaceOfAnExchangeFileIsLeftAloneAndReportedOnce) {
     const struct {
         const char* kind;
@@ -51,12 +55,15 @@ TEST_F(EvaTest, SpecialFileInPlaceOfAnExchangeFileIsLeftAloneAndReportedOnce) {
          }},
 #if !defined(_WIN32) // Windows has no FIFOs
         {"fifo", [](const char* path) { return mkfifo(path, 0644); }},
+        {"dangling link", [](const char* path) { return symlink("../linked-out.cfg", path); }},
+        {"link to a file", [](const char* path) { return symlink("host.cfg", path); }},
 #endif
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.kind);
         ASSERT_NO_FATAL_FAILURE(
             StartWith(TowerBlock("Gate1", CrewLine("", "Ann", 30, 70, 75)) + LanderBlock("Lander1", 2)));
+        const std::string hostConfig = ReadFile("config/host.cfg");
         ASSERT_EQ(kind.make(Path("config/Kovitmp.cfg").c_str()), 0);
         ASSERT_EQ(kind.make(Path("config/KovitmpT.cfg").c_str()), 0);
         // The EVA file cannot be written: the person stays aboard.
@@ -68,8 +75,10 @@ TEST_F(EvaTest, SpecialFileInPlaceOfAnExchangeFileIsLeftAloneAndReportedOnce) {
         StepScan();
         EXPECT_TRUE(host().FindVessel("KoviTLander1"));
         EXPECT_TRUE(Crew("Lander1").empty());
-        EXPECT_TRUE(FileExists("config/Kovitmp.cfg"));
-        EXPECT_TRUE(FileExists("config/KovitmpT.cfg"));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(Path("config/Kovitmp.cfg"))));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(Path("config/KovitmpT.cfg"))));
+        EXPECT_FALSE(FileExists("linked-out.cfg")) << "written through the link";
+        EXPECT_EQ(ReadFile("config/host.cfg"), hostConfig);
         const std::string gate = Hud("Gate1"), lander = Hud("Lander1");
         EXPECT_TRUE(gate == "Error, config\\Kovitmp.cfg is not a regular file: people cannot pass through it" ||
                     lander == "Error, config\\KovitmpT.cfg is not a regular file: people cannot pass through it")
@@ -83,5 +92,6 @@ TEST_F(EvaTest, SpecialFileInPlaceOfAnExchangeFileIsLeftAloneAndReportedOnce) {
         host().Stop();
         std::remove(Path("config/Kovitmp.cfg").c_str());
         std::remove(Path("config/KovitmpT.cfg").c_str());
+        std::remove(Path("linked-out.cfg").c_str());
     }
 }

@@ -25,6 +25,14 @@ TEST_F(EvaTest, ReportNamesTheFirstMemberOfThatName) {
     EXPECT_EQ(Hud("Gate1"), "Capt \"John\" aged 50 entered into our ship");
 }
 
+TEST_F(EvaTest, ReportUsesTheNameAsTheRosterStoredIt) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1")));
+    Place(MakeWalker("Kovi_Cpt-Eve_O'Lee", 35, 70, 80, true, "Gate1"), VECTOR3{0, 1, 0}, "Gate1");
+    StepScan();
+    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"Cpt-Eve_O_Lee-35-70-80"});
+    EXPECT_EQ(Hud("Gate1"), "Cpt \"Eve O Lee\" aged 35 entered into our ship");
+}
+
 TEST_F(EvaTest, PersonWithoutMiscIdIsReportedWithALeadingSpace) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1")));
     Place(MakeWalker("Kovi_John", 35, 70, 80, true, "Gate1"), VECTOR3{0, 1, 0}, "Gate1");

@@ -252,14 +252,16 @@ namespace {
 
 // A carrier is the ship's only where its sender placed it, in that ship's
 // airlock box: a carrier name stands for a space and a '_' alike, and the
-// ship it was sent to may have taken off. Either way the sender takes the
-// person back and the ship of that name takes nobody in.
+// ship it was sent to may have taken off. The ship of that name elsewhere
+// takes nobody in; the receiver in place takes the person, and one that has
+// gone leaves the person to the sender.
 TEST_F(EvaTest, CarrierIsTakenInOnlyInTheAirlockItWasPlacedIn) {
     struct Case {
         const char* receiver;  // docked to the tower
         const char* namesake;  // the ship whose name the carrier bears
         bool receiverTakesOff; // moved away before its scan
-    } cases[] = {{"Shuttle One", "Shuttle_One", false}, {"Lander1", "Lander1", true}};
+        bool arrives;          // the receiver takes the person in
+    } cases[] = {{"Shuttle One", "Shuttle_One", false, true}, {"Lander1", "Lander1", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.receiver);
         std::string ships = TowerBlock("Gate1", kJohn) + LanderBlock(c.receiver, 2);
@@ -275,9 +277,15 @@ TEST_F(EvaTest, CarrierIsTakenInOnlyInTheAirlockItWasPlacedIn) {
             Place(Handle(c.receiver), VECTOR3{0, 500, 0}, "Gate1");
         }
         StepScan(5);
+        const std::vector<std::string> john{"CPT-John_Smith-35-70-80"};
         EXPECT_TRUE(Crew(c.namesake).empty());
-        EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
-        EXPECT_EQ(Hud("Gate1"), std::string("Transfer to ") + c.namesake + " failed - John Smith is back aboard");
+        if (c.arrives) {
+            EXPECT_EQ(Crew(c.receiver), john);
+            EXPECT_TRUE(Crew("Gate1").empty());
+        } else {
+            EXPECT_EQ(Crew("Gate1"), john);
+            EXPECT_EQ(Hud("Gate1"), std::string("Transfer to ") + c.namesake + " failed - John Smith is back aboard");
+        }
         EXPECT_TRUE(Gone(std::string("KoviT") + c.namesake));
     }
 }

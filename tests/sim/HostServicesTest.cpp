@@ -1,8 +1,13 @@
 // Time, keys, focus, masses, chance, plug-ins and the trace.
 #include "WorldTest.h"
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -150,6 +155,10 @@ TEST_F(HostServices, BadConfigurationStopsTheStart) {
          "config/world.cfg:5: PAD lies off the body: it needs a latitude within -90..90 and a finite longitude"},
         {"config/world.cfg", "BODY Moon\nRADIUS 1e-320\nBASE B\nPOS 0 0\nPAD 100 0\n",
          "config/world.cfg:5: PAD lies off the body: it needs a latitude within -90..90 and a finite longitude"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nBASE B\nPOS 0 90.001\n",
+         "config/world.cfg:4: POS needs lng lat in degrees, the latitude within -90..90"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nBASE B\nPAD_POS 0 -90.001\n",
+         "config/world.cfg:4: PAD_POS latitude must lie within -90..90"},
         {"config/world.cfg", "BODY Moon\n", "config/world.cfg:1: body Moon has no RADIUS"},
         // Names go into scenario lines: a NUL or another control character in them is refused.
         {"config/world.cfg", std::string("BODY \0Moon\nRADIUS 10\n", 21),
@@ -176,6 +185,51 @@ TEST_F(HostServices, BadConfigurationStopsTheStart) {
     }
 }
 
+// Anything but a regular file in place of a host file is refused with its
+// path and what it is: a FIFO used to hang the start, a save or a load, and a
+// directory read as an empty world.
+TEST_F(HostServices, HostFilesThatAreNoRegularFilesAreRefused) {
+    const struct {
+        const char* kind;
+        int (*make)(const char*);
+    } kinds[] = {
+        {"a directory",
+         [](const char* path) {
+             std::error_code ec;
+             return std::filesystem::create_directory(path, ec) ? 0 : -1;
+         }},
+#if !defined(_WIN32) // Windows has no FIFOs
+        {"a FIFO", [](const char* path) { return mkfifo(path, 0644); }},
+#endif
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        for (const char* file : {"config/world.cfg", "config/host.cfg"}) {
+            const std::string original = ReadFile(file);
+            std::remove(Path(file).c_str());
+            ASSERT_EQ(kind.make(Path(file).c_str()), 0);
+            sim::HostOptions options;
+            options.root = Path("");
+            std::string error;
+            EXPECT_FALSE(host().Start(options, &error));
+            EXPECT_EQ(error, std::string(file) + ": " + kind.kind + ", not a regular file");
+            std::filesystem::remove(Path(file));
+            WriteFile(file, original);
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        ASSERT_EQ(kind.make(Path("odd.scn").c_str()), 0);
+        std::string error;
+        EXPECT_FALSE(host().LoadScenario(Path("odd.scn"), &error));
+        EXPECT_EQ(error, Path("odd.scn") + ": " + kind.kind + ", not a regular file");
+        EXPECT_FALSE(host().SaveScenario(Path("odd.scn"), &error));
+        EXPECT_EQ(error, Path("odd.scn") + ": " + kind.kind + ", not a regular file: the scenario is not written");
+        std::filesystem::remove(Path("odd.scn"));
+    }
+}
+
 // Pads in metres at a high latitude: east metres are angles scaled by 1/cos(lat).
 TEST_F(HostServices, OwnWorldFileWithPadsInDegreesAndMetres) {
     WriteFile("config/world.cfg", "BODY Ball\n RADIUS 1000\nBASE North\n POS 0 60\n PAD 10 0\n PAD 0 10\n"
@@ -191,6 +245,24 @@ TEST_F(HostServices, OwnWorldFileWithPadsInDegreesAndMetres) {
     ASSERT_TRUE(oapiGetBasePadEquPos(base, 2, &lng, &lat, &rad));
     EXPECT_NEAR(lng, 1.5 * 3.14159265358979323846 / 180.0, 1e-12);
     EXPECT_EQ(rad, 1000.0);
+}
+
+// The poles are on the body: a base and its pads may stand there.
+TEST_F(HostServices, BasesAndPadsMayStandAtThePoles) {
+    WriteFile("config/world.cfg", "BODY Ball\n RADIUS 1000\nBASE North\n POS 10 90\n PAD_POS 10 90\n PAD 0 0\n"
+                                  "BASE South\n POS 10 -90\n PAD_POS 0 -90\n");
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    const double halfPi = 3.14159265358979323846 / 2;
+    for (const char* name : {"North", "South"}) {
+        SCOPED_TRACE(name);
+        OBJHANDLE base = oapiGetObjectByName(name);
+        ASSERT_TRUE(base);
+        for (DWORD pad = 0; pad < oapiGetBasePadCount(base); ++pad) {
+            double lng, lat, rad;
+            ASSERT_TRUE(oapiGetBasePadEquPos(base, pad, &lng, &lat, &rad));
+            EXPECT_NEAR(std::fabs(lat), halfPi, 1e-12);
+        }
+    }
 }
 
 TEST_F(HostServices, TraceTellsVesselsFocusAndExchangeFiles) {
