@@ -138,7 +138,8 @@ void ReportCrewIntake(CrewManager& crew, char (&message)[kCrewMessageSize]) {
     }
     // Once after a load, at a step that has nothing else to report.
     if (result == kIntakeNothing && crew.unreportedRefusedLines > 0) {
-        snprintf(message, kCrewMessageSize, "%i crew lines were not understood; they are kept as they stand",
+        snprintf(message, kCrewMessageSize,
+                 "%i crew lines were not understood or found no seat; they are kept as they stand",
                  (int)crew.unreportedRefusedLines);
         crew.unreportedRefusedLines = 0;
         return;

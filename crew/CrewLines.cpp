@@ -111,6 +111,14 @@ bool CrewManager::HoldCrewLine(const char* line) {
     return true;
 }
 
+int CrewManager::HoldRefusedLine(const char* line) {
+    if (HasCrewKey(line)) {
+        HoldCrewLine(line);
+        ++unreportedRefusedLines;
+    }
+    return 0;
+}
+
 int CrewManager::LoadCrewLine(const char* line) {
     if (!line) return 0;
     if (!Ready()) {
@@ -129,18 +137,15 @@ int CrewManager::LoadCrewLine(const char* line) {
         Link().SetFreeSeats(maxSeats);
         Link().SetAuxValue(0);
     }
-    if (count >= maxSeats || count >= kMaxCrew) return 0;
+    // A person with no seat left is kept as written too, not lost at the next save.
+    if (count >= maxSeats || count >= kMaxCrew) return HoldRefusedLine(line);
 
     CrewMember member;
     memset(&member, 0, sizeof member);
     if (!ParseCrewLine(line, member)) {
         memset(&roster[count], 0, sizeof roster[count]);
         // A hand-edited line not understood is kept as it stands, not lost at the next save.
-        if (HasCrewKey(line)) {
-            HoldCrewLine(line);
-            ++unreportedRefusedLines;
-        }
-        return 0;
+        return HoldRefusedLine(line);
     }
     roster[count] = member;
     ++scenarioLineCount;

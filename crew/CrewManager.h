@@ -200,7 +200,8 @@ struct CrewManager {
   private:
     int FindMember(const char* name) const;     // roster index by the name rules; -1 when none
     const CrewMember* MemberAt(int slot) const; // null when not ready or outside 0..count-1
-    bool HoldCrewLine(const char* line); // keeps a crew line this manager cannot take, to be saved back unchanged
+    bool HoldCrewLine(const char* line);   // keeps a crew line this manager cannot take, to be saved back unchanged
+    int HoldRefusedLine(const char* line); // holds a crew line refused at load and counts it for the HUD; 0
     int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member
     int TendTransfer();                                            // an IntakeResult, kIntakeNothing while it waits
     int ReturnTransfer(CrewTransit& sent);                         // back aboard, or on foot beside the ship

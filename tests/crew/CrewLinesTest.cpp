@@ -122,6 +122,7 @@ TEST_F(CrewLineTest, LinesBeyondTheSeatLimitAreRefused) {
     EXPECT_EQ(crew->LoadCrewLine("KOVICREW -Ann-30-70-75"), 0);
     EXPECT_EQ(crew->count, 100);
     EXPECT_DOUBLE_EQ(ReadKoviPoint(ship).rot.z, 0);
+    EXPECT_EQ(crew->heldLineCount, 1) << "the person without a seat is kept to be saved back";
 }
 
 TEST_F(CrewLineTest, AnUnreadyManagerTakesNoLine) {
@@ -179,6 +180,23 @@ std::vector<std::string> LinesWith(const std::string& block, const std::string& 
 
 class TowerLinesTest : public CrewTest {};
 
+// Found by the scenario fuzzer: a refused line held while seats were free came
+// back after the roster at the next load, found the seats taken and was lost.
+TEST_F(TowerLinesTest, HeldLinesSurviveEverySaveAndLoad) {
+    std::string lines = "  KOVICREW -Pax-30\xA3\xA3"
+                        "70-70\n";
+    for (int i = 0; i < 100; ++i)
+        lines += "  KOVICREW -Ann-30-70-75\n";
+    lines += "  KOVICREW -Bob-45-80-90\n"; // no seat left
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", lines)));
+    const std::string first = host().ScenarioText();
+    std::string error;
+    ASSERT_TRUE(host().LoadScenarioText(first, "first.scn", &error)) << error;
+    const std::string second = host().ScenarioText();
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(LinesWith(host().VesselBlock(Handle("Gate1")), "KOVICREW").size(), 102u);
+}
+
 TEST_F(TowerLinesTest, SaveWritesTheRosterAfterTheDefaultLinesAndLoadsItBack) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", "  KOVICREW Capt-Ann_Lee-30-70-75.9\n"
                                                           "  KOVICREW Capt--30-70-75\n"
@@ -193,7 +211,7 @@ TEST_F(TowerLinesTest, SaveWritesTheRosterAfterTheDefaultLinesAndLoadsItBack) {
                                         "KOVICREW Capt--30-70-75"}));
     // Reported once on the HUD after the load.
     host().Step(0.1);
-    EXPECT_EQ(host().HudText(tower), "1 crew lines were not understood; they are kept as they stand");
+    EXPECT_EQ(host().HudText(tower), "1 crew lines were not understood or found no seat; they are kept as they stand");
     EXPECT_TRUE(host().SendKey(tower, OAPI_KEY_S, true));
     host().Step(0.1);
     EXPECT_EQ(host().HudText(tower).rfind("2 souls aboard", 0), 0u) << host().HudText(tower);
