@@ -6,7 +6,9 @@
 // anything but a plain file name of the host folder (a fuzzer must not write
 // files elsewhere), `load` (it restarts the host, and unloading instrumented
 // modules pulls their coverage counters from under the fuzzer; the scenario
-// harness covers loading), and `step` of more than 100 steps.
+// harness covers loading), `snap` (it writes a file where its line says, and a
+// picture takes seconds under the fuzzer's instrumentation; the runner's own
+// picture tests cover it), and `step` of more than 100 steps.
 #include "fuzz/FuzzHost.h"
 #include "sim/Runner.h"
 #include "sim/RunnerSupport.h"
@@ -31,7 +33,7 @@ bool LeftOut(const std::string& line) {
     std::string error;
     if (!sim::TokenizeLine(line, &tokens, &error) || tokens.empty()) return false;
     const std::string& command = tokens[0].text;
-    if (command == "load") return true;
+    if (command == "load" || command == "snap") return true;
     if (command == "save") return tokens.size() != 2 || !PlainFileName(tokens[1].text);
     if (command == "step" && tokens.size() >= 3) {
         long long count = 0;
