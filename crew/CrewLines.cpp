@@ -107,7 +107,11 @@ bool CrewManager::HoldCrewLine(const char* line) {
     if (heldLineCount >= kMaxCrew || !HasCrewKey(line)) return false;
     HeldCrewLine& held = heldLines[heldLineCount++];
     CopyCrewText(held.key, sizeof held.key, line, kCrewKeyChars);
-    CopyCrewText(held.value, sizeof held.value, SkipBlanks(line + kCrewKeyChars), kHeldCrewLineChars);
+    size_t length = CopyCrewText(held.value, sizeof held.value, SkipBlanks(line + kCrewKeyChars), kHeldCrewLineChars);
+    // A line cut at a blank would end in one, which the next load trims: the
+    // held value is what a load of its saved line gives back.
+    while (length > 0 && IsBlank(held.value[length - 1]))
+        held.value[--length] = '\0';
     return true;
 }
 

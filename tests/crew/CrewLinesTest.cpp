@@ -197,6 +197,23 @@ TEST_F(TowerLinesTest, HeldLinesSurviveEverySaveAndLoad) {
     EXPECT_EQ(LinesWith(host().VesselBlock(Handle("Gate1")), "KOVICREW").size(), 102u);
 }
 
+// Found by the scenario fuzzer: a held line cut at its length limit just after
+// a blank was saved with a trailing blank, which the next load trimmed, so the
+// second save differed from the first.
+TEST_F(TowerLinesTest, AHeldLineCutAtABlankSavesAsItLoadsBack) {
+    for (const char* tail : {" KOVICREW -Bob-45-80-90", "\t\tx", "  "}) {
+        SCOPED_TRACE(tail);
+        const std::string cut = std::string(kHeldCrewLineChars - 1, 'x') + tail;
+        ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", "  KOVICREW " + cut + "\n")));
+        const std::string first = host().ScenarioText();
+        EXPECT_NE(first.find("KOVICREW " + std::string(kHeldCrewLineChars - 1, 'x') + "\n"), std::string::npos);
+        std::string error;
+        ASSERT_TRUE(host().LoadScenarioText(first, "first.scn", &error)) << error;
+        EXPECT_EQ(host().ScenarioText(), first);
+        host().Stop();
+    }
+}
+
 TEST_F(TowerLinesTest, SaveWritesTheRosterAfterTheDefaultLinesAndLoadsItBack) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", "  KOVICREW Capt-Ann_Lee-30-70-75.9\n"
                                                           "  KOVICREW Capt--30-70-75\n"
