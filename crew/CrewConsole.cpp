@@ -33,7 +33,7 @@ void ShowStatus(const CrewManager& crew, Message& message, const char* vesselNam
     if (crew.initRefusal == kInitNoFreeLink && !crew.Ready()) {
         // The crew lines are kept and saved back, but nobody can move.
         snprintf(message, sizeof message, "%i souls aboard ship %s, all 100 crew links of this module are in use",
-                 (int)crew.heldLineCount, vesselName ? vesselName : "");
+                 crew.HeldPeople(), vesselName ? vesselName : "");
         return;
     }
     snprintf(message, sizeof message, "%i souls aboard ship %s, %i seats available", count,
@@ -130,6 +130,30 @@ int HandleCrewKey(CrewManager& crew, char (&message)[kCrewMessageSize], int32_t&
     }
 }
 
+namespace {
+
+// Lines of the load that were held as they stand, or dropped for want of room.
+void ReportHeldLines(CrewManager& crew, Message& message) {
+    int refused = crew.unreportedRefusedLines, dropped = crew.droppedLines;
+    if (refused == 0)
+        snprintf(message, sizeof message, "%i crew lines were dropped: a ship keeps at most %i lines it cannot read",
+                 dropped, kMaxCrew);
+    else if (dropped > 0)
+        snprintf(message, sizeof message,
+                 "%i crew lines were not understood or found no seat; %i are kept as they stand, %i were dropped (a "
+                 "ship keeps at most %i)",
+                 refused, refused - dropped, dropped, kMaxCrew);
+    else if (refused == 1)
+        snprintf(message, sizeof message, "1 crew line was not understood or found no seat; it is kept as it stands");
+    else
+        snprintf(message, sizeof message,
+                 "%i crew lines were not understood or found no seat; they are kept as they stand", refused);
+    crew.unreportedRefusedLines = 0;
+    crew.droppedLines = 0;
+}
+
+} // namespace
+
 void ReportCrewIntake(CrewManager& crew, char (&message)[kCrewMessageSize]) {
     int result = crew.ProcessIntake();
     if (const char* fault = TakeExchangeFileFault()) {
@@ -137,11 +161,9 @@ void ReportCrewIntake(CrewManager& crew, char (&message)[kCrewMessageSize]) {
         return;
     }
     // Once after a load, at a step that has nothing else to report.
-    if (result == kIntakeNothing && crew.unreportedRefusedLines > 0) {
-        snprintf(message, kCrewMessageSize,
-                 "%i crew lines were not understood or found no seat; they are kept as they stand",
-                 (int)crew.unreportedRefusedLines);
-        crew.unreportedRefusedLines = 0;
+    bool quiet = result == kIntakeNothing || result == kIntakeNotReady;
+    if (quiet && (crew.unreportedRefusedLines > 0 || crew.droppedLines > 0)) {
+        ReportHeldLines(crew, message);
         return;
     }
     switch (result) {

@@ -103,11 +103,14 @@ int CrewManager::ParseCrewLine(const char* line, CrewMember& member) const {
     return ParseCrewValue(token, member);
 }
 
-bool CrewManager::HoldCrewLine(const char* line) {
-    if (heldLineCount >= kMaxCrew || !HasCrewKey(line)) return false;
+bool CrewManager::HoldLine(const char* line, size_t keyChars) {
+    if (heldLineCount >= kMaxCrew) {
+        ++droppedLines; // reported once on the HUD
+        return false;
+    }
     HeldCrewLine& held = heldLines[heldLineCount++];
-    CopyCrewText(held.key, sizeof held.key, line, kCrewKeyChars);
-    size_t length = CopyCrewText(held.value, sizeof held.value, SkipBlanks(line + kCrewKeyChars), kHeldCrewLineChars);
+    CopyCrewText(held.key, sizeof held.key, line, keyChars);
+    size_t length = CopyCrewText(held.value, sizeof held.value, SkipBlanks(line + keyChars), kHeldCrewLineChars);
     // A line cut at a blank would end in one, which the next load trims: the
     // held value is what a load of its saved line gives back.
     while (length > 0 && IsBlank(held.value[length - 1]))
@@ -115,12 +118,26 @@ bool CrewManager::HoldCrewLine(const char* line) {
     return true;
 }
 
+bool CrewManager::HoldCrewLine(const char* line) { return HasCrewKey(line) && HoldLine(line, kCrewKeyChars); }
+
 int CrewManager::HoldRefusedLine(const char* line) {
     if (HasCrewKey(line)) {
         HoldCrewLine(line);
         ++unreportedRefusedLines;
     }
     return 0;
+}
+
+int CrewManager::HeldPeople() const {
+    int people = 0;
+    for (int i = 0; i < heldLineCount; ++i) {
+        CrewMember member;
+        memset(&member, 0, sizeof member);
+        char token[kTokenChars + 1];
+        FirstWord(heldLines[i].value, token);
+        people += HasCrewKey(heldLines[i].key) && ParseCrewValue(token, member) ? 1 : 0;
+    }
+    return people;
 }
 
 int CrewManager::LoadCrewLine(const char* line) {
@@ -136,8 +153,6 @@ int CrewManager::LoadCrewLine(const char* line) {
         totalWeight = 0.0;
         scenarioLineCount = 0;
         count = 0;
-        heldLineCount = 0; // lines held while not ready are the roster now read
-        unreportedRefusedLines = 0;
         Link().SetFreeSeats(maxSeats);
         Link().SetAuxValue(0);
     }
@@ -184,12 +199,21 @@ namespace {
 
 constexpr const char* kKeptLineKey = "KOVIKEPT";
 
+// The longest wait a transit line gives: far beyond every limit, and within an int.
+constexpr int kMostWaitedMs = 3600 * 1000;
+
+// Seconds as the whole milliseconds a line gives, rounded so that a loaded wait saves the same.
+int WaitedMs(double seconds) {
+    if (!(seconds > 0.0)) return 0;
+    return seconds * 1000.0 >= kMostWaitedMs ? kMostWaitedMs : (int)(seconds * 1000.0 + 0.5);
+}
+
 // "<carrier> <crew value> <ms waited>"
 void WriteTransit(FILEHANDLE scn, const char* key, const CrewTransit& transit) {
     char person[301];
     FormatCrewValue(transit.person, person);
     char value[sizeof transit.carrierName + sizeof person + 16];
-    snprintf(value, sizeof value, "%s %s %d", transit.carrierName, person, (int)(transit.waited * 1000.0));
+    snprintf(value, sizeof value, "%s %s %d", transit.carrierName, person, WaitedMs(transit.waited));
     oapiWriteScenario_string(scn, key, value);
 }
 
@@ -210,6 +234,19 @@ int CrewManager::SaveTransitLine(FILEHANDLE scn) const {
     return written;
 }
 
+// A transit line this manager cannot take (not understood, or no slot left
+// for it) is held as it stands and counted for the HUD, so that its person
+// is not lost at the next save.
+int CrewManager::HoldTransitLine(const char* line) {
+    const char* key = SkipBlanks(line);
+    size_t keyChars = 0;
+    while (key[keyChars] != '\0' && !IsBlank(key[keyChars]))
+        ++keyChars;
+    HoldLine(key, keyChars);
+    if (Ready()) ++unreportedRefusedLines;
+    return 1;
+}
+
 int CrewManager::LoadTransitLine(const char* line) {
     if (!line) return 0;
     char word[kTokenChars + 1];
@@ -219,19 +256,19 @@ int CrewManager::LoadTransitLine(const char* line) {
     CrewTransit loaded;
     memset(&loaded, 0, sizeof loaded);
     rest = FirstWord(rest, word);
-    if (word[0] == '\0') return 0;
+    if (word[0] == '\0') return HoldTransitLine(line);
     // A name without the carrier prefix (a hand-edited line) is no carrier's:
     // kept as it stands, its person is handed back aboard at the first step.
     CopyCrewText(loaded.carrierName, sizeof loaded.carrierName, word);
     rest = FirstWord(rest, word);
-    if (!ParseCrewValue(word, loaded.person)) return 0;
+    if (!ParseCrewValue(word, loaded.person)) return HoldTransitLine(line);
     FirstWord(rest, word);
-    double waited = atoi(word) / 1000.0; // milliseconds
-    loaded.waited = waited > 0.0 && waited <= kTransferWaitLimit ? waited : 0.0;
+    int waitedMs = atoi(word);
+    loaded.waited = (waitedMs > 0 ? (waitedMs < kMostWaitedMs ? waitedMs : kMostWaitedMs) : 0) / 1000.0;
     MakeTransitRecord(*this, loaded.person, loaded.record);
     loaded.active = 1;
     // The carrier is looked for once every vessel exists.
-    if (keptLine) return Keep(loaded) ? 1 : 0;
+    if (keptLine) return Keep(loaded) ? 1 : HoldTransitLine(line);
     if (!transit.active) {
         transit = loaded;
         return 1;
@@ -241,7 +278,7 @@ int CrewManager::LoadTransitLine(const char* line) {
         return 1; // the same transfer twice
     // A second transfer of this ship (a hand-edited save): kept and tended like the first.
     loaded.sentHere = 1;
-    return Keep(loaded) ? 1 : 0;
+    return Keep(loaded) ? 1 : HoldTransitLine(line);
 }
 
 void ReadCrewBlock(CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn, void* status) {

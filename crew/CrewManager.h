@@ -90,9 +90,10 @@ constexpr double kTransferWaitLimit = 1.0; // seconds a sender waits for the add
 // displaced from the transfer file, and transfers of a removed sender.
 constexpr int kKeptHandOvers = 8;
 
-// A "KOVICREW" line that an unready manager could not take, kept to be saved back.
+// A crew or transit line kept as it stands to be saved back: read while the
+// manager was not ready, not understood, or without a seat or slot for it.
 struct HeldCrewLine {
-    char key[9];
+    char key[12]; // "KOVICREW", "KOVITRANSIT" or "KOVIKEPT", in the letter case read
     char value[kHeldCrewLineChars + 1];
 };
 
@@ -118,8 +119,9 @@ struct CrewManager {
     char lastEvaVesselName[200];
     OBJHANDLE lastEvaVessel;
     int32_t linkIndex;
-    HeldCrewLine heldLines[kMaxCrew]; // crew lines kept while not ready
+    HeldCrewLine heldLines[kMaxCrew]; // lines kept as they stand
     int32_t heldLineCount;
+    int32_t droppedLines; // lines of the load beyond heldLines' room: reported once, then 0
     int32_t initRefusal;  // why the last Init refused (kInitNoFreeLink), else 0
     CrewTransit transit;  // a person on the way to another ship
     char outcomeName[50]; // the person of the last transfer outcome the intake reported
@@ -128,9 +130,9 @@ struct CrewManager {
     // record again when the transfer file is free, and after
     // kTransferWaitLimit puts the person on foot beside itself.
     CrewTransit kept[kKeptHandOvers];
-    // Crew lines of the loaded scenario the loader did not understand, for a
-    // report once after the load; the first kMaxCrew of them are held in
-    // heldLines and written back unchanged on save.
+    // Crew and transit lines of the loaded scenario the loader did not
+    // understand or found no seat or slot for, for a report once after the
+    // load; those heldLines has room for are written back unchanged on save.
     int32_t unreportedRefusedLines;
 
     // A removed ship leaves its person in flight and the hand-overs it keeps
@@ -179,6 +181,8 @@ struct CrewManager {
     // ("KOVIKEPT"), same value: saved while their carriers wait.
     int SaveTransitLine(FILEHANDLE scn) const;
     int LoadTransitLine(const char* line);
+    // Held lines whose value gives a person.
+    int HeldPeople() const;
     // Keeps another ship's hand-over; false when every slot is taken.
     bool Keep(const CrewTransit& handOver);
     // Keep would take this hand-over: it is kept already or a slot is free.
@@ -198,9 +202,11 @@ struct CrewManager {
     bool Ready() const { return state == 3; }
 
   private:
-    int FindMember(const char* name) const;     // roster index by the name rules; -1 when none
-    const CrewMember* MemberAt(int slot) const; // null when not ready or outside 0..count-1
+    int FindMember(const char* name) const;           // roster index by the name rules; -1 when none
+    const CrewMember* MemberAt(int slot) const;       // null when not ready or outside 0..count-1
+    bool HoldLine(const char* line, size_t keyChars); // keeps a line as it stands; false when heldLines is full
     bool HoldCrewLine(const char* line);   // keeps a crew line this manager cannot take, to be saved back unchanged
+    int HoldTransitLine(const char* line); // holds a transit line this manager cannot take; 1
     int HoldRefusedLine(const char* line); // holds a crew line refused at load and counts it for the HUD; 0
     int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member
     int TendTransfer();                                            // an IntakeResult, kIntakeNothing while it waits

@@ -183,8 +183,7 @@ bool CrewManager::Keep(const CrewTransit& handOver) {
         if (SameHandOver(slot, handOver)) return true;
     for (CrewTransit& slot : kept) {
         if (slot.active) continue;
-        slot = handOver;
-        slot.waited = 0.0;
+        slot = handOver; // its wait goes on: a loaded line saves the same
         return true;
     }
     return false;
@@ -326,6 +325,7 @@ CrewManager::~CrewManager() {
         if (handOver.active && handOver.carrier && CarrierStillThere(handOver)) leaving[n++] = handOver;
     CrewManager* adopter = n > 0 ? Adopter(*this) : nullptr;
     for (int i = 0; i < n; ++i) {
+        leaving[i].waited = 0.0; // the new keeper waits afresh
         if (!adopter || !adopter->Keep(leaving[i])) StepOutOfCarrier(*this, leaving[i]);
     }
 }

@@ -214,6 +214,39 @@ TEST_F(TowerLinesTest, AHeldLineCutAtABlankSavesAsItLoadsBack) {
     }
 }
 
+// Found by an outside try: lines beyond the room for held lines were dropped
+// while the HUD said they were kept. The HUD says how many were dropped.
+TEST_F(TowerLinesTest, LinesBeyondTheHeldRoomAreReportedDropped) {
+    struct Case {
+        const char* what;
+        int lines;
+        bool crewAddOn;
+        int saved;
+        const char* hud;
+    } cases[] = {
+        {"250 people for 100 seats", 250, true, 200,
+         "150 crew lines were not understood or found no seat; 100 are kept as they stand, 50 were dropped (a ship "
+         "keeps at most 100)"},
+        {"150 people without the crew add-on", 150, false, 100,
+         "50 crew lines were dropped: a ship keeps at most 100 lines it cannot read"},
+        {"100 people without the crew add-on", 100, false, 100, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.crewAddOn) RemoveModule("modules/Kovi.dll");
+        std::string lines;
+        for (int i = 0; i < c.lines; ++i)
+            lines += "  KOVICREW -P" + std::to_string(i) + "-30-70-75\n";
+        ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", lines)));
+        OBJHANDLE tower = Handle("Gate1");
+        EXPECT_EQ(LinesWith(host().VesselBlock(tower), "KOVICREW").size(), (size_t)c.saved);
+        host().Step(0.1);
+        EXPECT_EQ(host().HudText(tower), c.hud);
+        host().Stop();
+        if (!c.crewAddOn) RestoreCrewAddon();
+    }
+}
+
 TEST_F(TowerLinesTest, SaveWritesTheRosterAfterTheDefaultLinesAndLoadsItBack) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", "  KOVICREW Capt-Ann_Lee-30-70-75.9\n"
                                                           "  KOVICREW Capt--30-70-75\n"
@@ -228,7 +261,7 @@ TEST_F(TowerLinesTest, SaveWritesTheRosterAfterTheDefaultLinesAndLoadsItBack) {
                                         "KOVICREW Capt--30-70-75"}));
     // Reported once on the HUD after the load.
     host().Step(0.1);
-    EXPECT_EQ(host().HudText(tower), "1 crew lines were not understood or found no seat; they are kept as they stand");
+    EXPECT_EQ(host().HudText(tower), "1 crew line was not understood or found no seat; it is kept as it stands");
     EXPECT_TRUE(host().SendKey(tower, OAPI_KEY_S, true));
     host().Step(0.1);
     EXPECT_EQ(host().HudText(tower).rfind("2 souls aboard", 0), 0u) << host().HudText(tower);

@@ -337,4 +337,51 @@ TEST_F(EvaTest, HandEditedTransitLinesLoseNobody) {
     EXPECT_EQ(host().ScenarioText().find("KOVITRANSIT"), std::string::npos);
 }
 
+// Found by an outside try: transit lines the tower could not take (not
+// understood, or a tenth transfer with every slot taken) went to the host,
+// which drops them, and their people with them. They are held as they stand.
+TEST_F(EvaTest, TransitLinesTheTowerCannotTakeAreHeldAsTheyStand) {
+    std::string lines = kBob;
+    for (int i = 0; i < 2 + kKeptHandOvers; ++i) { // no carrier: each is handed back aboard
+        const std::string n = std::to_string(i);
+        lines += "  KOVITRANSIT KoviTFar" + n + " -P" + n + "-" + std::to_string(60 + i) + "-60-60 0\n";
+    }
+    const std::string unread[] = {"KOVITRANSIT KoviTGhost Eng-Eve_Old-200-70-75 5", "KOVITRANSIT",
+                                  "kovikept KoviTGhost"};
+    for (const std::string& line : unread)
+        lines += "  " + line + "\n";
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", lines)));
+    const std::string saved = host().ScenarioText();
+    for (const std::string& line : unread)
+        EXPECT_NE(saved.find("  " + line + "\n"), std::string::npos) << line;
+    EXPECT_NE(saved.find("KOVITRANSIT KoviTFar9 -P9-69-60-60 0"), std::string::npos) << "the tenth, held";
+    StepScan(12); // one outcome a step
+    EXPECT_EQ(Crew("Gate1").size(), 10u) << "Bob and the nine the tower could keep, handed back";
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(host().ScenarioText()));
+    StepScan(3);
+    EXPECT_EQ(Crew("Gate1").size(), 11u) << "the tenth is handed back once a slot is free";
+    const std::string again = host().ScenarioText();
+    for (const std::string& line : unread)
+        EXPECT_NE(again.find("  " + line + "\n"), std::string::npos) << line;
+}
+
+// Found by the runner-line fuzzer: a kept hand-over's wait was reset by the
+// load, so save -> load -> save differed. Every transit line loads its wait.
+TEST_F(EvaTest, ATransitLineLoadsTheWaitItWasSavedWith) {
+    const std::string lines = kBob + "  KOVITRANSIT KoviTFar0 -P0-60-60-60 400\n" +
+                              "  KOVITRANSIT KoviTFar1 -P1-61-60-60 1001\n" +
+                              "  KOVIKEPT KoviTFar2 -P2-62-60-60 1000\n";
+    std::string carriers;
+    for (int i = 0; i < 3; ++i) {
+        const std::string age = std::to_string(60 + i);
+        carriers += PlainBlock("KoviTFar" + std::to_string(i), "Kovi", 4, "  KOVI_CARRIES " + age + " 60 60\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", lines) + carriers));
+    const std::string saved = host().ScenarioText();
+    for (const char* wait : {"-P0-60-60-60 400\n", "-P1-61-60-60 1001\n", "KOVIKEPT KoviTFar2 -P2-62-60-60 1000\n"})
+        EXPECT_NE(saved.find(wait), std::string::npos) << wait << saved;
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+    EXPECT_EQ(host().ScenarioText(), saved);
+}
+
 } // namespace
