@@ -106,8 +106,10 @@ class CrewMoves : public EvaTest {
     std::vector<std::string> Addressees();
     void LoadWorld(const Save& save, const char* outcome);
     // Edits a save as a user might by hand, keeping everybody once: a second
-    // "KOVITRANSIT" line moved into another sender's block, or a line that
-    // names no carrier (its carrier gone from the save). What was done, or null.
+    // "KOVITRANSIT" line moved into another sender's block, a line that names
+    // no carrier (its carrier gone from the save), a transit line put before
+    // the crew lines, or a crew line the loader cannot read (its person then
+    // held in that line for good). What was done, or null.
     const char* HandEdit(std::string& text);
     void CountOutcomes(const std::map<std::string, std::string>& before);
     // Who is in flight to which ship, from the senders' and keepers' lines.
@@ -239,6 +241,16 @@ void CrewMoves::LoadWorld(const Save& save, const char* outcome) {
 }
 
 const char* CrewMoves::HandEdit(std::string& text) {
+    if (Chance(0.2)) {
+        std::vector<size_t> crew; // where each crew line's age starts
+        for (size_t at = text.find("  KOVICREW "); at != std::string::npos; at = text.find("  KOVICREW ", at + 1)) {
+            size_t second = text.find('-', text.find('-', at) + 1);
+            if (second < text.find('\n', at)) crew.push_back(second + 1);
+        }
+        if (crew.empty()) return nullptr;
+        text.insert(PickOf(crew), "99"); // an age of four digits or more: out of range
+        return "crew line made unreadable";
+    }
     std::vector<size_t> lines; // where each "  KOVITRANSIT" line starts
     for (size_t at = text.find("  KOVITRANSIT "); at != std::string::npos; at = text.find("  KOVITRANSIT ", at + 1))
         lines.push_back(at);
@@ -251,13 +263,25 @@ const char* CrewMoves::HandEdit(std::string& text) {
         return "two transit lines in one block";
     }
     std::string line = lineAt(lines[0]);
+    size_t firstCrew = text.rfind("  KOVICREW ", lines[0]);
+    size_t block = text.rfind("\nEND\n", lines[0]);
+    if (Chance(0.3) && firstCrew != std::string::npos && (block == std::string::npos || firstCrew > block)) {
+        while (true) { // the block's first crew line
+            size_t before = text.rfind("  KOVICREW ", firstCrew - 1);
+            if (before == std::string::npos || (block != std::string::npos && before < block)) break;
+            firstCrew = before;
+        }
+        text.erase(lines[0], line.size());
+        text.insert(firstCrew, line);
+        return "transit line before the crew lines";
+    }
     std::istringstream words(line);
     std::string key, carrier;
     words >> key >> carrier;
     if (carrier.rfind("KoviT", 0) != 0 || text.find("\n" + carrier + ":") == std::string::npos) return nullptr;
     text.replace(lines[0] + line.find(carrier), 5, ""); // the carrier name without "KoviT"
-    size_t block = text.find("\n" + carrier + ":");
-    text.erase(block + 1, text.find("\nEND\n", block) + 5 - (block + 1));
+    size_t carrierBlock = text.find("\n" + carrier + ":");
+    text.erase(carrierBlock + 1, text.find("\nEND\n", carrierBlock) + 5 - (carrierBlock + 1));
     return "transit line without a carrier";
 }
 
@@ -274,7 +298,8 @@ void CrewMoves::CountOutcomes(const std::map<std::string, std::string>& before) 
                                         "still waiting",
                                         "carrier for the docked ship still exists",
                                         "same age, pulse and weight",
-                                        "is not a regular file"};
+                                        "is not a regular file",
+                                        "not understood or found no seat"};
     for (const auto& [ship, hud] : before) {
         if (!host().FindVessel(ship)) continue;
         std::string now = Hud(ship);
