@@ -4,6 +4,7 @@
 #include "sim/Frames.h"
 #include "sim/Platform.h"
 #include "sim/PointerTable.h"
+#include "sim/TextLines.h"
 #include "sim/Trace.h"
 #include "sim/World.h"
 
@@ -179,10 +180,10 @@ Base* BaseByName(const std::string& name) {
 // ---- Vessel life ------------------------------------------------------------------
 
 bool ValidVesselName(const std::string& name) {
-    if (name.empty()) return false;
+    if (name.empty() || name.front() == ';') return false; // a comment line
     for (unsigned char c : name)
         if (c == ':' || c < 0x20 || c == 0x7F) return false;
-    return name.front() != ' ' && name.back() != ' ';
+    return !SameWord(name.substr(0, 6), "BEGIN_") && name.front() != ' ' && name.back() != ' '; // not a section
 }
 
 bool ValidModuleName(const std::string& name) {

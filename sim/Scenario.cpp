@@ -79,16 +79,6 @@ bool ParsePositiveInt(const std::string& text, int* out) {
     return value > 0;
 }
 
-bool SameWord(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-        if (x != y) return false;
-    }
-    return i == a.size() && !b[i];
-}
-
 LineKind ParseStatus(const std::string& rest, StateLines* lines, std::string* what) {
     std::string mode, body;
     SplitKey(rest, &mode, &body);

@@ -145,4 +145,14 @@ std::string Visible(const std::string& text) {
     return shown;
 }
 
+bool SameWord(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
+        if (x != y) return false;
+    }
+    return i == a.size() && !b[i];
+}
+
 } // namespace sim

@@ -15,6 +15,8 @@ bool IsTextBlank(char c);
 std::string TrimBlanks(const std::string& text);
 // The first word of a line and the rest, without their blanks.
 void SplitWord(const std::string& line, std::string* word, std::string* rest);
+// The same word but for the letter case (keywords of the host's files are read in any case).
+bool SameWord(const std::string& a, const char* b);
 
 // Reads a stream line by line; it stops at the end or at a NUL.
 class TextLineReader {

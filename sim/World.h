@@ -261,7 +261,8 @@ Base* BaseByName(const std::string& name);
 
 // ---- Vessel life ----------------------------------------------------------------
 // Names a vessel may have: not empty, no ':', no control characters, no blank at
-// either end (a scenario line loses those).
+// either end (a scenario line loses those), not starting with ';' or "BEGIN_"
+// in any case (its line would read as a comment or a section).
 bool ValidVesselName(const std::string& name);
 // Class and plug-in names: letters, digits, '_', '-', '.'; not starting with '.'.
 bool ValidModuleName(const std::string& name);

@@ -77,6 +77,12 @@ TEST_F(VesselLife, CreationRefusals) {
     EXPECT_EQ(oapiCreateVessel("X", "../plugin/TestPlugin", status), nullptr); // not a class name
     EXPECT_EQ(oapiCreateVessel("A:B", "Plain", status), nullptr);              // ':' would break a save
     EXPECT_EQ(oapiCreateVessel("", "Plain", status), nullptr);
+    // Found by the runner-line fuzzer: their save reads as a comment or a section.
+    EXPECT_EQ(oapiCreateVessel(";A", "Plain", status), nullptr);
+    EXPECT_EQ(oapiCreateVessel("begin_X", "Plain", status), nullptr);
+    OBJHANDLE plain = oapiCreateVessel("A;BEGIN_", "Plain", status);
+    EXPECT_NE(plain, nullptr);
+    oapiDeleteVessel(plain, nullptr);
     VESSELSTATUS nowhere = status;
     nowhere.rbody = nullptr;
     EXPECT_EQ(oapiCreateVessel("Y", "Plain", nowhere), nullptr);
