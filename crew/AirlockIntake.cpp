@@ -221,7 +221,12 @@ int AirlockLink::DeleteKeptVessel() {
 }
 
 int CrewManager::ProcessIntake() {
-    if (!Ready()) return kIntakeNotReady;
+    if (!Ready()) {
+        // A ship refused a link record still resolves the transfers its save holds.
+        int tended = Tends() ? TendTransfer() : kIntakeNothing;
+        if (tended == kIntakeNothing && Tends()) tended = TendKept();
+        return tended == kIntakeNothing ? kIntakeNotReady : tended;
+    }
     // A person this ship sent out is handed back whatever its own airlock does.
     int tended = TendTransfer();
     if (tended == kIntakeNothing) tended = TendKept();

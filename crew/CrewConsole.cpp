@@ -135,14 +135,15 @@ namespace {
 // Lines of the load that were held as they stand, or dropped for want of room.
 void ReportHeldLines(CrewManager& crew, Message& message) {
     int refused = crew.unreportedRefusedLines, dropped = crew.droppedLines;
+    const char* were = dropped == 1 ? "was" : "were";
     if (refused == 0)
-        snprintf(message, sizeof message, "%i crew lines were dropped: a ship keeps at most %i lines it cannot read",
-                 dropped, kMaxCrew);
+        snprintf(message, sizeof message, "%i crew %s %s dropped: a ship keeps at most %i lines it cannot read",
+                 dropped, dropped == 1 ? "line" : "lines", were, kMaxCrew);
     else if (dropped > 0)
         snprintf(message, sizeof message,
-                 "%i crew lines were not understood or found no seat; %i are kept as they stand, %i were dropped (a "
+                 "%i crew lines were not understood or found no seat; %i are kept as they stand, %i %s dropped (a "
                  "ship keeps at most %i)",
-                 refused, refused - dropped, dropped, kMaxCrew);
+                 refused, refused - dropped, dropped, were, kMaxCrew);
     else if (refused == 1)
         snprintf(message, sizeof message, "1 crew line was not understood or found no seat; it is kept as it stands");
     else

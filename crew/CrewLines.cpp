@@ -128,6 +128,14 @@ int CrewManager::HoldRefusedLine(const char* line) {
     return 0;
 }
 
+bool CrewManager::HoldPerson(const CrewMember& person) {
+    char line[kCrewKeyChars + 1 + 301];
+    char value[301];
+    FormatCrewValue(person, value);
+    snprintf(line, sizeof line, "%s %s", kCrewLineKey, value);
+    return HoldLine(line, kCrewKeyChars);
+}
+
 int CrewManager::HeldPeople() const {
     int people = 0;
     for (int i = 0; i < heldLineCount; ++i) {
@@ -176,21 +184,27 @@ int CrewManager::LoadCrewLine(const char* line) {
     return 1;
 }
 
+// Held crew lines after the roster, held transit lines after the transfers:
+// a load then gives every line the place it had, so the next save is the same.
+int CrewManager::SaveHeldLines(FILEHANDLE scn, bool crewLines) const {
+    int written = 0;
+    for (int i = 0; i < heldLineCount; ++i) {
+        if (HasCrewKey(heldLines[i].key) != crewLines) continue;
+        oapiWriteScenario_string(scn, heldLines[i].key, heldLines[i].value);
+        written = 1;
+    }
+    return written;
+}
+
 int CrewManager::SaveCrewLines(FILEHANDLE scn) const {
     if (!scn) return 0;
-    if (!Ready()) {
-        for (int i = 0; i < heldLineCount; ++i)
-            oapiWriteScenario_string(scn, heldLines[i].key, heldLines[i].value);
-        return heldLineCount > 0 ? 1 : 0;
-    }
-    for (int i = 0; i < count; ++i) {
+    int rosterCount = Ready() ? count : 0; // a manager not ready holds its crew as lines
+    for (int i = 0; i < rosterCount; ++i) {
         char value[301];
         FormatCrewValue(roster[i], value);
         oapiWriteScenario_string(scn, kCrewLineKey, value);
     }
-    for (int i = 0; i < heldLineCount; ++i)
-        oapiWriteScenario_string(scn, heldLines[i].key, heldLines[i].value);
-    return count > 0 || heldLineCount > 0 ? 1 : 0;
+    return SaveHeldLines(scn, true) || rosterCount > 0 ? 1 : 0;
 }
 
 // "KOVITRANSIT <carrier name> <crew value> <milliseconds waited>": a person in
@@ -231,7 +245,7 @@ int CrewManager::SaveTransitLine(FILEHANDLE scn) const {
         WriteTransit(scn, handOver.sentHere ? kTransitLineKey : kKeptLineKey, handOver);
         written = 1;
     }
-    return written;
+    return SaveHeldLines(scn, false) || written ? 1 : 0;
 }
 
 // A transit line this manager cannot take (not understood, or no slot left

@@ -183,6 +183,8 @@ struct CrewManager {
     int LoadTransitLine(const char* line);
     // Held lines whose value gives a person.
     int HeldPeople() const;
+    // Holds a person as the crew line a save would write for them; false when heldLines is full.
+    bool HoldPerson(const CrewMember& person);
     // Keeps another ship's hand-over; false when every slot is taken.
     bool Keep(const CrewTransit& handOver);
     // Keep would take this hand-over: it is kept already or a slot is free.
@@ -200,6 +202,9 @@ struct CrewManager {
 
     AirlockLink& Link() const { return AirlockLinkTable[linkIndex]; }
     bool Ready() const { return state == 3; }
+    // Tends the transfers its save holds: ready, or refused a link record
+    // (no airlock of its own, its people held as lines).
+    bool Tends() const { return Ready() || (vesselHandle && initRefusal == kInitNoFreeLink); }
 
   private:
     int FindMember(const char* name) const;           // roster index by the name rules; -1 when none
@@ -207,6 +212,7 @@ struct CrewManager {
     bool HoldLine(const char* line, size_t keyChars); // keeps a line as it stands; false when heldLines is full
     bool HoldCrewLine(const char* line);   // keeps a crew line this manager cannot take, to be saved back unchanged
     int HoldTransitLine(const char* line); // holds a transit line this manager cannot take; 1
+    int SaveHeldLines(FILEHANDLE scn, bool crewLines) const; // the held crew lines, or the others
     int HoldRefusedLine(const char* line); // holds a crew line refused at load and counts it for the HUD; 0
     int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member
     int TendTransfer();                                            // an IntakeResult, kIntakeNothing while it waits

@@ -48,10 +48,20 @@ bool MayPost(const CrewTransit& transit) {
     return !WaitingCarrierFitting(posted);
 }
 
-void RemoveFileHolding(const CrewTransferRecord& record) {
+bool FileHolds(const CrewTransferRecord& record) {
     CrewTransferRecord posted;
-    if (ReadCrewRecordFile(kTransferRecordFile, posted) && SameRecord(posted, record))
-        HostRemoveFile(kTransferRecordFile);
+    return ReadCrewRecordFile(kTransferRecordFile, posted) && SameRecord(posted, record);
+}
+
+// A carrier gone while the transfer file still holds its record, and no other
+// carrier waits with that record (the person sent straight back), was removed
+// some other way: an addressee that takes a carrier in removes the file first.
+bool GoneWithoutIntake(const CrewTransit& transit) {
+    return FileHolds(transit.record) && !WaitingCarrierFitting(transit.record);
+}
+
+void RemoveFileHolding(const CrewTransferRecord& record) {
+    if (FileHolds(record)) HostRemoveFile(kTransferRecordFile);
 }
 
 // After a load: the transit's carrier by its name, when it still holds the person.
@@ -212,7 +222,7 @@ void BeginTransit(CrewManager& crew, int slot) {
 bool CrewManager::TransferWaiting() const { return transit.active && (!transit.carrier || CarrierStillThere(transit)); }
 
 void CrewManager::ResumeTransfer() {
-    if (!Ready()) return;
+    if (!Tends()) return;
     for (CrewTransit& handOver : kept) {
         if (!handOver.active || handOver.carrier) continue;
         FindCarrierAgain(handOver);
@@ -234,7 +244,8 @@ int CrewManager::TendTransfer() {
     transit.waited += oapiGetSimStep();
     if (!transit.carrier) ResumeTransfer();
     if (transit.carrier && !CarrierStillThere(transit)) {
-        memset(&transit, 0, sizeof transit); // taken in by the addressee
+        if (GoneWithoutIntake(transit)) return ReturnTransfer(transit); // removed, not taken in
+        memset(&transit, 0, sizeof transit);                            // taken in by the addressee
         return kIntakeNothing;
     }
     // A carrier that a load did not bring back holds nobody: the person is only here.
@@ -251,12 +262,12 @@ int CrewManager::TendKept() {
         if (!handOver.carrier) FindCarrierAgain(handOver);
         if (handOver.sentHere) {
             // A second transfer of this ship, from a hand-edited save: tended as the transfer in flight is.
-            if (handOver.carrier && !CarrierStillThere(handOver)) {
+            if (handOver.carrier && !CarrierStillThere(handOver) && !GoneWithoutIntake(handOver)) {
                 memset(&handOver, 0, sizeof handOver); // taken in by the addressee
                 continue;
             }
-            bool waiting =
-                handOver.carrier && ShipNamedInCarrier(AddresseeOf(handOver)) && handOver.waited <= kTransferWaitLimit;
+            bool waiting = handOver.carrier && CarrierStillThere(handOver) &&
+                           ShipNamedInCarrier(AddresseeOf(handOver)) && handOver.waited <= kTransferWaitLimit;
             if (waiting) {
                 if (MayPost(handOver)) PostRecord(handOver.record);
                 continue;
@@ -269,7 +280,9 @@ int CrewManager::TendKept() {
             memset(&handOver, 0, sizeof handOver); // resolved by another ship
             continue;
         }
-        if (ShipNamedInCarrier(AddresseeOf(handOver)) && handOver.waited <= kTransferWaitLimit) {
+        // A ship without a link record has no airlock to put the person
+        // beside it: the record stays posted for the addressee or a watcher.
+        if (!Ready() || (ShipNamedInCarrier(AddresseeOf(handOver)) && handOver.waited <= kTransferWaitLimit)) {
             if (MayPost(handOver)) PostRecord(handOver.record);
             continue;
         }
@@ -332,7 +345,9 @@ CrewManager::~CrewManager() {
 
 int CrewManager::ReturnTransfer(CrewTransit& sent) {
     const CrewMember& person = sent.person;
-    bool seat = count < maxSeats && count < kMaxCrew;
+    // A ship without a link record holds its crew as lines: the person comes back as one.
+    if (!Ready() && !HoldPerson(person)) return kIntakeNothing; // no room: waits for a watcher
+    bool seat = !Ready() || (count < maxSeats && count < kMaxCrew);
     if (!seat) {
         char label[kCrewLabelSize];
         BuildCrewLabel(person, label);
@@ -348,7 +363,7 @@ int CrewManager::ReturnTransfer(CrewTransit& sent) {
     CrewMember back = person;
     memset(&sent, 0, sizeof sent);
     if (!seat) return kIntakeTransferOnFoot;
-    AddMember(back.name, back.age, back.pulse, (int)back.weight, back.miscId);
+    if (Ready()) AddMember(back.name, back.age, back.pulse, (int)back.weight, back.miscId);
     return kIntakeTransferReturned;
 }
 

@@ -229,6 +229,8 @@ TEST_F(TowerLinesTest, LinesBeyondTheHeldRoomAreReportedDropped) {
          "keeps at most 100)"},
         {"150 people without the crew add-on", 150, false, 100,
          "50 crew lines were dropped: a ship keeps at most 100 lines it cannot read"},
+        {"101 people without the crew add-on", 101, false, 100,
+         "1 crew line was dropped: a ship keeps at most 100 lines it cannot read"},
         {"100 people without the crew add-on", 100, false, 100, ""},
     };
     for (const Case& c : cases) {
@@ -245,6 +247,24 @@ TEST_F(TowerLinesTest, LinesBeyondTheHeldRoomAreReportedDropped) {
         host().Stop();
         if (!c.crewAddOn) RestoreCrewAddon();
     }
+}
+
+// Found by an outside try: a tower without the crew add-on saved the transit
+// line it could not keep before the others, so every load gave another line
+// the spare place and every save shifted them by one.
+TEST_F(TowerLinesTest, WithoutTheCrewAddOnTransitLinesKeepTheirOrder) {
+    RemoveModule("modules/Kovi.dll");
+    std::string lines = "  KOVICREW -Bob-45-80-90\n";
+    for (int i = 0; i < 10; ++i)
+        lines += "  KOVITRANSIT KoviTG" + std::to_string(i) + " -P" + std::to_string(i) + "-30-70-75 0\n";
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", lines)));
+    const std::string first = host().ScenarioText();
+    EXPECT_NE(first.find(lines), std::string::npos) << first;
+    std::string error;
+    ASSERT_TRUE(host().LoadScenarioText(first, "first.scn", &error)) << error;
+    EXPECT_EQ(host().ScenarioText(), first);
+    host().Stop();
+    RestoreCrewAddon();
 }
 
 TEST_F(TowerLinesTest, SaveWritesTheRosterAfterTheDefaultLinesAndLoadsItBack) {

@@ -355,6 +355,9 @@ TEST_F(EvaTest, TransitLinesTheTowerCannotTakeAreHeldAsTheyStand) {
     for (const std::string& line : unread)
         EXPECT_NE(saved.find("  " + line + "\n"), std::string::npos) << line;
     EXPECT_NE(saved.find("KOVITRANSIT KoviTFar9 -P9-69-60-60 0"), std::string::npos) << "the tenth, held";
+    // Held transit lines are saved after the kept ones, so a load gives each its place again.
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+    EXPECT_EQ(host().ScenarioText(), saved);
     StepScan(12); // one outcome a step
     EXPECT_EQ(Crew("Gate1").size(), 10u) << "Bob and the nine the tower could keep, handed back";
     ASSERT_NO_FATAL_FAILURE(LoadScenario(host().ScenarioText()));
@@ -382,6 +385,52 @@ TEST_F(EvaTest, ATransitLineLoadsTheWaitItWasSavedWith) {
         EXPECT_NE(saved.find(wait), std::string::npos) << wait << saved;
     ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
     EXPECT_EQ(host().ScenarioText(), saved);
+}
+
+// Found by an outside try: a carrier removed in flight (not taken in: its
+// record is still posted) was taken for delivered, and its person was lost.
+TEST_F(EvaTest, ACarrierRemovedInFlightHandsItsPersonBack) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + LanderBlock("Lander1", 2)));
+    ASSERT_TRUE(Dock("Gate1", "Lander1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander1"), nullptr));
+    StepScan();
+    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+    EXPECT_TRUE(Crew("Lander1").empty());
+    EXPECT_EQ(Hud("Gate1"), "Transfer to Lander1 failed - John Smith is back aboard");
+    EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
+}
+
+// Found by an outside try: a tower refused a crew link (the 101st of its
+// module) kept a saved transit line it never tended, and handed its person
+// back at a later load although the addressee had taken them in. It tends
+// it: taken in, the line goes; not taken in, the person comes back as a held
+// crew line.
+TEST_F(EvaTest, ATowerRefusedALinkResolvesTheTransferItsSaveHolds) {
+    std::string towers;
+    for (int i = 0; i < 100; ++i)
+        towers += TowerBlock("T" + std::to_string(i));
+    const std::string gate = TowerBlock("Gate1", kBob + "  KOVITRANSIT KoviTLander1 CPT-John_Smith-35-70-80 0\n");
+    const std::string carrier = PlainBlock("KoviTLander1", "Kovi", 2, "  KOVI_CARRIES 35 70 80\n");
+    for (bool seatFree : {true, false}) {
+        SCOPED_TRACE(seatFree ? "taken in" : "the addressee is full");
+        ASSERT_NO_FATAL_FAILURE(
+            StartWith(towers + gate + LanderBlock("Lander1", 2, seatFree ? "" : Seats(8)) + carrier));
+        Place(Handle("KoviTLander1"), kInLanderBox, "Lander1");
+        StepScan(6);
+        EXPECT_TRUE(Gone("KoviTLander1"));
+        const std::vector<std::string> john{"CPT-John_Smith-35-70-80"};
+        std::vector<std::string> gateCrew = Crew("Gate1"), landerCrew = Crew("Lander1");
+        EXPECT_EQ(std::count(gateCrew.begin(), gateCrew.end(), john[0]) +
+                      std::count(landerCrew.begin(), landerCrew.end(), john[0]),
+                  1);
+        EXPECT_EQ(std::count(landerCrew.begin(), landerCrew.end(), john[0]), seatFree ? 1 : 0);
+        EXPECT_EQ(host().VesselBlock(Handle("Gate1")).find("KOVITRANSIT"), std::string::npos);
+        if (!seatFree) {
+            EXPECT_EQ(Hud("Gate1"), "Transfer to Lander1 failed - John Smith is back aboard");
+        }
+        host().Stop();
+    }
 }
 
 } // namespace
