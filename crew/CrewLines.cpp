@@ -263,6 +263,30 @@ int CrewManager::HoldTransitLine(const char* line) {
 
 int CrewManager::LoadTransitLine(const char* line) {
     if (!line) return 0;
+    int taken = TakeTransitLine(line);
+    return taken < 0 ? HoldTransitLine(line) : taken;
+}
+
+void CrewManager::TakeHeldTransitLines() {
+    for (int i = 0; i < heldLineCount;) {
+        bool slotFree = !transit.active || MayKeep(CrewTransit{});
+        if (!slotFree) return;
+        if (HasCrewKey(heldLines[i].key)) {
+            ++i;
+            continue;
+        }
+        char line[sizeof heldLines[i].key + 1 + sizeof heldLines[i].value];
+        snprintf(line, sizeof line, "%s %s", heldLines[i].key, heldLines[i].value);
+        if (TakeTransitLine(line) != 1) {
+            ++i;
+            continue;
+        }
+        memmove(&heldLines[i], &heldLines[i + 1], sizeof heldLines[0] * (size_t)(heldLineCount - i - 1));
+        --heldLineCount;
+    }
+}
+
+int CrewManager::TakeTransitLine(const char* line) {
     char word[kTokenChars + 1];
     const char* rest = FirstWord(line, word);
     bool keptLine = EqualsIgnoreCase(word, kKeptLineKey);
@@ -270,19 +294,19 @@ int CrewManager::LoadTransitLine(const char* line) {
     CrewTransit loaded;
     memset(&loaded, 0, sizeof loaded);
     rest = FirstWord(rest, word);
-    if (word[0] == '\0') return HoldTransitLine(line);
+    if (word[0] == '\0') return -1;
     // A name without the carrier prefix (a hand-edited line) is no carrier's:
     // kept as it stands, its person is handed back aboard at the first step.
     CopyCrewText(loaded.carrierName, sizeof loaded.carrierName, word);
     rest = FirstWord(rest, word);
-    if (!ParseCrewValue(word, loaded.person)) return HoldTransitLine(line);
+    if (!ParseCrewValue(word, loaded.person)) return -1;
     FirstWord(rest, word);
     int waitedMs = atoi(word);
     loaded.waited = (waitedMs > 0 ? (waitedMs < kMostWaitedMs ? waitedMs : kMostWaitedMs) : 0) / 1000.0;
     MakeTransitRecord(*this, loaded.person, loaded.record);
     loaded.active = 1;
     // The carrier is looked for once every vessel exists.
-    if (keptLine) return Keep(loaded) ? 1 : HoldTransitLine(line);
+    if (keptLine) return Keep(loaded) ? 1 : -2;
     if (!transit.active) {
         transit = loaded;
         return 1;
@@ -292,7 +316,7 @@ int CrewManager::LoadTransitLine(const char* line) {
         return 1; // the same transfer twice
     // A second transfer of this ship (a hand-edited save): kept and tended like the first.
     loaded.sentHere = 1;
-    return Keep(loaded) ? 1 : HoldTransitLine(line);
+    return Keep(loaded) ? 1 : -2;
 }
 
 void ReadCrewBlock(CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn, void* status) {

@@ -82,7 +82,8 @@ struct CrewTransit {
     CrewTransferRecord record; // the hand-over as written to the transfer file
     double waited;             // seconds since the carrier was sent
     OBJHANDLE carrier;         // null after a load until the carrier is found again
-    int32_t sentHere;          // a kept transfer this ship sent: handed back here, saved as "KOVITRANSIT"
+    int32_t sentHere;          // a kept transfer this ship sent or took over from a removed sender:
+                               // handed back here, saved as "KOVITRANSIT"
 };
 
 constexpr double kTransferWaitLimit = 1.0; // seconds a sender waits for the addressee
@@ -212,6 +213,11 @@ struct CrewManager {
     bool HoldLine(const char* line, size_t keyChars); // keeps a line as it stands; false when heldLines is full
     bool HoldCrewLine(const char* line);   // keeps a crew line this manager cannot take, to be saved back unchanged
     int HoldTransitLine(const char* line); // holds a transit line this manager cannot take; 1
+    // A transit line into `transit` or a kept slot: 1; 0 not a transit line;
+    // -1 not understood; -2 no slot free.
+    int TakeTransitLine(const char* line);
+    // Held transit lines that were held for want of a slot take the slots come free.
+    void TakeHeldTransitLines();
     int SaveHeldLines(FILEHANDLE scn, bool crewLines) const; // the held crew lines, or the others
     int HoldRefusedLine(const char* line); // holds a crew line refused at load and counts it for the HUD; 0
     int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member

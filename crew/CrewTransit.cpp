@@ -233,6 +233,8 @@ void CrewManager::ResumeTransfer() {
         else if (MayPost(handOver))
             PostRecord(handOver.record);
     }
+    // Slots of kept records whose carrier did not come back are free now.
+    TakeHeldTransitLines();
     if (!transit.active || transit.carrier) return;
     FindCarrierAgain(transit);
     // The file may be gone (taken after the save) or hold an older record.
@@ -333,7 +335,10 @@ CrewManager::~CrewManager() {
     if (state != 3) return;
     CrewTransit leaving[kKeptHandOvers + 1];
     int n = 0;
-    if (TransferWaiting() && transit.carrier) leaving[n++] = transit;
+    if (TransferWaiting() && transit.carrier) {
+        leaving[n] = transit;
+        leaving[n++].sentHere = 1; // the new keeper hands this person back to itself
+    }
     for (const CrewTransit& handOver : kept)
         if (handOver.active && handOver.carrier && CarrierStillThere(handOver)) leaving[n++] = handOver;
     CrewManager* adopter = n > 0 ? Adopter(*this) : nullptr;
@@ -346,7 +351,11 @@ CrewManager::~CrewManager() {
 int CrewManager::ReturnTransfer(CrewTransit& sent) {
     const CrewMember& person = sent.person;
     // A ship without a link record holds its crew as lines: the person comes back as one.
-    if (!Ready() && !HoldPerson(person)) return kIntakeNothing; // no room: waits for a watcher
+    if (!Ready() && !HoldPerson(person)) {
+        // No room: waits for a watcher, or, with its carrier gone, stays saved to be handed back later.
+        if (sent.carrier && !VesselExists(sent.carrier)) sent.carrier = nullptr;
+        return kIntakeNothing;
+    }
     bool seat = !Ready() || (count < maxSeats && count < kMaxCrew);
     if (!seat) {
         char label[kCrewLabelSize];

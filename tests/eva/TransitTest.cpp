@@ -202,16 +202,16 @@ TEST_F(EvaTest, WatcherLeavesACarrierToTheShipThatKeepsItsRecord) {
 }
 
 // A sender removed while its carrier waits leaves the person to another ship
-// of its module, which saves them: a load whose transfer file is gone still
-// has them. A sender that is the last of its module lets the person step
-// out of the carrier on foot.
+// of its module, which takes the transfer over as its own and saves it: a
+// load whose transfer file is gone still has them. A sender that is the last
+// of its module lets the person step out of the carrier on foot.
 TEST_F(EvaTest, RemovedSenderLeavesItsPersonInFlightToAnotherShip) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower("") + LanderBlock("Lander1", 2)));
     ASSERT_TRUE(Dock("Gate1", "Lander1"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     ASSERT_TRUE(oapiDeleteVessel(Handle("Gate1"), nullptr));
     const std::string saved = host().ScenarioText();
-    EXPECT_NE(saved.find("KOVIKEPT KoviTLander1 CPT-John_Smith-35-70-80"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("KOVITRANSIT KoviTLander1 CPT-John_Smith-35-70-80"), std::string::npos) << saved;
     std::remove(Path("config/KovitmpT.cfg").c_str());
     ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
     StepScan(2);
@@ -339,7 +339,8 @@ TEST_F(EvaTest, HandEditedTransitLinesLoseNobody) {
 
 // Found by an outside try: transit lines the tower could not take (not
 // understood, or a tenth transfer with every slot taken) went to the host,
-// which drops them, and their people with them. They are held as they stand.
+// which drops them, and their people with them. They are held as they stand;
+// one held for want of a slot takes the first slot that comes free.
 TEST_F(EvaTest, TransitLinesTheTowerCannotTakeAreHeldAsTheyStand) {
     std::string lines = kBob;
     for (int i = 0; i < 2 + kKeptHandOvers; ++i) { // no carrier: each is handed back aboard
@@ -359,10 +360,10 @@ TEST_F(EvaTest, TransitLinesTheTowerCannotTakeAreHeldAsTheyStand) {
     ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
     EXPECT_EQ(host().ScenarioText(), saved);
     StepScan(12); // one outcome a step
-    EXPECT_EQ(Crew("Gate1").size(), 10u) << "Bob and the nine the tower could keep, handed back";
+    EXPECT_EQ(Crew("Gate1").size(), 11u) << "Bob and all ten, the tenth once a slot came free";
     ASSERT_NO_FATAL_FAILURE(LoadScenario(host().ScenarioText()));
     StepScan(3);
-    EXPECT_EQ(Crew("Gate1").size(), 11u) << "the tenth is handed back once a slot is free";
+    EXPECT_EQ(Crew("Gate1").size(), 11u);
     const std::string again = host().ScenarioText();
     for (const std::string& line : unread)
         EXPECT_NE(again.find("  " + line + "\n"), std::string::npos) << line;
@@ -431,6 +432,63 @@ TEST_F(EvaTest, ATowerRefusedALinkResolvesTheTransferItsSaveHolds) {
         }
         host().Stop();
     }
+}
+
+// Found by an outside try: the ship that took over a removed sender's
+// transfer dropped it when the carrier was then removed, and the person was
+// lost. It hands the person back to itself, as the sender would have.
+TEST_F(EvaTest, ATransferTakenOverFromARemovedSenderSurvivesItsCarrierRemoved) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower("") + LanderBlock("Lander1", 2)));
+    ASSERT_TRUE(Dock("Gate1", "Lander1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    ASSERT_TRUE(oapiDeleteVessel(Handle("Gate1"), nullptr));
+    ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander1"), nullptr));
+    StepScan(2);
+    EXPECT_EQ(Crew("Gate2"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+    EXPECT_TRUE(Crew("Lander1").empty());
+    EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
+}
+
+// Found by an outside try: a real transfer line behind nine that fill every
+// slot was held, its carrier was taken in all the same, and a later load
+// handed the person back as well. A held line takes the first slot that
+// comes free, so its carrier is tended like any other.
+TEST_F(EvaTest, ATransitLineHeldForWantOfASlotIsTendedOnceOneIsFree) {
+    std::string lines = kBob + "  KOVITRANSIT KoviTGhost -Gh-70-60-60 0\n";
+    for (int i = 0; i < kKeptHandOvers; ++i) // kept records whose carriers are gone: resolved by their senders
+        lines += "  KOVIKEPT KoviTFar" + std::to_string(i) + " -F" + std::to_string(i) + "-" + std::to_string(60 + i) +
+                 "-61-61 0\n";
+    lines += "  KOVITRANSIT KoviTLander1 CPT-John_Smith-35-70-80 0\n";
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", lines) + LanderBlock("Lander1", 2) +
+                                      PlainBlock("KoviTLander1", "Kovi", 2, "  KOVI_CARRIES 35 70 80\n")));
+    Place(Handle("KoviTLander1"), kInLanderBox, "Lander1");
+    WriteRecord("config/KovitmpT.cfg", Record("Kovi_CPT-John_Smith", 35, 70, 80));
+    StepScan(4);
+    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+    const std::string saved = host().ScenarioText();
+    EXPECT_EQ(saved.find("KoviTLander1 CPT-John_Smith"), std::string::npos) << saved;
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+    StepScan(4);
+    std::vector<std::string> gate = Crew("Gate1");
+    EXPECT_EQ(std::count(gate.begin(), gate.end(), "CPT-John_Smith-35-70-80"), 0);
+    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+}
+
+// A tower refused a crew link whose held lines are full cannot take its
+// person back: with the carrier removed, the transit line stays saved, to be
+// handed back at a load with room.
+TEST_F(EvaTest, ATowerRefusedALinkWithNoRoomKeepsItsTransitLine) {
+    std::string towers;
+    for (int i = 0; i < 100; ++i)
+        towers += TowerBlock("T" + std::to_string(i));
+    const std::string transit = "  KOVITRANSIT KoviTLander1 CPT-John_Smith-35-70-80 0\n";
+    ASSERT_NO_FATAL_FAILURE(StartWith(towers + TowerBlock("Gate1", Seats(100) + transit) + LanderBlock("Lander1", 2) +
+                                      PlainBlock("KoviTLander1", "Kovi", 2, "  KOVI_CARRIES 35 70 80\n")));
+    ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander1"), nullptr)); // its record was posted at the load
+    StepScan(6);
+    EXPECT_NE(host().VesselBlock(Handle("Gate1")).find("KOVITRANSIT KoviTLander1 CPT-John_Smith-35-70-80 "),
+              std::string::npos);
+    EXPECT_TRUE(Crew("Lander1").empty());
 }
 
 } // namespace
