@@ -221,7 +221,6 @@ int AirlockLink::DeleteKeptVessel() {
 }
 
 int CrewManager::ProcessIntake() {
-    if (heldLineCount > 0 && Tends()) TakeHeldTransitLines();
     if (!Ready()) {
         // A ship refused a link record still resolves the transfers its save holds.
         int tended = Tends() ? TendTransfer() : kIntakeNothing;

@@ -236,12 +236,15 @@ void WriteTransit(FILEHANDLE scn, const char* key, const CrewTransit& transit) {
 int CrewManager::SaveTransitLine(FILEHANDLE scn) const {
     if (!scn) return 0;
     int written = 0;
-    if (TransferWaiting()) {
+    // A carrier removed and not taken in, before the next step has handed its
+    // person back: still saved, so that a load hands them back.
+    if (TransferWaiting() || (transit.active && GoneWithoutIntake(transit))) {
         WriteTransit(scn, kTransitLineKey, transit);
         written = 1;
     }
     for (const CrewTransit& handOver : kept) {
-        if (!handOver.active || (handOver.carrier && !VesselExists(handOver.carrier))) continue;
+        bool gone = handOver.carrier && !VesselExists(handOver.carrier);
+        if (!handOver.active || (gone && !(handOver.sentHere && GoneWithoutIntake(handOver)))) continue;
         WriteTransit(scn, handOver.sentHere ? kTransitLineKey : kKeptLineKey, handOver);
         written = 1;
     }
@@ -286,12 +289,28 @@ void CrewManager::TakeHeldTransitLines() {
     }
 }
 
-int CrewManager::TakeTransitLine(const char* line) {
+void CrewManager::ReturnHeldTransfers() {
+    for (int i = 0; i < heldLineCount;) {
+        char line[sizeof heldLines[i].key + 1 + sizeof heldLines[i].value];
+        snprintf(line, sizeof line, "%s %s", heldLines[i].key, heldLines[i].value);
+        CrewTransit loaded;
+        int parsed = HasCrewKey(heldLines[i].key) ? 0 : ParseTransitLine(line, loaded);
+        if (parsed != 1 || ReturnTransfer(loaded) == kIntakeNothing) {
+            ++i;
+            continue;
+        }
+        memmove(&heldLines[i], &heldLines[i + 1], sizeof heldLines[0] * (size_t)(heldLineCount - i - 1));
+        --heldLineCount;
+        if (unreportedRefusedLines > 0) --unreportedRefusedLines; // resolved, not kept
+    }
+}
+
+// 1: a "KOVITRANSIT" line, 2: a "KOVIKEPT" line, into `loaded`; 0 neither; -1 not understood.
+int CrewManager::ParseTransitLine(const char* line, CrewTransit& loaded) {
     char word[kTokenChars + 1];
     const char* rest = FirstWord(line, word);
     bool keptLine = EqualsIgnoreCase(word, kKeptLineKey);
     if (!keptLine && !EqualsIgnoreCase(word, kTransitLineKey)) return 0;
-    CrewTransit loaded;
     memset(&loaded, 0, sizeof loaded);
     rest = FirstWord(rest, word);
     if (word[0] == '\0') return -1;
@@ -305,8 +324,15 @@ int CrewManager::TakeTransitLine(const char* line) {
     loaded.waited = (waitedMs > 0 ? (waitedMs < kMostWaitedMs ? waitedMs : kMostWaitedMs) : 0) / 1000.0;
     MakeTransitRecord(*this, loaded.person, loaded.record);
     loaded.active = 1;
+    return keptLine ? 2 : 1;
+}
+
+int CrewManager::TakeTransitLine(const char* line) {
+    CrewTransit loaded;
+    int parsed = ParseTransitLine(line, loaded);
+    if (parsed <= 0) return parsed;
     // The carrier is looked for once every vessel exists.
-    if (keptLine) return Keep(loaded) ? 1 : -2;
+    if (parsed == 2) return Keep(loaded) ? 1 : -2;
     if (!transit.active) {
         transit = loaded;
         return 1;

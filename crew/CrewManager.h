@@ -216,8 +216,16 @@ struct CrewManager {
     // A transit line into `transit` or a kept slot: 1; 0 not a transit line;
     // -1 not understood; -2 no slot free.
     int TakeTransitLine(const char* line);
+    int ParseTransitLine(const char* line, CrewTransit& loaded); // 1 transit, 2 kept, 0 neither, -1 not understood
     // Held transit lines that were held for want of a slot take the slots come free.
     void TakeHeldTransitLines();
+    // After a load, before any intake: the people of held transfer lines that
+    // still found no slot are handed back, their carriers removed.
+    void ReturnHeldTransfers();
+    // The transfer in flight's carrier found again after a load, its record posted again.
+    void FindTransitCarrier();
+    // The kept hand-overs' carriers found again after a load; one that did not come back is cleared.
+    void FindKeptCarriers();
     int SaveHeldLines(FILEHANDLE scn, bool crewLines) const; // the held crew lines, or the others
     int HoldRefusedLine(const char* line); // holds a crew line refused at load and counts it for the HUD; 0
     int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member

@@ -53,13 +53,6 @@ bool FileHolds(const CrewTransferRecord& record) {
     return ReadCrewRecordFile(kTransferRecordFile, posted) && SameRecord(posted, record);
 }
 
-// A carrier gone while the transfer file still holds its record, and no other
-// carrier waits with that record (the person sent straight back), was removed
-// some other way: an addressee that takes a carrier in removes the file first.
-bool GoneWithoutIntake(const CrewTransit& transit) {
-    return FileHolds(transit.record) && !WaitingCarrierFitting(transit.record);
-}
-
 void RemoveFileHolding(const CrewTransferRecord& record) {
     if (FileHolds(record)) HostRemoveFile(kTransferRecordFile);
 }
@@ -189,6 +182,7 @@ bool CrewManager::MayKeep(const CrewTransit& handOver) const {
 }
 
 bool CrewManager::Keep(const CrewTransit& handOver) {
+    if (SameHandOver(transit, handOver)) return true; // this ship's own transfer
     for (CrewTransit& slot : kept)
         if (SameHandOver(slot, handOver)) return true;
     for (CrewTransit& slot : kept) {
@@ -219,10 +213,26 @@ void BeginTransit(CrewManager& crew, int slot) {
     transit.active = 1;
 }
 
+bool GoneWithoutIntake(const CrewTransit& transit) {
+    CrewTransferRecord posted;
+    bool held = ReadCrewRecordFile(kTransferRecordFile, posted) && SameRecord(posted, transit.record);
+    return held && !WaitingCarrierFitting(transit.record);
+}
+
 bool CrewManager::TransferWaiting() const { return transit.active && (!transit.carrier || CarrierStillThere(transit)); }
 
 void CrewManager::ResumeTransfer() {
     if (!Tends()) return;
+    FindKeptCarriers();
+    // Slots of kept records whose carrier did not come back are free now;
+    // nothing has been taken in yet, so a held line may take one.
+    TakeHeldTransitLines();
+    FindKeptCarriers();
+    ReturnHeldTransfers();
+    FindTransitCarrier();
+}
+
+void CrewManager::FindKeptCarriers() {
     for (CrewTransit& handOver : kept) {
         if (!handOver.active || handOver.carrier) continue;
         FindCarrierAgain(handOver);
@@ -233,8 +243,9 @@ void CrewManager::ResumeTransfer() {
         else if (MayPost(handOver))
             PostRecord(handOver.record);
     }
-    // Slots of kept records whose carrier did not come back are free now.
-    TakeHeldTransitLines();
+}
+
+void CrewManager::FindTransitCarrier() {
     if (!transit.active || transit.carrier) return;
     FindCarrierAgain(transit);
     // The file may be gone (taken after the save) or hold an older record.
@@ -244,7 +255,7 @@ void CrewManager::ResumeTransfer() {
 int CrewManager::TendTransfer() {
     if (!transit.active) return kIntakeNothing;
     transit.waited += oapiGetSimStep();
-    if (!transit.carrier) ResumeTransfer();
+    if (!transit.carrier) FindTransitCarrier();
     if (transit.carrier && !CarrierStillThere(transit)) {
         if (GoneWithoutIntake(transit)) return ReturnTransfer(transit); // removed, not taken in
         memset(&transit, 0, sizeof transit);                            // taken in by the addressee
@@ -349,6 +360,7 @@ CrewManager::~CrewManager() {
 }
 
 int CrewManager::ReturnTransfer(CrewTransit& sent) {
+    if (!sent.carrier) FindCarrierAgain(sent); // removed with the person coming back
     const CrewMember& person = sent.person;
     // A ship without a link record holds its crew as lines: the person comes back as one.
     if (!Ready() && !HoldPerson(person)) {

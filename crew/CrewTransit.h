@@ -29,6 +29,10 @@ OBJHANDLE WaitingCarrierFitting(const CrewTransferRecord& record);
 // A carrier with these figures waits already: a second one would make the
 // transfer file's hand-over fit both.
 bool SameFiguresInFlight(int age, int pulse, int weight);
+// A carrier gone while the transfer file still holds its record, and no other
+// carrier waits with that record (the person sent straight back), was removed
+// some other way: an addressee that takes a carrier in removes the file first.
+bool GoneWithoutIntake(const CrewTransit& transit);
 // The record the transfer file holds when it is the hand-over of a waiting
 // carrier, about to be replaced: kept by `crew` until that carrier is resolved.
 struct DisplacedHandOver {

@@ -339,8 +339,8 @@ TEST_F(EvaTest, HandEditedTransitLinesLoseNobody) {
 
 // Found by an outside try: transit lines the tower could not take (not
 // understood, or a tenth transfer with every slot taken) went to the host,
-// which drops them, and their people with them. They are held as they stand;
-// one held for want of a slot takes the first slot that comes free.
+// which drops them, and their people with them. Those not understood are
+// held as they stand; one without a slot is handed back at the load.
 TEST_F(EvaTest, TransitLinesTheTowerCannotTakeAreHeldAsTheyStand) {
     std::string lines = kBob;
     for (int i = 0; i < 2 + kKeptHandOvers; ++i) { // no carrier: each is handed back aboard
@@ -355,12 +355,12 @@ TEST_F(EvaTest, TransitLinesTheTowerCannotTakeAreHeldAsTheyStand) {
     const std::string saved = host().ScenarioText();
     for (const std::string& line : unread)
         EXPECT_NE(saved.find("  " + line + "\n"), std::string::npos) << line;
-    EXPECT_NE(saved.find("KOVITRANSIT KoviTFar9 -P9-69-60-60 0"), std::string::npos) << "the tenth, held";
+    EXPECT_NE(saved.find("KOVICREW -P9-69-60-60"), std::string::npos) << "the tenth, with no slot, back at the load";
     // Held transit lines are saved after the kept ones, so a load gives each its place again.
     ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
     EXPECT_EQ(host().ScenarioText(), saved);
     StepScan(12); // one outcome a step
-    EXPECT_EQ(Crew("Gate1").size(), 11u) << "Bob and all ten, the tenth once a slot came free";
+    EXPECT_EQ(Crew("Gate1").size(), 11u) << "Bob and all ten";
     ASSERT_NO_FATAL_FAILURE(LoadScenario(host().ScenarioText()));
     StepScan(3);
     EXPECT_EQ(Crew("Gate1").size(), 11u);
@@ -395,11 +395,34 @@ TEST_F(EvaTest, ACarrierRemovedInFlightHandsItsPersonBack) {
     ASSERT_TRUE(Dock("Gate1", "Lander1"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander1"), nullptr));
+    // Saved before the next step has handed the person back: the save still holds them.
+    const std::string saved = host().ScenarioText();
     StepScan();
     EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
     EXPECT_TRUE(Crew("Lander1").empty());
     EXPECT_EQ(Hud("Gate1"), "Transfer to Lander1 failed - John Smith is back aboard");
     EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+    StepScan();
+    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+    EXPECT_TRUE(Crew("Lander1").empty());
+}
+
+// Found by an outside try: a removed sender kept the record of the very
+// transfer its successor had in flight, and the successor saved that person
+// twice (a transfer line and a kept line).
+TEST_F(EvaTest, ASuccessorSavesItsOwnTransferOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower(kBob) + LanderBlock("Lander1", 2) +
+                                      LanderBlock("Lander2", 3)));
+    ASSERT_TRUE(Dock("Gate2", "Lander2"));
+    EXPECT_TRUE(Key("Gate2", OAPI_KEY_E)); // Bob on the way
+    ASSERT_TRUE(Dock("Gate1", "Lander1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E)); // John's record displaces Bob's: Gate1 keeps it
+    ASSERT_TRUE(oapiDeleteVessel(Handle("Gate1"), nullptr));
+    const std::string block = host().VesselBlock(Handle("Gate2"));
+    size_t first = block.find("KoviTLander2 -Bob-45-80-90");
+    ASSERT_NE(first, std::string::npos) << block;
+    EXPECT_EQ(block.find("KoviTLander2 -Bob-45-80-90", first + 1), std::string::npos) << block;
 }
 
 // Found by an outside try: a tower refused a crew link (the 101st of its
@@ -449,29 +472,37 @@ TEST_F(EvaTest, ATransferTakenOverFromARemovedSenderSurvivesItsCarrierRemoved) {
     EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
 }
 
-// Found by an outside try: a real transfer line behind nine that fill every
+// Found by outside tries: a real transfer line behind nine that fill every
 // slot was held, its carrier was taken in all the same, and a later load
-// handed the person back as well. A held line takes the first slot that
-// comes free, so its carrier is tended like any other.
-TEST_F(EvaTest, ATransitLineHeldForWantOfASlotIsTendedOnceOneIsFree) {
-    std::string lines = kBob + "  KOVITRANSIT KoviTGhost -Gh-70-60-60 0\n";
-    for (int i = 0; i < kKeptHandOvers; ++i) // kept records whose carriers are gone: resolved by their senders
-        lines += "  KOVIKEPT KoviTFar" + std::to_string(i) + " -F" + std::to_string(i) + "-" + std::to_string(60 + i) +
-                 "-61-61 0\n";
-    lines += "  KOVITRANSIT KoviTLander1 CPT-John_Smith-35-70-80 0\n";
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", lines) + LanderBlock("Lander1", 2) +
-                                      PlainBlock("KoviTLander1", "Kovi", 2, "  KOVI_CARRIES 35 70 80\n")));
-    Place(Handle("KoviTLander1"), kInLanderBox, "Lander1");
-    WriteRecord("config/KovitmpT.cfg", Record("Kovi_CPT-John_Smith", 35, 70, 80));
-    StepScan(4);
-    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
-    const std::string saved = host().ScenarioText();
-    EXPECT_EQ(saved.find("KoviTLander1 CPT-John_Smith"), std::string::npos) << saved;
-    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
-    StepScan(4);
-    std::vector<std::string> gate = Crew("Gate1");
-    EXPECT_EQ(std::count(gate.begin(), gate.end(), "CPT-John_Smith-35-70-80"), 0);
-    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+// handed the person back as well. Once the scenario has loaded, before any
+// intake, it takes a slot that came free (kept records whose carriers did not
+// come back), or else its person is handed back and the carrier removed.
+TEST_F(EvaTest, ATransitLineWithoutASlotIsTendedOrHandedBackAtTheLoad) {
+    for (bool keptCarriers : {false, true}) {
+        SCOPED_TRACE(keptCarriers ? "every kept record's carrier there" : "no kept record's carrier there");
+        std::string lines = kBob + "  KOVITRANSIT KoviTGhost -Gh-70-60-60 0\n", carriers;
+        for (int i = 0; i < kKeptHandOvers; ++i) {
+            const std::string n = std::to_string(i), age = std::to_string(60 + i);
+            lines += "  KOVIKEPT KoviTFar" + n + " -F" + n + "-" + age + "-61-61 0\n";
+            if (keptCarriers) carriers += PlainBlock("KoviTFar" + n, "Kovi", 4, "  KOVI_CARRIES " + age + " 61 61\n");
+        }
+        lines += "  KOVITRANSIT KoviTLander1 CPT-John_Smith-35-70-80 0\n";
+        ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", lines) + LanderBlock("Lander1", 2) + carriers +
+                                          PlainBlock("KoviTLander1", "Kovi", 2, "  KOVI_CARRIES 35 70 80\n")));
+        EXPECT_EQ(Gone("KoviTLander1"), keptCarriers) << "removed at the load when no slot came free";
+        if (!keptCarriers) Place(Handle("KoviTLander1"), kInLanderBox, "Lander1");
+        WriteRecord("config/KovitmpT.cfg", Record("Kovi_CPT-John Smith", 35, 70, 80));
+        for (int round = 0; round < 2; ++round) {
+            StepScan(4);
+            std::vector<std::string> gate = Crew("Gate1"), lander = Crew("Lander1");
+            const char* john = "CPT-John_Smith-35-70-80";
+            EXPECT_EQ(std::count(gate.begin(), gate.end(), john), keptCarriers ? 1 : 0) << round;
+            EXPECT_EQ(std::count(lander.begin(), lander.end(), john), keptCarriers ? 0 : 1) << round;
+            EXPECT_TRUE(Gone("KoviTLander1"));
+            ASSERT_NO_FATAL_FAILURE(LoadScenario(host().ScenarioText()));
+        }
+        host().Stop();
+    }
 }
 
 // A tower refused a crew link whose held lines are full cannot take its
