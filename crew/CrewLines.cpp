@@ -236,9 +236,9 @@ void WriteTransit(FILEHANDLE scn, const char* key, const CrewTransit& transit) {
 int CrewManager::SaveTransitLine(FILEHANDLE scn) const {
     if (!scn) return 0;
     int written = 0;
-    // A carrier removed and not taken in, before the next step has handed its
-    // person back: still saved, so that a load hands them back.
-    if (TransferWaiting() || (transit.active && GoneWithoutIntake(transit))) {
+    // Also a carrier removed and not taken in, before the next step has handed
+    // its person back: still saved, so that a load hands them back.
+    if (TransferWaiting()) {
         WriteTransit(scn, kTransitLineKey, transit);
         written = 1;
     }

@@ -219,7 +219,10 @@ bool GoneWithoutIntake(const CrewTransit& transit) {
     return held && !WaitingCarrierFitting(transit.record);
 }
 
-bool CrewManager::TransferWaiting() const { return transit.active && (!transit.carrier || CarrierStillThere(transit)); }
+// Also while a carrier removed, not taken in, waits for the next step to hand its person back.
+bool CrewManager::TransferWaiting() const {
+    return transit.active && (!transit.carrier || CarrierStillThere(transit) || GoneWithoutIntake(transit));
+}
 
 void CrewManager::ResumeTransfer() {
     if (!Tends()) return;

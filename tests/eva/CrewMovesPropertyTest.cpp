@@ -111,6 +111,9 @@ class CrewMoves : public EvaTest {
     // the crew lines, or a crew line the loader cannot read (its person then
     // held in that line for good). What was done, or null.
     const char* HandEdit(std::string& text);
+    // The only carrier, when its sender's transfer line names it and the
+    // transfer file holds its record: removing it leaves the person to the sender.
+    OBJHANDLE LoneCarrierSentAndPosted();
     void CountOutcomes(const std::map<std::string, std::string>& before);
     // Who is in flight to which ship, from the senders' and keepers' lines.
     void NoteAddressees();
@@ -238,6 +241,24 @@ void CrewMoves::LoadWorld(const Save& save, const char* outcome) {
     seen.clear();
     sentTo.clear();
     ++outcomes[outcome];
+}
+
+OBJHANDLE CrewMoves::LoneCarrierSentAndPosted() {
+    std::vector<OBJHANDLE> carriers = VesselsNamed("KoviT");
+    ExchangeRecord posted = ReadRecord("config/KovitmpT.cfg");
+    if (carriers.size() != 1 || !posted.found) return nullptr;
+    VESSEL* v = oapiGetVesselInterface(carriers[0]);
+    DWORD points = v->AttachmentCount(true);
+    if (points == 0) return nullptr;
+    VECTOR3 figures, dir, rot;
+    v->GetAttachmentParams(v->GetAttachmentHandle(true, points - 1), figures, dir, rot);
+    if ((int)figures.x != posted.record.age || (int)figures.y != posted.record.pulse ||
+        (int)figures.z != posted.record.weight)
+        return nullptr;
+    for (const std::string& ship : LiveShips())
+        for (const std::string& value : BlockValues(Handle(ship), "KOVITRANSIT"))
+            if (value.rfind(NameOf(carriers[0]) + " ", 0) == 0) return carriers[0];
+    return nullptr;
 }
 
 const char* CrewMoves::HandEdit(std::string& text) {
@@ -376,6 +397,14 @@ void CrewMoves::Act() {
             for (const std::string& addressee : addressees)
                 if (addressee == ship) ++outcomes["take-off while a carrier waits"];
         }
+    } else if (kind == 9 && Chance(0.2) && LoneCarrierSentAndPosted()) { // removed by hand, not taken in
+        OBJHANDLE carrier = LoneCarrierSentAndPosted();
+        what << "delete carrier " << NameOf(carrier) << ", step";
+        oapiDeleteVessel(carrier, nullptr);
+        // Until its sender's next step, another transfer would replace the
+        // record that tells a removed carrier from one taken in.
+        host().Step(0.05);
+        ++outcomes["carrier removed in flight"];
     } else if (kind == 9 && !busy.empty() && Chance(0.4)) { // a receiver or a sender is deleted
         const std::string ship = PickOf(busy);
         OBJHANDLE handle = Handle(ship);
@@ -384,14 +413,24 @@ void CrewMoves::Act() {
         what << (sender ? "delete sender " : "delete receiver ") << ship;
         for (const std::string& value : BlockValues(handle, "KOVICREW"))
             people.erase(NameOfCrewValue(value));
-        // A person in flight whose carrier a load did not bring back is only aboard.
+        // A person in flight whose carrier is gone (a load did not bring it
+        // back, or it was removed) goes with the ship, unless a ship of its
+        // module takes the transfer over.
+        std::vector<std::string> carrierless;
         for (const std::string& value : InFlightValues(handle)) {
             std::istringstream words(value);
             std::string carrier, person;
             words >> carrier >> person;
-            if (carrier.rfind("KoviT", 0) != 0 || !host().FindVessel(carrier)) people.erase(NameOfCrewValue(person));
+            if (carrier.rfind("KoviT", 0) != 0 || !host().FindVessel(carrier))
+                carrierless.push_back(NameOfCrewValue(person));
         }
         oapiDeleteVessel(handle, nullptr);
+        std::set<std::string> takenOver;
+        for (const std::string& other : LiveShips())
+            for (const std::string& value : InFlightValues(Handle(other)))
+                takenOver.insert(NameOfCrewValue(value.substr(value.find(' ') + 1)));
+        for (const std::string& person : carrierless)
+            if (!takenOver.count(person)) people.erase(person);
         ++outcomes[sender ? "sender deleted" : "receiver deleted"];
     } else if (kind == 10 && Chance(0.5)) { // save, then later load it, an older one, or the same in a new run
         saves.push_back(Save{host().ScenarioText(), people});
@@ -548,7 +587,7 @@ TEST_F(CrewMoves, NobodyIsLostOrDoubledAndNoCarrierWaitsLong) {
          {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship", "was transfered to our ship",
           "is back aboard", "reload", "restart", "older save loaded", "saved while a carrier waits",
           "older save with a carrier loaded", "receiver deleted", "sender deleted", "take-off while a carrier waits",
-          "PAX pressed", "is not a regular file"})
+          "PAX pressed", "is not a regular file", "carrier removed in flight"})
         EXPECT_GE(outcomes[kind], 3) << "the runs seldom reach: " << kind;
 }
 
