@@ -353,8 +353,11 @@ CrewManager::~CrewManager() {
         leaving[n] = transit;
         leaving[n++].sentHere = 1; // the new keeper hands this person back to itself
     }
+    // A transfer taken over, whose carrier was removed before this ship handed the person back, goes on too.
     for (const CrewTransit& handOver : kept)
-        if (handOver.active && handOver.carrier && CarrierStillThere(handOver)) leaving[n++] = handOver;
+        if (handOver.active && handOver.carrier &&
+            (CarrierStillThere(handOver) || (handOver.sentHere && GoneWithoutIntake(handOver))))
+            leaving[n++] = handOver;
     CrewManager* adopter = n > 0 ? Adopter(*this) : nullptr;
     for (int i = 0; i < n; ++i) {
         leaving[i].waited = 0.0; // the new keeper waits afresh

@@ -408,6 +408,23 @@ TEST_F(EvaTest, ACarrierRemovedInFlightHandsItsPersonBack) {
     EXPECT_TRUE(Crew("Lander1").empty());
 }
 
+// Found by an outside try: a ship that had taken over a removed sender's
+// transfer, whose carrier was then removed, was removed in turn before its
+// next step, and the person was lost. The transfer goes on to a third ship.
+TEST_F(EvaTest, ATakenOverTransferWithItsCarrierRemovedGoesOnWhenItsKeeperIsRemoved) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower("") +
+                                      "Gate3:KoviBase\n  STATUS Landed Moon\n  BASE Luna Port:4\nEND\n" +
+                                      LanderBlock("Lander1", 2)));
+    ASSERT_TRUE(Dock("Gate1", "Lander1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    ASSERT_TRUE(oapiDeleteVessel(Handle("Gate1"), nullptr));
+    ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander1"), nullptr));
+    ASSERT_TRUE(oapiDeleteVessel(Handle("Gate2"), nullptr));
+    StepScan(2);
+    EXPECT_EQ(Crew("Gate3"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+    EXPECT_TRUE(Crew("Lander1").empty());
+}
+
 // Found by an outside try: a removed sender kept the record of the very
 // transfer its successor had in flight, and the successor saved that person
 // twice (a transfer line and a kept line).
