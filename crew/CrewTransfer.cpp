@@ -368,8 +368,10 @@ int CrewManager::EvaOrTransfer(const char* name) {
         ClampRecordFigures(age, setting, pulse);
         if (SameFiguresInFlight(age, pulse, (int)member.weight)) return kEvaSameFiguresInFlight;
         displaced = FindDisplaced();
-        // Replacing a hand-over this ship has no slot to keep would lose it.
-        if (!MayKeepDisplaced(*this, displaced)) return kEvaTransferPending;
+        // Replacing a hand-over this ship has no slot to keep would lose it,
+        // and so would replacing the record that tells a removed carrier's
+        // sender to hand its person back (done at its next step).
+        if (!MayKeepDisplaced(*this, displaced) || TransferFileAwaitsHandBack()) return kEvaTransferPending;
     }
     int spawned = SpawnMember(*this, slot, &evaPosition, &evaRotation, nullptr);
     // The new record replaced another carrier's hand-over: this ship keeps it

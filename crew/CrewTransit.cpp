@@ -38,14 +38,33 @@ void PostRecord(const CrewTransferRecord& record) {
     WriteCrewRecord(kTransferRecordFile);
 }
 
+bool GoneBeforeHandBack(const CrewTransit& sent, const CrewTransferRecord& record) {
+    return sent.active && sent.carrier && !VesselExists(sent.carrier) && SameRecord(sent.record, record);
+}
+
+// A ship of this module has a transfer whose carrier was removed with this
+// record posted, and has not handed the person back yet: the record tells it
+// so, until its next step.
+bool AwaitsHandBack(const CrewTransferRecord& record) {
+    for (const AirlockLink& link : AirlockLinkTable) {
+        const CrewManager* crew = link.owner;
+        if (!crew) continue;
+        if (GoneBeforeHandBack(crew->transit, record)) return true;
+        for (const CrewTransit& handOver : crew->kept)
+            if (handOver.sentHere && GoneBeforeHandBack(handOver, record)) return true;
+    }
+    return false;
+}
+
 // The transit's record may go into the transfer file: the file is absent,
-// holds no waiting carrier's hand-over, or holds a stale one that fits this
+// holds no waiting carrier's hand-over (nor one whose removed carrier's
+// person is about to be handed back), or holds a stale one that fits this
 // carrier's figures (no other waiting carrier has them) but is not its record.
 bool MayPost(const CrewTransit& transit) {
     CrewTransferRecord posted;
     if (!ReadCrewRecordFile(kTransferRecordFile, posted)) return true;
     if (RecordFitsCarrier(posted, transit.carrier)) return !SameRecord(posted, transit.record);
-    return !WaitingCarrierFitting(posted);
+    return !WaitingCarrierFitting(posted) && !AwaitsHandBack(posted);
 }
 
 bool FileHolds(const CrewTransferRecord& record) {
@@ -127,6 +146,11 @@ bool SameFiguresInFlight(int age, int pulse, int weight) {
 bool TransferFileFree() {
     CrewTransferRecord posted;
     return !ReadCrewRecordFile(kTransferRecordFile, posted) || !WaitingCarrierFitting(posted);
+}
+
+bool TransferFileAwaitsHandBack() {
+    CrewTransferRecord posted;
+    return ReadCrewRecordFile(kTransferRecordFile, posted) && AwaitsHandBack(posted);
 }
 
 DisplacedHandOver FindDisplaced() {

@@ -40,6 +40,9 @@ struct DisplacedHandOver {
     CrewTransferRecord record;
 };
 DisplacedHandOver FindDisplaced();
+// The transfer file holds the record of a removed carrier whose person a
+// ship of this module hands back at its next step: it must not be replaced.
+bool TransferFileAwaitsHandBack();
 void KeepDisplaced(CrewManager& crew, const DisplacedHandOver& displaced);
 // `crew` has a slot for the displaced hand-over (or there is none to keep).
 bool MayKeepDisplaced(const CrewManager& crew, const DisplacedHandOver& displaced);

@@ -408,6 +408,26 @@ TEST_F(EvaTest, ACarrierRemovedInFlightHandsItsPersonBack) {
     EXPECT_TRUE(Crew("Lander1").empty());
 }
 
+// Found by an outside try: a carrier removed while another transfer waits.
+// That transfer's sender, earlier in the step, posted its own record over the
+// removed carrier's, so the removed carrier's sender took its person for taken
+// in. A ship of the module replaces such a record (by a post or a new
+// transfer) only once its sender has handed the person back.
+TEST_F(EvaTest, ARemovedCarriersRecordStaysUntilItsPersonIsHandedBack) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower(kBob) + LanderBlock("Lander1", 2) +
+                                      LanderBlock("Lander2", 3)));
+    ASSERT_TRUE(Dock("Gate1", "Lander1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    ASSERT_TRUE(Dock("Gate2", "Lander2"));
+    EXPECT_TRUE(Key("Gate2", OAPI_KEY_E)); // Bob's record replaces John's: Gate2 keeps John's
+    ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander2"), nullptr));
+    StepScan(6);
+    EXPECT_EQ(Crew("Gate2"), std::vector<std::string>{"-Bob-45-80-90"});
+    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+    EXPECT_TRUE(Crew("Gate1").empty());
+    EXPECT_TRUE(Crew("Lander2").empty());
+}
+
 // Found by an outside try: a ship that had taken over a removed sender's
 // transfer, whose carrier was then removed, was removed in turn before its
 // next step, and the person was lost. The transfer goes on to a third ship.
