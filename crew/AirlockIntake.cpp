@@ -222,9 +222,10 @@ int AirlockLink::DeleteKeptVessel() {
 
 int CrewManager::ProcessIntake() {
     if (!Ready()) {
+        if (!Tends()) return kIntakeNotReady;
         // A ship refused a link record still resolves the transfers its save holds.
-        int tended = Tends() ? TendTransfer() : kIntakeNothing;
-        if (tended == kIntakeNothing && Tends()) tended = TendKept();
+        int tended = TendTransfer();
+        if (tended == kIntakeNothing) tended = TendKept();
         return tended == kIntakeNothing ? kIntakeNotReady : tended;
     }
     // A person this ship sent out is handed back whatever its own airlock does.

@@ -238,9 +238,7 @@ void BeginTransit(CrewManager& crew, int slot) {
 }
 
 bool GoneWithoutIntake(const CrewTransit& transit) {
-    CrewTransferRecord posted;
-    bool held = ReadCrewRecordFile(kTransferRecordFile, posted) && SameRecord(posted, transit.record);
-    return held && !WaitingCarrierFitting(transit.record);
+    return FileHolds(transit.record) && !WaitingCarrierFitting(transit.record);
 }
 
 // Also while a carrier removed, not taken in, waits for the next step to hand its person back.
