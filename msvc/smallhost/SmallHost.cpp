@@ -433,6 +433,13 @@ void Run() {
     Check(modeUsed[0] && strcmp(modes[0].name, "PAX") == 0 && modes[0].key == OAPI_KEY_P,
           "the PAX mode is registered on P");
 
+    // The crew add-on's module, as the host loads a vessel class: found,
+    // versioned, its entry points there, unloaded.
+    HMODULE kovi = LoadLibraryA("Modules\\Kovi.dll");
+    Check(kovi && GetProcAddress(kovi, "ovcInit") && GetProcAddress(kovi, "ovcExit") && ModuleVersion(kovi) > 0,
+          "Modules\\Kovi.dll loads with ovcInit, ovcExit and a version");
+    Check(kovi && FreeLibrary(kovi) != 0, "Modules\\Kovi.dll unloads");
+
     // A tower and a ship on the third pad.
     VesselRecord* tower = CreateVessel("Gate1", "KoviBase", base.lng, base.lat);
     VesselRecord* ship = CreateVessel("Shuttle1", "Lander", padLng[2], padLat[2]);
@@ -460,7 +467,8 @@ void Run() {
     char kstate[256] = {};
     int consumed = towerV->clbkConsumeBufferedKey(OAPI_KEY_2, true, kstate);
     consumed += towerV->clbkConsumeBufferedKey(OAPI_KEY_1, true, kstate);
-    Check(consumed == 2, "the tower consumes keys 2 and 1");
+    consumed += towerV->clbkConsumeBufferedKey(OAPI_KEY_S, true, kstate);
+    Check(consumed == 3, "the tower consumes keys 2, 1 and S");
     Check(towerV->clbkConsumeBufferedKey(OAPI_KEY_Q, true, kstate) == 0, "the tower leaves the Q key");
     Canvas hud = NewCanvas();
     HUDPAINTSPEC spec = {256, 256, 128, 128};
