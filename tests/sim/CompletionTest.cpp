@@ -27,7 +27,7 @@ TEST_F(Completion, OffersWhatMayStandThere) {
         {{"show", "vessels"}, "", {}},
         {{"key"}, "Sh", {"Shuttle1", "Ship2"}},
         {{"key", "Shuttle1"}, "E", {"ESC"}},
-        {{"land", "Ship2"}, "", {"Luna Port", "Crater Yard"}},
+        {{"land", "Ship2"}, "", {"Luna Port", "Crater Yard", "Brighton Beach"}},
         {{"snap", "map"}, "Lu", {"Luna Port"}},
         {{"snap", "map"}, "Sh", {}},
         {{"mfd", "Ship2", "left"}, "", {"open", "button", "key"}},

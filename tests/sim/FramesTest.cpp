@@ -215,10 +215,11 @@ TEST_F(VesselFrames, WorldFilePadsLieWhereTheFileSays) {
     OBJHANDLE moon = oapiGetObjectByName("Moon");
     OBJHANDLE port = oapiGetObjectByName("Luna Port");
     OBJHANDLE yard = oapiGetObjectByName("Crater Yard");
-    ASSERT_EQ(oapiGetBaseCount(moon), 2u);
+    ASSERT_EQ(oapiGetBaseCount(moon), 3u);
     EXPECT_EQ(oapiGetBaseByIndex(moon, 0), port);
     EXPECT_EQ(oapiGetBaseByIndex(moon, 1), yard);
-    EXPECT_EQ(oapiGetBaseByIndex(moon, 2), nullptr);
+    EXPECT_EQ(oapiGetBaseByIndex(moon, 2), oapiGetObjectByName("Brighton Beach"));
+    EXPECT_EQ(oapiGetBaseByIndex(moon, 3), nullptr);
     EXPECT_EQ(oapiGetBaseCount(oapiGetObjectByName("Earth")), 0u);
     EXPECT_EQ(oapiGetBasePadCount(port), 4u);
     EXPECT_EQ(oapiGetBasePadCount(yard), 2u);
