@@ -83,7 +83,8 @@ class Runner {
            std::ostream& err, bool colour, bool echo);
 
     // One line of the script `scriptName`. False when it was a bad command
-    // (already reported as "script:line: what is wrong").
+    // (already reported as "script:line: what is wrong"; an empty name, the
+    // prompt's, reports it without the place).
     bool ExecuteLine(const std::string& scriptName, int lineNumber, const std::string& line);
 
     // Pictures: a relative snap file goes into `directory`, and every show mfd

@@ -2,7 +2,6 @@
 // command takes there, from a table of the commands' forms.
 #include "sim/Displays.h"
 #include "sim/RunnerSupport.h"
-#include "sim/World.h"
 
 #include <algorithm>
 #include <sstream>
@@ -61,13 +60,10 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 // What a slot of a form offers.
 std::vector<std::string> Offered(const std::string& slot) {
     std::vector<std::string> words;
-    const World& world = TheWorld();
     if (slot == "<vessel>") {
-        for (const auto& vessel : world.vessels)
-            words.push_back(vessel->name);
+        words = VesselNames();
     } else if (slot == "<base>") {
-        for (const auto& base : world.bases)
-            words.push_back(base->name);
+        words = BaseNames();
     } else if (slot == "<key>") {
         for (const std::string& key : Host::KeyNames())
             if (key.size() > 1) words.push_back(key); // ESC, SPACE, RETURN; a letter is typed as fast
