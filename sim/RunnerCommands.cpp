@@ -232,8 +232,12 @@ bool Runner::Show(Context& c) {
 
 namespace {
 
-// "landed at Luna Port pad 3", "landed on Moon at 12.3456 -1.2345", "flying ...".
+// "landed at Luna Port pad 3", "landed on Moon at ...", "on foot on Moon at
+// ...", "flying over Moon at ..., 200.0 m up".
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+// A person outside: the host keeps them in free flight at their height, but
+// they stand on the ground.
+const char* const kPersonClass = "Kovi";
 
 std::string Fixed(double value, int decimals) {
     std::ostringstream text;
@@ -253,8 +257,10 @@ std::string Whereabouts(VESSEL* v) {
                Fixed(status.surf_lat * kDegrees, 4);
     double lng = 0, lat = 0, rad = 0;
     v->GetEquPos(lng, lat, rad);
-    return "flying over " + body + " at lng " + Fixed(lng * kDegrees, 4) + " lat " + Fixed(lat * kDegrees, 4) + ", " +
-           Fixed(Host::Instance().HeightAboveGround(v->GetHandle()), 1) + " m up";
+    const std::string at = " at lng " + Fixed(lng * kDegrees, 4) + " lat " + Fixed(lat * kDegrees, 4);
+    const char* className = v->GetClassNameA();
+    if (className && std::string(className) == kPersonClass) return "on foot on " + body + at;
+    return "flying over " + body + at + ", " + Fixed(Host::Instance().HeightAboveGround(v->GetHandle()), 1) + " m up";
 }
 
 } // namespace
@@ -262,6 +268,7 @@ std::string Whereabouts(VESSEL* v) {
 bool Runner::ShowVessels(Context&) {
     OBJHANDLE focus = oapiGetFocusObject();
     DWORD count = oapiGetVesselCount();
+    bool focusShown = false;
     for (DWORD i = 0; i < count; ++i) {
         OBJHANDLE handle = oapiGetVesselByIndex(static_cast<int>(i));
         VESSEL* v = oapiGetVesselInterface(handle);
@@ -271,8 +278,10 @@ bool Runner::ShowVessels(Context&) {
         std::snprintf(line, sizeof line, "%c %-20s %-10s %s", handle == focus ? '*' : ' ', v->GetName(),
                       className ? className : "(none)", Whereabouts(v).c_str());
         out << line << "\n";
+        focusShown = focusShown || handle == focus;
     }
     if (count == 0) out << "(no vessels)\n";
+    if (focusShown) out << "(* marks the focus vessel)\n";
     return true;
 }
 
