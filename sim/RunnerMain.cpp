@@ -190,6 +190,7 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
     std::string name = options.demo ? "demo.gsim" : options.script.empty() ? "<stdin>" : options.script;
     if (interactive) {
         CatchInterrupts(); // Ctrl-C stops a step or drops a line, and no longer ends the run
+        SetCompletionFolders(workDirectory, (fs::path(options.host.root) / "scenarios").string());
         std::cout << "gatesim: type help for the commands; Ctrl-C stops a step, quit ends\n";
     }
     bool clean = scriptPath.empty() ? RunScript(runner, std::cin, name, interactive, terminal.prompt)
