@@ -290,7 +290,8 @@ quotes; inside them \" is a double quote and \\ a backslash. Whole numbers
 
 const char* const kHelpTail = R"(A failed expect prints what was expected and what was found and the run goes
 on; a bad command (unknown command, wrong arguments, unknown vessel) prints
-"script:line: what is wrong" and ends the run.
+"script:line: what is wrong" and ends the run. At the prompt it prints what
+is wrong and the session goes on: a mistyped line is no failure of the run.
 
 exit status: 0 all passed, 1 an expect failed or the host saw stale or foreign
 handles, 2 a bad command, option, scenario or script.
