@@ -1,6 +1,7 @@
 // The top-down map around a base: where the pads, gates, vessels, airlocks
 // and people are, and who is docked or paired with whom.
 #include "sim/Frames.h"
+#include "sim/MapLabels.h"
 #include "sim/Snapshots.h"
 #include "sim/World.h"
 
@@ -75,33 +76,6 @@ MapFrame CloseFrame(const Base& base, double metres) {
     return frame;
 }
 
-// Label places taken so far: a label moves down, then up, a line at a time,
-// until it overlaps none (or gives up after a few tries).
-class LabelPlaces {
-  public:
-    int Place(int x, int y, int w, int h) {
-        for (int k = 0; k < 9; ++k) {
-            int step = (k + 1) / 2 * (k % 2 ? 1 : -1) * kSmall.height;
-            if (Free(x, y + step, w, h) || k == 8) {
-                taken.push_back({x, y + step, w, h});
-                return y + step;
-            }
-        }
-        return y;
-    }
-
-  private:
-    struct Box {
-        int x, y, w, h;
-    };
-    bool Free(int x, int y, int w, int h) const {
-        for (const Box& b : taken)
-            if (x < b.x + b.w && b.x < x + w && y < b.y + b.h && b.y < y + h) return false;
-        return true;
-    }
-    std::vector<Box> taken;
-};
-
 // A length of 1, 2 or 5 times a power of ten, near `about` metres.
 double RoundLength(double about) {
     double power = std::pow(10.0, std::floor(std::log10(about)));
@@ -131,7 +105,7 @@ void DrawGround(Picture& picture, const MapFrame& frame, double metres) {
         picture.Line(0, frame.Y(n), kMapSize, frame.Y(n), kMapGrid);
 }
 
-void DrawPads(Picture& picture, const MapFrame& frame, const Base& base) {
+void DrawPads(Picture& picture, const MapFrame& frame, const Base& base, LabelPlaces& places) {
     for (size_t i = 0; i < base.pads.size(); ++i) {
         double e = 0, n = 0;
         frame.Place(SurfacePoint(base.pads[i].lng, base.pads[i].lat, base.planet->radius), &e, &n);
@@ -140,12 +114,15 @@ void DrawPads(Picture& picture, const MapFrame& frame, const Base& base) {
         if (std::hypot(x - kMapSize / 2.0, y - kMapSize / 2.0) > gate + kMapSize) continue; // off the picture
         const int left = static_cast<int>(std::lround(x - half)), top = static_cast<int>(std::lround(y - half));
         const int side = static_cast<int>(std::lround(2 * half));
+        if (side < kMapSize / 8) places.Reserve({left, top, side, side}); // a large pad is all ground
         picture.Fill(left, top, side, side, kPad);
         picture.Frame(left, top, side, side, kPadEdge);
         picture.Circle(x, y, gate, kMapGateCircle, 2);
         const std::string number = std::to_string(i + 1); // the gate number, above the pad: a ship may stand on it
-        picture.Text(static_cast<int>(x) - static_cast<int>(number.size()) * kLarge.advance / 2,
-                     top - kLarge.height - 2, number, kText, kLarge);
+        const LabelBox box{static_cast<int>(x) - static_cast<int>(number.size()) * kLarge.advance / 2,
+                           top - kLarge.height - 2, static_cast<int>(number.size()) * kLarge.advance, kLarge.height};
+        places.Reserve(box);
+        picture.Text(box.x, box.y, number, kText, kLarge);
     }
 }
 
@@ -179,17 +156,26 @@ void DrawAirlocks(Picture& picture, const MapFrame& frame, const VesselRecord& v
     }
 }
 
-// A label beside a marker, moved off the labels already placed; a thin line
-// leads back to the marker when it moved.
+// A label beside a marker, clear of what is there already, on the ground's
+// colour so that no line under it hides a stroke (an underscore on an
+// airlock's edge); a thin line leads back to the marker when it moved away.
 void Label(Picture& picture, LabelPlaces& places, double x, double y, const std::string& first,
            const std::string& second, Rgb colour) {
     const int lines = second.empty() ? 1 : 2;
     const int width = static_cast<int>(std::max(first.size(), second.size())) * kSmall.advance;
-    const int left = static_cast<int>(x) + 14, wanted = static_cast<int>(y) - kSmall.height;
-    const int top = places.Place(left, wanted, width, lines * kSmall.height);
-    if (top != wanted) picture.Line(x, y, left - 2, top + kSmall.height / 2.0, kDim);
-    picture.Text(left, top, first, colour, kSmall);
-    if (lines == 2) picture.Text(left, top + kSmall.height, second, kDim, kSmall);
+    bool leader = false;
+    double toX = 0, toY = 0;
+    const LabelBox box = places.Place(x, y, width + 2, lines * kSmall.height + 2, &leader, &toX, &toY);
+    if (leader) picture.Line(x, y, toX, toY, kDim);
+    picture.Fill(box.x, box.y, box.w, box.h, kGround);
+    picture.Text(box.x + 1, box.y + 1, first, colour, kSmall);
+    if (lines == 2) picture.Text(box.x + 1, box.y + 1 + kSmall.height, second, kDim, kSmall);
+}
+
+// The space a vessel's marker covers: a ship's triangle, a person's dot.
+LabelBox MarkerBox(double x, double y, bool person) {
+    const int half = person ? 5 : 12;
+    return LabelBox{static_cast<int>(x) - half, static_cast<int>(y) - half, 2 * half, 2 * half};
 }
 
 void DrawVessel(Picture& picture, const MapFrame& frame, const Spot& spot, LabelPlaces& places) {
@@ -228,7 +214,7 @@ bool Where(const MapFrame& frame, const Base& base, const VesselRecord& vessel, 
 // since the plug-in ends the pair of a ship that asks after leaving its
 // gate; a tower's query answers from the pair and ends none. Lines are drawn
 // to the picture's edge when the other end lies beyond it.
-void DrawLinks(Picture& picture, const MapFrame& frame, const Base& base) {
+void DrawLinks(Picture& picture, const MapFrame& frame, const Base& base, LabelPlaces& places) {
     const World& world = TheWorld();
     auto find = [&](OBJHANDLE handle) -> const VesselRecord* {
         for (const auto& vessel : world.vessels)
@@ -245,6 +231,7 @@ void DrawLinks(Picture& picture, const MapFrame& frame, const Base& base) {
         if (!drawn.insert(a < b ? std::make_pair(a, b) : std::make_pair(b, a)).second) return;
         picture.Line(frame.X(e0), frame.Y(n0), frame.X(e1), frame.Y(n1), docked ? kMapDocked : kMapPaired, 2,
                      docked ? 0 : 6);
+        places.ReserveLine(frame.X(e0), frame.Y(n0), frame.X(e1), frame.Y(n1));
     };
     for (const auto& vessel : world.vessels)
         for (DockRecord* dock : vessel->docks)
@@ -270,21 +257,59 @@ void DrawScaleAndNorth(Picture& picture, const MapFrame& frame, double metres) {
     picture.Text(static_cast<int>(nx) - kLarge.advance / 2, static_cast<int>(ny) + 30, "N", kText, kLarge);
 }
 
+// Every colour and shape of the map, bottom right, on a panel of its own.
+constexpr int kLegendRows = 9, kLegendRow = 18, kLegendWidth = 232;
+const LabelBox kLegend = {kMapSize - kLegendWidth - 12, kMapSize - kLegendRows* kLegendRow - 20, kLegendWidth,
+                          kLegendRows* kLegendRow + 12};
+
 void DrawLegend(Picture& picture) {
-    const int x = kMapSize - 190, y = kMapSize - 58;
+    picture.Fill(kLegend.x, kLegend.y, kLegend.w, kLegend.h, kGround);
+    picture.Frame(kLegend.x, kLegend.y, kLegend.w, kLegend.h, kMapGrid);
+    const int x = kLegend.x + 10, textX = x + 36;
+    int y = kLegend.y + 6;
+    auto text = [&](const char* words) {
+        picture.Text(textX, y, words, kDim, kSmall);
+        y += kLegendRow;
+    };
+    auto triangle = [&](Rgb colour) {
+        const double xs[3] = {x + 14.0, x + 8.0, x + 20.0}, ys[3] = {y - 1.0, y + 13.0, y + 13.0};
+        picture.Triangle(xs, ys, colour);
+    };
+    triangle(kMapTower);
+    text("gate tower (points ahead)");
+    triangle(kMapShip);
+    text("ship (points ahead)");
+    picture.Disc(x + 14, y + 6, 4, kMapPerson);
+    text("person on foot, carrier");
+    picture.Fill(x + 7, y, 14, 13, kPad);
+    picture.Frame(x + 7, y, 14, 13, kPadEdge);
+    text("pad, its gate number");
+    picture.Circle(x + 14, y + 6, 6, kMapGateCircle, 2);
+    text("gate, 50 m around a pad");
+    picture.Frame(x + 4, y + 1, 20, 11, kMapAirlock);
+    text("airlock box, open");
+    picture.Line(x + 4, y + 1, x + 24, y + 1, kClosedAirlock, 1, 3);
+    picture.Line(x + 24, y + 1, x + 24, y + 12, kClosedAirlock, 1, 3);
+    picture.Line(x + 24, y + 12, x + 4, y + 12, kClosedAirlock, 1, 3);
+    picture.Line(x + 4, y + 12, x + 4, y + 1, kClosedAirlock, 1, 3);
+    text("airlock box, closed");
     picture.Line(x, y + 6, x + 28, y + 6, kMapDocked, 2);
-    picture.Text(x + 36, y, "docked", kDim, kSmall);
-    picture.Line(x, y + 24, x + 28, y + 24, kMapPaired, 2, 6);
-    picture.Text(x + 36, y + 18, "paired (PAX)", kDim, kSmall);
-    picture.Circle(x + 14, y + 42, 6, kMapGateCircle, 2);
-    picture.Text(x + 36, y + 36, "gate, 50 m", kDim, kSmall);
+    text("docked");
+    picture.Line(x, y + 6, x + 28, y + 6, kMapPaired, 2, 6);
+    text("paired (PAX)");
 }
 
 // The map of `base` in `frame`, `metres` from the centre to each edge.
 void DrawMap(const Base& base, const MapFrame& frame, double metres, Picture* picture) {
     *picture = Picture(kMapSize, kMapSize, kGround);
     DrawGround(*picture, frame, metres);
-    DrawPads(*picture, frame, base);
+    // Labels keep clear of the title, the north arrow, the scale and the legend.
+    LabelPlaces places(kMapSize, kMapSize);
+    places.Reserve({12, 8, 420, kLarge.height + 8});
+    places.Reserve({kMapSize - 56, 24, 32, 58});
+    places.Reserve({16, kMapSize - 56, 200, 36});
+    places.Reserve(kLegend);
+    DrawPads(*picture, frame, base, places);
 
     std::vector<Spot> spots;
     for (const auto& vessel : TheWorld().vessels) {
@@ -298,10 +323,11 @@ void DrawMap(const Base& base, const MapFrame& frame, double metres, Picture* pi
         spot.heading = std::atan2(Dot(forward, frame.east), Dot(forward, frame.north));
         spots.push_back(spot);
     }
-    DrawLinks(*picture, frame, base);
+    DrawLinks(*picture, frame, base, places);
     for (const Spot& spot : spots)
         DrawAirlocks(*picture, frame, *spot.vessel);
-    LabelPlaces places;
+    for (const Spot& spot : spots)
+        places.Reserve(MarkerBox(frame.X(spot.e), frame.Y(spot.n), spot.vessel->className == kPersonClass));
     for (const Spot& spot : spots)
         DrawVessel(*picture, frame, spot, places);
 
@@ -339,6 +365,75 @@ bool MapPicture(const std::string& baseName, double metres, Picture* picture, st
     }
     DrawMap(*base, CloseFrame(*base, metres), metres, picture);
     return true;
+}
+
+bool LabelPlaces::Inside(const LabelBox& box) const {
+    return box.x >= 0 && box.y >= 0 && box.x + box.w <= width && box.y + box.h <= height;
+}
+
+bool LabelPlaces::Crosses(const Segment& line, const LabelBox& box) const {
+    const double length = std::hypot(line.x1 - line.x0, line.y1 - line.y0);
+    for (double t = 0; t <= length; t += 1.0) {
+        const double x = line.x0 + (line.x1 - line.x0) * t / std::max(length, 1.0);
+        const double y = line.y0 + (line.y1 - line.y0) * t / std::max(length, 1.0);
+        if (x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h) return true;
+    }
+    return false;
+}
+
+bool LabelPlaces::Free(const LabelBox& box) const {
+    for (const LabelBox& other : reserved)
+        if (box.Overlaps(other)) return false;
+    for (const LabelBox& other : labels)
+        if (box.Overlaps(other)) return false;
+    for (const Segment& line : lines)
+        if (Crosses(line, box)) return false;
+    return true;
+}
+
+LabelBox LabelPlaces::Place(double x, double y, int w, int h, bool* leader, double* toX, double* toY) {
+    constexpr int kNear = 14, kRounds = 24, kStep = 8; // pixels
+    // Directions in the order tried: right, left, above, below, then the corners.
+    const int directions[8][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}, {1, -1}, {1, 1}, {-1, -1}, {-1, 1}};
+    LabelBox first{static_cast<int>(x) + kNear, static_cast<int>(y) - h / 2, w, h};
+    for (int round = 0; round < kRounds; ++round) {
+        const int out = kNear + round * kStep;
+        for (const auto& d : directions) {
+            const double ax = x + d[0] * out, ay = y + d[1] * out; // the corner or edge facing the marker
+            LabelBox box{static_cast<int>(d[0] > 0   ? ax
+                                          : d[0] < 0 ? ax - w
+                                                     : ax - w / 2.0),
+                         static_cast<int>(d[1] > 0   ? ay
+                                          : d[1] < 0 ? ay - h
+                                                     : ay - h / 2.0),
+                         w, h};
+            if (!Inside(box) || !Free(box)) continue;
+            // Far off: a leader from the marker's edge to the label's nearest point.
+            *leader = round > 0;
+            *toX = std::clamp(x, static_cast<double>(box.x), static_cast<double>(box.x + box.w - 1));
+            *toY = std::clamp(y, static_cast<double>(box.y), static_cast<double>(box.y + box.h - 1));
+            if (*leader) {
+                const double length = std::hypot(*toX - x, *toY - y), skip = std::min(length, 12.0) / length;
+                const Segment line{x + (*toX - x) * skip, y + (*toY - y) * skip, *toX, *toY};
+                bool clear = true;
+                for (const LabelBox& other : labels)
+                    clear = clear && !Crosses(line, other);
+                for (const LabelBox& other : reserved)
+                    clear = clear && (!Crosses(line, other) ||
+                                      (x >= other.x && x < other.x + other.w && y >= other.y && y < other.y + other.h));
+                if (!clear) continue;
+                lines.push_back(line);
+            }
+            labels.push_back(box);
+            return box;
+        }
+    }
+    // Nowhere free: beside the marker, inside the picture.
+    first.x = std::clamp(first.x, 0, std::max(0, width - w));
+    first.y = std::clamp(first.y, 0, std::max(0, height - h));
+    *leader = false;
+    labels.push_back(first);
+    return first;
 }
 
 } // namespace sim

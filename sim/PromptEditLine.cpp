@@ -1,6 +1,6 @@
 // The prompt with libedit (its readline interface): line editing, a history
 // kept in ~/.gatesim_history across sessions, and tab completion of
-// commands, keywords, vessel and base names and keys.
+// commands, keywords, vessel and base names, keys and file names.
 #include "sim/Prompt.h"
 #include "sim/RunnerSupport.h"
 
@@ -51,13 +51,16 @@ char* NextCandidate(const char*, int state) {
 
 // A name with blanks is offered in quotes, or closed when a quote opened it.
 char** Complete(const char* text, int start, int) {
-    rl_attempted_completion_over = 1; // never file names
+    rl_attempted_completion_over = 1; // file names only where a command takes one
     const bool quoted = start > 0 && rl_line_buffer[start - 1] == '"';
     candidates.clear();
     for (std::string word : CompleteWord(WordsBefore(quoted ? start - 1 : start), text)) {
         if (word.find(' ') != std::string::npos) word = quoted ? word + "\"" : "\"" + word + "\"";
         candidates.push_back(word);
     }
+    // A folder goes on being typed: no blank after it.
+    const bool folder = candidates.size() == 1 && candidates[0].back() == '/';
+    rl_completion_append_character = folder ? '\0' : ' ';
     return rl_completion_matches(text, NextCandidate);
 }
 

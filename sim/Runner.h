@@ -47,8 +47,12 @@ std::vector<std::string> CommandNames();
 // Completion at the prompt: the words that may stand where `partial` is
 // being typed after the words `before` of the line, each starting with
 // `partial`: a command first, then what that command takes at that position
-// (its keywords, or the names of vessels, bases, keys or display modes).
+// (its keywords, or the names of vessels, bases, keys, display modes or
+// files).
 std::vector<std::string> CompleteWord(const std::vector<std::string>& before, const std::string& partial);
+// Where file names are completed: relative ones in `work`, and a scenario
+// to load also in the host folder's `scenarios`.
+void SetCompletionFolders(const std::string& work, const std::string& scenarios);
 
 // Exit status of a run.
 enum RunStatus {
@@ -83,7 +87,8 @@ class Runner {
            std::ostream& err, bool colour, bool echo);
 
     // One line of the script `scriptName`. False when it was a bad command
-    // (already reported as "script:line: what is wrong").
+    // (already reported as "script:line: what is wrong"; an empty name, the
+    // prompt's, reports it without the place).
     bool ExecuteLine(const std::string& scriptName, int lineNumber, const std::string& line);
 
     // Pictures: a relative snap file goes into `directory`, and every show mfd

@@ -1,8 +1,11 @@
 // The runner's script commands that drive the stand-in host.
+#include "sim/Displays.h"
 #include "sim/Interrupts.h"
 #include "sim/RunnerSupport.h"
+#include "sim/World.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -19,9 +22,74 @@ Runner::Runner(Host& h, const HostOptions& options, const std::string& directory
                bool useColour, bool echoCommands)
     : host(h), hostOptions(options), workDirectory(directory), out(o), err(e), colour(useColour), echo(echoCommands) {}
 
+std::vector<std::string> VesselNames() {
+    std::vector<std::string> names;
+    for (const auto& vessel : TheWorld().vessels)
+        names.push_back(vessel->name);
+    return names;
+}
+
+std::vector<std::string> BaseNames() {
+    std::vector<std::string> names;
+    for (const auto& base : TheWorld().bases)
+        names.push_back(base->name);
+    return names;
+}
+
+namespace {
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// Edits (a letter added, dropped, changed, or two swapped) from one word to
+// the other, letter case aside.
+size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t change = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) && Lower(a[i - 2]) == Lower(b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+} // namespace
+
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& names) {
+    // Close: a third of the word's letters off at most, and never all of them.
+    const size_t allowed = std::max<size_t>(1, word.size() / 3);
+    size_t best = allowed + 1;
+    std::vector<std::string> nearest;
+    for (const std::string& name : names) {
+        if (name == word) continue;
+        const size_t distance = EditDistance(word, name);
+        if (distance >= word.size() || distance > allowed || distance > best) continue;
+        if (distance < best) nearest.clear();
+        best = distance;
+        if (std::find(nearest.begin(), nearest.end(), name) == nearest.end()) nearest.push_back(name);
+    }
+    if (nearest.empty()) return "";
+    constexpr size_t kShown = 3;
+    std::string text = "; did you mean ";
+    for (size_t i = 0; i < nearest.size() && i < kShown; ++i) {
+        const bool last = i + 1 == nearest.size() || i + 1 == kShown;
+        if (i > 0) text += last ? " or " : ", ";
+        const std::string& name = nearest[i];
+        text += name.find_first_of(" \t\"") == std::string::npos ? name : Quote(name);
+    }
+    return text + "?";
+}
+
 bool Runner::ExecuteLine(const std::string& scriptName, int lineNumber, const std::string& line) {
     Context c;
-    c.where = scriptName + ":" + std::to_string(lineNumber);
+    // At the prompt the person sees the line just typed: no place in front.
+    if (!scriptName.empty()) c.where = scriptName + ":" + std::to_string(lineNumber) + ": ";
     c.line = Trim(line);
     if (c.line.compare(0, 2, "#:") == 0) {
         out << TrimLeft(c.line.substr(2)) << "\n";
@@ -35,7 +103,7 @@ bool Runner::ExecuteLine(const std::string& scriptName, int lineNumber, const st
     }
     if (!ok) {
         out.flush();
-        err << c.where << ": " << Visible(c.error) << "\n";
+        err << c.where << Visible(c.error) << "\n";
     }
     return ok;
 }
@@ -57,7 +125,7 @@ bool Runner::Execute(Context& c) {
     for (const Command& command : commands) {
         if (c.Keyword(command.name)) return (this->*command.run)(c);
     }
-    return c.Fail("unknown command " + Quote(c.Peek()));
+    return c.Fail("unknown command " + Quote(c.Peek()) + DidYouMean(c.Peek(), CommandNames()));
 }
 
 // The most vessel steps (steps times vessels) that one step command may take.
@@ -101,7 +169,9 @@ bool Runner::Mfd(Context& c) {
     if (c.Keyword("open")) {
         std::string mode;
         if (!c.Word("mode", &mode) || !c.End()) return false;
-        return host.OpenMfd(vessel, side, mode) ? true : c.Fail("no display mode " + Quote(mode));
+        return host.OpenMfd(vessel, side, mode)
+                   ? true
+                   : c.Fail("no display mode " + Quote(mode) + DidYouMean(mode, ModeNames()));
     }
     if (c.Keyword("button")) {
         long long button = 0;
@@ -115,7 +185,7 @@ bool Runner::Mfd(Context& c) {
         host.MfdKey(vessel, side, key);
         return true;
     }
-    return c.Fail("open, button or key expected");
+    return c.FailExpected("open, button or key expected", {"open", "button", "key"});
 }
 
 bool Runner::Show(Context& c) {
@@ -138,7 +208,9 @@ bool Runner::Show(Context& c) {
         if (!hud || snapDirectory.empty()) return true;
         return SnapHud(c, *hud, NextShowPicture("hud-" + VesselName(vessel)));
     }
-    if (!c.Keyword("mfd")) return c.Fail("hud, mfd, vessels, state or scenario expected");
+    if (!c.Keyword("mfd"))
+        return c.FailExpected("hud, mfd, vessels, state or scenario expected",
+                              {"hud", "mfd", "vessels", "state", "scenario"});
     DisplaySide side = kLeftDisplay;
     if (!c.Vessel(host, &vessel) || !c.Side(&side) || !c.End()) return false;
     const DeviceContext* display = host.DrawMfd(vessel, side);
@@ -160,8 +232,12 @@ bool Runner::Show(Context& c) {
 
 namespace {
 
-// "landed at Luna Port pad 3", "landed on Moon at 12.3456 -1.2345", "flying ...".
+// "landed at Luna Port pad 3", "landed on Moon at ...", "on foot on Moon at
+// ...", "flying over Moon at ..., 200.0 m up".
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+// A person outside: the host keeps them in free flight at their height, but
+// they stand on the ground.
+const char* const kPersonClass = "Kovi";
 
 std::string Fixed(double value, int decimals) {
     std::ostringstream text;
@@ -181,8 +257,10 @@ std::string Whereabouts(VESSEL* v) {
                Fixed(status.surf_lat * kDegrees, 4);
     double lng = 0, lat = 0, rad = 0;
     v->GetEquPos(lng, lat, rad);
-    return "flying over " + body + " at lng " + Fixed(lng * kDegrees, 4) + " lat " + Fixed(lat * kDegrees, 4) + ", " +
-           Fixed(Host::Instance().HeightAboveGround(v->GetHandle()), 1) + " m up";
+    const std::string at = " at lng " + Fixed(lng * kDegrees, 4) + " lat " + Fixed(lat * kDegrees, 4);
+    const char* className = v->GetClassNameA();
+    if (className && std::string(className) == kPersonClass) return "on foot on " + body + at;
+    return "flying over " + body + at + ", " + Fixed(Host::Instance().HeightAboveGround(v->GetHandle()), 1) + " m up";
 }
 
 } // namespace
@@ -190,6 +268,7 @@ std::string Whereabouts(VESSEL* v) {
 bool Runner::ShowVessels(Context&) {
     OBJHANDLE focus = oapiGetFocusObject();
     DWORD count = oapiGetVesselCount();
+    bool focusShown = false;
     for (DWORD i = 0; i < count; ++i) {
         OBJHANDLE handle = oapiGetVesselByIndex(static_cast<int>(i));
         VESSEL* v = oapiGetVesselInterface(handle);
@@ -199,8 +278,10 @@ bool Runner::ShowVessels(Context&) {
         std::snprintf(line, sizeof line, "%c %-20s %-10s %s", handle == focus ? '*' : ' ', v->GetName(),
                       className ? className : "(none)", Whereabouts(v).c_str());
         out << line << "\n";
+        focusShown = focusShown || handle == focus;
     }
     if (count == 0) out << "(no vessels)\n";
+    if (focusShown) out << "(* marks the focus vessel)\n";
     return true;
 }
 
@@ -208,7 +289,7 @@ bool Runner::Move(Context& c) {
     OBJHANDLE vessel = nullptr, other = nullptr;
     VECTOR3 local = {};
     if (!c.Vessel(host, &vessel) || !c.Vector(&local)) return false;
-    if (!c.Keyword("rel")) return c.Fail("rel <vessel> expected");
+    if (!c.Keyword("rel")) return c.FailExpected("rel <vessel> expected", {"rel"});
     if (!c.Vessel(host, &other) || !c.End()) return false;
     if (vessel == other) return c.Fail("a vessel cannot move relative to itself");
     return host.MoveTo(vessel, local, other) ? true : c.Fail("the host refused the move");
@@ -218,11 +299,9 @@ bool Runner::Land(Context& c) {
     OBJHANDLE vessel = nullptr;
     std::string base;
     long long pad = 0;
-    if (!c.Vessel(host, &vessel) || !c.Word("base", &base) || !c.Integer("pad", 1, 1000000, &pad) || !c.End())
+    if (!c.Vessel(host, &vessel) || !c.Base(host, &base) || !c.Integer("pad", 1, 1000000, &pad) || !c.End())
         return false;
-    const int pads = host.BasePadCount(base); // by name: a vessel or planet of that name is no base
-    if (pads < 0) return c.Fail("unknown base " + Quote(base));
-    if (pad > pads) return c.Fail(base + " has no pad " + std::to_string(pad));
+    if (pad > host.BasePadCount(base)) return c.Fail(base + " has no pad " + std::to_string(pad));
     return host.Land(vessel, base, static_cast<int>(pad)) ? true : c.Fail("the host refused the landing");
 }
 
@@ -260,7 +339,7 @@ bool Runner::Create(Context& c) {
     OBJHANDLE other = nullptr;
     VECTOR3 local = {};
     if (!c.Word("name", &name) || !c.Word("class", &className)) return false;
-    if (!c.Keyword("rel")) return c.Fail("rel <vessel> <x> <y> <z> expected");
+    if (!c.Keyword("rel")) return c.FailExpected("rel <vessel> <x> <y> <z> expected", {"rel"});
     if (!c.Vessel(host, &other) || !c.Vector(&local) || !c.End()) return false;
     if (oapiGetObjectByName(name.c_str())) return c.Fail("the name " + Quote(name) + " is in use");
     // Free flight, at rest relative to `other`, with its orientation.

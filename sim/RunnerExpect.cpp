@@ -19,7 +19,7 @@ void Runner::Check(Context& c, bool met, const std::string& expected, const std:
     if (met) return;
     ++failures;
     out.flush();
-    err << c.where << ": expect failed: " << c.line << "\n"
+    err << c.where << "expect failed: " << c.line << "\n"
         << "  expected: " << expected << "\n"
         << "  found:    " << found << "\n"
         << detail;
@@ -34,9 +34,10 @@ bool Runner::Expect(Context& c) {
     if (c.Keyword("no")) {
         if (c.Keyword("vessel")) return ExpectVessel(c, false);
         if (c.Keyword("state")) return ExpectState(c, false);
-        return c.Fail("vessel or state expected after no");
+        return c.FailExpected("vessel or state expected after no", {"vessel", "state"});
     }
-    return c.Fail("hud, mfd, vessel, no vessel, state, no state or focus expected");
+    return c.FailExpected("hud, mfd, vessel, no vessel, state, no state or focus expected",
+                          {"hud", "mfd", "vessel", "no", "state", "focus"});
 }
 
 bool Runner::ExpectHud(Context& c) {

@@ -55,16 +55,16 @@ bool NextLine(std::istream& stream, TextLineReader& in, bool interactive, LineRe
     }
 }
 
-// Runs every line of `in`; false when a bad command ended the run.
+// Runs every line of `in`; false when a bad command ended the run. At the
+// prompt a mistyped line is told and the session goes on: it is no failure
+// of the run.
 bool RunScript(Runner& runner, std::istream& in, const std::string& name, bool interactive, LineReader* prompt) {
     TextLineReader lines(in);
     int lineNumber = 0;
-    bool clean = true;
     for (;;) {
         std::string line;
         if (!NextLine(in, lines, interactive, prompt, &line)) break;
-        const bool executed = runner.ExecuteLine(name, ++lineNumber, line);
-        if (!executed) clean = false;
+        const bool executed = runner.ExecuteLine(interactive ? std::string() : name, ++lineNumber, line);
         if (runner.Quitting()) break;
         if (!executed && !interactive) return false;
     }
@@ -73,7 +73,7 @@ bool RunScript(Runner& runner, std::istream& in, const std::string& name, bool i
         return false;
     }
     if (interactive && !runner.Quitting()) std::cout << "\n"; // past the prompt that Ctrl-D left
-    return clean;
+    return true;
 }
 
 bool StartHost(Host& host, const RunnerOptions& options, const std::string& scenarioPath) {
@@ -190,6 +190,7 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
     std::string name = options.demo ? "demo.gsim" : options.script.empty() ? "<stdin>" : options.script;
     if (interactive) {
         CatchInterrupts(); // Ctrl-C stops a step or drops a line, and no longer ends the run
+        SetCompletionFolders(workDirectory, (fs::path(options.host.root) / "scenarios").string());
         std::cout << "gatesim: type help for the commands; Ctrl-C stops a step, quit ends\n";
     }
     bool clean = scriptPath.empty() ? RunScript(runner, std::cin, name, interactive, terminal.prompt)

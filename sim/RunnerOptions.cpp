@@ -171,7 +171,8 @@ const CommandHelp kCommandHelp[] = {
 )"},
     {"show", R"(  show hud <vessel>                     draw and print the HUD
   show mfd <vessel> left|right          redraw and print a display and its buttons
-  show vessels                          every vessel: class, landed or flying, where
+  show vessels                          every vessel: class, landed, on foot or
+                                        flying, where; * marks the focus vessel
   show state <vessel>                   the vessel's block as a save writes it
   show scenario                         the whole scenario as a save writes it
 )"},
@@ -180,7 +181,12 @@ const CommandHelp kCommandHelp[] = {
 )"},
     {"land", R"(  land <vessel> <base> <pad>            land on a pad of a base (pads from 1)
 )"},
-    {"takeoff", R"(  takeoff <vessel> [<metres>]           free flight that far above ground (10)
+    {"takeoff", R"(  takeoff <vessel> [<metres>]           free flight that far above ground (10);
+                                        the stand-in has no gravity or engines:
+                                        the ship stays there at rest until it
+                                        lands or moves, and a save writes it as
+                                        STATUS Orbiting with RVEL 0 0 0, which
+                                        loads back at the same height
 )"},
     {"dock", R"(  dock <a> <port> <b> <port>            dock two vessels (ports from 0)
 )"},
@@ -284,7 +290,8 @@ quotes; inside them \" is a double quote and \\ a backslash. Whole numbers
 
 const char* const kHelpTail = R"(A failed expect prints what was expected and what was found and the run goes
 on; a bad command (unknown command, wrong arguments, unknown vessel) prints
-"script:line: what is wrong" and ends the run.
+"script:line: what is wrong" and ends the run. At the prompt it prints what
+is wrong and the session goes on: a mistyped line is no failure of the run.
 
 exit status: 0 all passed, 1 an expect failed or the host saw stale or foreign
 handles, 2 a bad command, option, scenario or script.

@@ -2,7 +2,6 @@
 // command takes there, from a table of the commands' forms.
 #include "sim/Displays.h"
 #include "sim/RunnerSupport.h"
-#include "sim/World.h"
 
 #include <algorithm>
 #include <sstream>
@@ -12,8 +11,9 @@ namespace sim {
 namespace {
 
 // The words after a command, one form a line: a keyword, keywords a|b, a
-// kind of name (<vessel>, <base>, <key>, <mode>, <command>), or _ where a
-// number, file or text stands and nothing is offered.
+// kind of name (<vessel>, <base>, <key>, <mode>, <command>), a file
+// (<file>, <scenario>: also one of the host folder's scenarios), or _ where
+// a number or text stands and nothing is offered.
 struct Form {
     const char* command;
     const char* words;
@@ -37,9 +37,11 @@ const Form kForms[] = {
     {"delete", "<vessel>"},
     {"focus", "<vessel>"},
     {"help", "<command>"},
-    {"snap", "mfd <vessel> left|right _"},
-    {"snap", "hud <vessel> _"},
-    {"snap", "map <base> _ _"},
+    {"save", "<file>"},
+    {"load", "<scenario>"},
+    {"snap", "mfd <vessel> left|right <file>"},
+    {"snap", "hud <vessel> <file>"},
+    {"snap", "map <base> <file> _"},
     {"expect", "hud <vessel> _"},
     {"expect", "hud <vessel> starts _"},
     {"expect", "mfd <vessel> left|right _ _ colour _"},
@@ -58,16 +60,41 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
+std::string workFolder, scenarioFolder; // where file names are completed
+
+// The files and folders (these with a / at the end) that a name being typed
+// may continue to: in `base` when it is relative.
+void AddFiles(const std::string& base, const std::string& partial, std::vector<std::string>* out) {
+    const size_t slash = partial.find_last_of("/\\");
+    const std::string typedFolder = slash == std::string::npos ? "" : partial.substr(0, slash + 1);
+    fs::path folder(typedFolder.empty() ? "." : typedFolder);
+    if (folder.is_relative()) {
+        if (base.empty()) return;
+        folder = fs::path(base) / folder;
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        std::string word = typedFolder + name + (it->is_directory(kind) ? "/" : "");
+        if (word.compare(0, partial.size(), partial) == 0 && std::find(out->begin(), out->end(), word) == out->end())
+            out->push_back(word);
+    }
+}
+
 // What a slot of a form offers.
-std::vector<std::string> Offered(const std::string& slot) {
+std::vector<std::string> Offered(const std::string& slot, const std::string& partial) {
     std::vector<std::string> words;
-    const World& world = TheWorld();
+    if (slot == "<file>" || slot == "<scenario>") {
+        AddFiles(workFolder, partial, &words);
+        if (slot == "<scenario>") AddFiles(scenarioFolder, partial, &words);
+        std::sort(words.begin(), words.end());
+        return words;
+    }
     if (slot == "<vessel>") {
-        for (const auto& vessel : world.vessels)
-            words.push_back(vessel->name);
+        words = VesselNames();
     } else if (slot == "<base>") {
-        for (const auto& base : world.bases)
-            words.push_back(base->name);
+        words = BaseNames();
     } else if (slot == "<key>") {
         for (const std::string& key : Host::KeyNames())
             if (key.size() > 1) words.push_back(key); // ESC, SPACE, RETURN; a letter is typed as fast
@@ -96,6 +123,11 @@ void AddMatching(const std::vector<std::string>& words, const std::string& parti
 
 } // namespace
 
+void SetCompletionFolders(const std::string& work, const std::string& scenarios) {
+    workFolder = work;
+    scenarioFolder = scenarios;
+}
+
 std::vector<std::string> CompleteWord(const std::vector<std::string>& before, const std::string& partial) {
     std::vector<std::string> out;
     if (before.empty()) {
@@ -110,7 +142,7 @@ std::vector<std::string> CompleteWord(const std::vector<std::string>& before, co
         bool fits = true;
         for (size_t i = 0; i < position && fits; ++i)
             fits = Fits(slots[i], before[i + 1]);
-        if (fits) AddMatching(Offered(slots[position]), partial, &out);
+        if (fits) AddMatching(Offered(slots[position], partial), partial, &out);
     }
     return out;
 }

@@ -103,10 +103,9 @@ bool Runner::Snap(Context& c) {
         const DeviceContext* hud = host.DrawHud(vessel);
         return hud ? SnapHud(c, *hud, file) : c.Fail("no HUD");
     }
-    if (!c.Keyword("map")) return c.Fail("mfd, hud or map expected");
+    if (!c.Keyword("map")) return c.FailExpected("mfd, hud or map expected", {"mfd", "hud", "map"});
     std::string base, error;
-    if (!c.Word("base", &base) || !c.Word("file", &file)) return false;
-    if (host.BasePadCount(base) < 0) return c.Fail("unknown base " + Quote(base));
+    if (!c.Base(host, &base) || !c.Word("file", &file)) return false;
     double metres = 0;
     const bool close = c.More();
     if (close && !c.Number("metres", &metres)) return false;
@@ -129,7 +128,7 @@ bool Runner::Help(Context& c) {
     std::string command;
     if (!c.Word("command", &command) || !c.End()) return false;
     std::string text = CommandHelpText(command);
-    if (text.empty()) return c.Fail("no command " + Quote(command));
+    if (text.empty()) return c.Fail("no command " + Quote(command) + DidYouMean(command, CommandNames()));
     out << text;
     return true;
 }

@@ -27,6 +27,12 @@ std::vector<std::string> Lines(const std::string& text);
 // A display's grid with its row numbers in front, as `expect mfd` counts them.
 std::string NumberedGrid(const DeviceContext& display, bool colour);
 std::string VesselName(OBJHANDLE vessel);
+// The names a world has now, in its order.
+std::vector<std::string> VesselNames();
+std::vector<std::string> BaseNames();
+// "; did you mean Gate1?" when some of `names` come close to `word` (the
+// same but for letter case, or a letter or two off), else "".
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& names);
 
 // A file named in a script: relative to the directory gatesim was started in.
 std::string InWorkDirectory(const std::string& directory, const std::string& file);
@@ -38,7 +44,7 @@ bool FindScenario(const std::string& directory, const std::string& root, const s
                   std::string* error);
 
 struct Runner::Context {
-    std::string where; // "script:line"
+    std::string where; // "script:line: ", or empty at the prompt
     std::string line;  // the command as written
     std::vector<Token> tokens;
     size_t next = 0;
@@ -77,7 +83,18 @@ struct Runner::Context {
         std::string name;
         if (!Word("vessel", &name)) return false;
         *vessel = running.FindVessel(name);
-        return *vessel ? true : Fail("unknown vessel " + Quote(name));
+        return *vessel ? true : Fail("unknown vessel " + Quote(name) + DidYouMean(name, VesselNames()));
+    }
+    bool Base(Host& running, std::string* name) {
+        if (!Word("base", name)) return false;
+        // By name: a vessel or planet of that name is no base.
+        if (running.BasePadCount(*name) >= 0) return true;
+        return Fail("unknown base " + Quote(*name) + DidYouMean(*name, BaseNames()));
+    }
+    // A keyword of `words` was expected: `message`, and the one the word
+    // typed comes close to.
+    bool FailExpected(const std::string& message, const std::vector<std::string>& words) {
+        return Fail(message + (More() ? DidYouMean(Peek(), words) : std::string()));
     }
     bool Side(DisplaySide* side) {
         if (Keyword("left")) {
@@ -85,7 +102,8 @@ struct Runner::Context {
         } else if (Keyword("right")) {
             *side = kRightDisplay;
         } else {
-            return Fail(More() ? "left or right expected, not " + Quote(Peek()) : "missing left or right");
+            return More() ? FailExpected("left or right expected, not " + Quote(Peek()), {"left", "right"})
+                          : Fail("missing left or right");
         }
         return true;
     }
@@ -93,7 +111,7 @@ struct Runner::Context {
         std::string name;
         if (!Word("key", &name)) return false;
         *key = Host::KeyCode(name);
-        return *key ? true : Fail("unknown key " + Quote(name));
+        return *key ? true : Fail("unknown key " + Quote(name) + DidYouMean(name, Host::KeyNames()));
     }
 };
 

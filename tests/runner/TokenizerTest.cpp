@@ -1,4 +1,5 @@
-// The script tokenizer and the command line, without a host.
+// The script tokenizer, the command line and the hints of near names,
+// without a host.
 #include "sim/Runner.h"
 #include "sim/RunnerSupport.h"
 
@@ -170,6 +171,29 @@ TEST(Numbers, IntegersAreDecimalOrHexadecimalWith0x) {
             EXPECT_EQ(value, c.value) << c.text;
         }
     }
+}
+
+TEST(DidYouMean, NamesTheNearestOnly) {
+    const std::vector<std::string> vessels = {"Gate1", "Gate2", "Hopper", "Shuttle1", "Luna Port"};
+    const struct {
+        const char* typed;
+        const char* hint;
+    } cases[] = {
+        {"gate1", "; did you mean Gate1?"}, // letter case alone
+        {"GATE1", "; did you mean Gate1?"},
+        {"Gate", "; did you mean Gate1 or Gate2?"},     // one letter off from two
+        {"Hoppr", "; did you mean Hopper?"},            // a letter dropped
+        {"Shutlte1", "; did you mean Shuttle1?"},       // two swapped
+        {"luna port", "; did you mean \"Luna Port\"?"}, // a name with blanks is quoted
+        {"Ghost", ""},                                  // nothing near
+        {"G", ""},                                      // all letters off is no hint
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sim::DidYouMean(c.typed, vessels), c.hint) << c.typed;
+    // At most three, the nearest first found.
+    EXPECT_EQ(sim::DidYouMean("ab", {"ac", "ad", "ae", "af"}), "; did you mean ac, ad or ae?");
+    EXPECT_EQ(sim::DidYouMean("lnad", sim::CommandNames()), "; did you mean land or load?");
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 // Completion at the runner's prompt: a command, then what it takes at each
-// position: keywords, the running world's vessel and base names, key names.
+// position: keywords, the running world's vessel and base names, key names,
+// file names.
 #include "WorldTest.h"
 #include "sim/Runner.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -44,6 +48,35 @@ TEST_F(Completion, OffersWhatMayStandThere) {
             line += word + " ";
         EXPECT_EQ(sim::CompleteWord(c.before, c.partial), c.offered) << line << c.partial;
     }
+}
+
+// Files where a command takes one: in the work folder, a scenario also in
+// the host folder's scenarios/; a folder ends in / so that the name goes on.
+TEST_F(Completion, OffersFileNames) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    const std::string work = Path("work");
+    std::filesystem::create_directories(work + "/saves");
+    for (const char* file : {"/demo-copy.scn", "/notes.txt", "/saves/one.scn"})
+        std::ofstream(work + file) << "\n";
+    sim::SetCompletionFolders(work, Path("scenarios"));
+    const struct {
+        Words before;
+        std::string partial;
+        Words offered;
+    } cases[] = {
+        {{"save"}, "", {"demo-copy.scn", "notes.txt", "saves/"}},
+        {{"load"}, "d", {"demo-copy.scn", "demo.gsim", "demo.scn"}},
+        {{"load"}, "saves/", {"saves/one.scn"}},
+        {{"snap", "hud", "Gate1"}, "sa", {"saves/"}},
+        {{"snap", "map", "Luna Port"}, "n", {"notes.txt"}},
+        {{"snap", "map", "Luna Port", "x.png"}, "", {}}, // the metres
+        {{"save", "x.scn"}, "", {}},
+        {{"save"}, work + "/sa", {work + "/saves/"}},
+        {{"save"}, "nowhere/x", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sim::CompleteWord(c.before, c.partial), c.offered) << c.before[0] << " " << c.partial;
+    sim::SetCompletionFolders("", "");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Ending a session at the prompt: every way a person ends it stops reading
-// there and unloads the plug-in, which puts the host's code back.
+// there and unloads the plug-in, which puts the host's code back; a mistake
+// typed on the way is no failure.
 #include "HostFixture.h"
 #include "sim/Runner.h"
 
@@ -56,5 +57,26 @@ INSTANTIATE_TEST_SUITE_P(Ways, PromptEnd,
                                            Ending{"CtrlZ", {"\x1A"}}, Ending{"Quit", {"quit"}},
                                            Ending{"Exit", {"exit"}}, Ending{"QuitWithBlanks", {"  quit  "}}),
                          [](const ::testing::TestParamInfo<Ending>& p) { return std::string(p.param.name); });
+
+// A line mistyped at the prompt is told without a place, and the session
+// it was typed in still ends well.
+TEST_F(HostFixture, PromptMistakeIsNoFailure) {
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    host().Stop();
+    TypedLines reader({"clear", "key gate1 S", "echo \"still here\"", "quit"});
+    sim::Terminal terminal;
+    terminal.interactiveInput = true;
+    terminal.prompt = &reader;
+    const std::string root = Path("");
+    const char* const argv[] = {"gatesim", "--root", root.c_str(), "--no-plugins"};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = sim::RunGatesim(4, argv, terminal);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, sim::kRunPassed);
+    EXPECT_EQ(err, "unknown command \"clear\"\nunknown vessel \"gate1\"; did you mean Gate1?\n");
+    EXPECT_NE(out.find("still here"), std::string::npos) << out;
+}
 
 } // namespace

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The shell completion of gatesim's command line: GATESIM COMPLETION_FILE SCRATCH.
+set -u
+gatesim=$1
+source "$2"
+rm -rf "$3" && mkdir -p "$3/saves" && cd "$3" && touch script.gsim saves/one.scn
+failed=0
+check() { # expected words, sorted... -- command line words (the last being typed)
+    local expected=() words=()
+    while [ "$1" != -- ]; do expected+=("$1"); shift; done
+    shift
+    COMP_WORDS=("$gatesim" "$@")
+    COMP_CWORD=$#
+    COMPREPLY=()
+    _gatesim
+    local offered # in any order
+    offered=$(printf '%s\n' "${COMPREPLY[@]}" | sort | xargs)
+    if [ "$offered" != "${expected[*]}" ]; then
+        echo "gatesim $*<Tab>: offered \"$offered\", expected \"${expected[*]}\""
+        failed=1
+    fi
+}
+check --script -- --scr
+check --snap-dir -- --sn
+check script.gsim -- --script sc
+check saves -- --script sa
+check saves/one.scn -- --script saves/
+check saves -- --root s
+check -- --seed ""
+check saves script.gsim -- --trace s
+check demo -- de
+exit $failed
