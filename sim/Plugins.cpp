@@ -55,10 +55,9 @@ bool LoadPluginModule(const std::string& name, std::string* error) {
         *error = "bad plug-in name \"" + Visible(name) + "\"";
         return false;
     }
-    const std::string path = "modules/plugin/" + name + ".dll";
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) {
-        *error = "no plug-in file " + path;
+    const std::string path = platform::FindModuleFile("modules/plugin", name + ".dll");
+    if (path.empty()) {
+        *error = "no plug-in file modules/plugin/" + name + ".dll";
         return false;
     }
     NewModes(); // modes that are already there are not the plug-in's

@@ -114,6 +114,8 @@ void WriteDefaultState(const VesselRecord& vessel, ScenarioWriter* writer);
 // class refusing a vessel, a DOCKINFO port that its class does not make):
 // that refusal leaves no vessels at all rather than half a scenario.
 bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error);
+// What LoadScenarioText refuses before anything changes, without loading.
+bool CheckScenarioText(const std::string& text, const std::string& fileName, std::string* error);
 std::string SaveScenarioText();
 std::string SaveVesselBlock(VesselRecord* vessel); // "Name:Class", its lines, "END"
 
