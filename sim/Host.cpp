@@ -235,7 +235,7 @@ bool Host::PluginLoaded(const std::string& name) const {
 // Vessels created during a step get their first clbkPostStep in the next one.
 void Host::Step(double dt) {
     World& world = TheWorld();
-    if (!world.running || !(dt >= 0.0)) return;
+    if (!world.running || !(dt >= 0.0) || !std::isfinite(world.simTime + dt)) return; // the clock stays finite
     CallScope scope;
     world.simStep = dt;
     world.simTime += dt;
