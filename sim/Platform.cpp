@@ -4,6 +4,7 @@
 
 #if !defined(_WIN32) // a Windows build has the real calls and its own loader
 
+#include "sim/TextLines.h"
 #include "sim/Trace.h"
 
 #include <cerrno>
@@ -50,16 +51,12 @@ std::string FindModuleFile(const std::string& folder, const std::string& name) {
     std::error_code ec;
     const fs::path exact = fs::path(folder) / name;
     if (fs::is_regular_file(exact, ec)) return exact.string();
-    const auto lower = [](std::string text) {
-        for (char& c : text)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        return text;
-    };
     std::string found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
         std::error_code ignored;
-        if (lower(entry) == lower(name) && (found.empty() || entry < found) && fs::is_regular_file(it->path(), ignored))
+        if (SameWord(entry, name.c_str()) && (found.empty() || entry < found) &&
+            fs::is_regular_file(it->path(), ignored))
             found = entry;
     }
     return found.empty() ? "" : (fs::path(folder) / found).string();
