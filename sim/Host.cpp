@@ -197,7 +197,7 @@ bool Host::SaveScenario(const std::string& path, std::string* error) {
     }
     std::string why;
     if (!WriteWholeFile(target.string(), ScenarioText(), &why)) {
-        if (error) *error = why + ": the scenario is not written";
+        if (error) *error = path + ": " + why + ": the scenario is not written";
         return false;
     }
     return true;

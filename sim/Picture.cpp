@@ -233,7 +233,7 @@ bool Picture::WritePng(const std::string& path, std::string* error) const {
     }
     std::string why;
     if (WriteWholeFile(path, bytes, &why)) return true;
-    if (error) *error = why + ": no picture written";
+    if (error) *error = path + ": " + why + ": no picture written";
     return false;
 }
 

@@ -72,7 +72,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
     namespace fs = std::filesystem;
     const fs::path target(path);
     const auto fail = [&](const std::string& why) {
-        *error = path + ": " + why;
+        *error = why;
         return false;
     };
     // A name beside the target that nothing holds yet.

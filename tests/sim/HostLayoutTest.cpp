@@ -188,6 +188,9 @@ TEST_F(HostLayout, FailedSaveKeepsTheOldFileAndSaysWhy) {
     EXPECT_FALSE(host().SaveScenario(missing, &error));
     EXPECT_EQ(error, missing + ": " + std::strerror(ENOENT) + ": the scenario is not written");
     EXPECT_FALSE(FileExists("no-folder")) << "saves go only into folders that exist";
+    const std::string old = "; the old save\n" + host().ScenarioText();
+    WriteFile("scenarios/old.scn", old);
+    const std::string target = Path("scenarios/old.scn");
 #if !defined(_WIN32)
     EXPECT_FALSE(host().SaveScenario("/proc/version", &error));
     EXPECT_EQ(error.rfind("/proc/version: ", 0), 0u) << error;
@@ -195,9 +198,6 @@ TEST_F(HostLayout, FailedSaveKeepsTheOldFileAndSaysWhy) {
 
     // A file system that takes only 4096 bytes of a file: the save fails
     // while it writes, and the old file stands as it was.
-    const std::string old = "; the old save\n" + host().ScenarioText();
-    WriteFile("scenarios/old.scn", old);
-    const std::string target = Path("scenarios/old.scn");
     std::fflush(nullptr); // nothing buffered is written twice
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -218,7 +218,7 @@ TEST_F(HostLayout, FailedSaveKeepsTheOldFileAndSaysWhy) {
         EXPECT_EQ(entry.path().filename().string().find("old.scn."), std::string::npos)
             << "left behind: " << entry.path();
 #endif
-    ASSERT_TRUE(host().SaveScenario(Path("scenarios/old.scn"), &error)) << error;
+    ASSERT_TRUE(host().SaveScenario(target, &error)) << error << " (over the old file)";
     EXPECT_EQ(ReadFile("scenarios/old.scn"), host().ScenarioText());
 }
 
