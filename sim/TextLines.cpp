@@ -85,7 +85,9 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
     }
     errno = 0;
     std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
-    if (!file) return fail(std::strerror(errno ? errno : EIO));
+    if (!file)
+        return fail("cannot create " + temporary.filename().string() +
+                    " beside it: " + std::strerror(errno ? errno : EIO));
     int why = 0;
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) why = errno ? errno : EIO;
     if (!why && std::fflush(file) != 0) why = errno ? errno : EIO;
@@ -96,7 +98,8 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
         if (!renamed) return true;
     }
     fs::remove(temporary, ignored);
-    return fail(why ? std::strerror(why) : renamed.message());
+    return fail(why ? std::strerror(why)
+                    : "cannot rename " + temporary.filename().string() + " over it: " + renamed.message());
 }
 
 std::string NulRefusal(const std::string& name, int line) {

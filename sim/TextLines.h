@@ -58,7 +58,8 @@ bool ReadTextFile(const std::string& path, std::vector<std::string>* lines, bool
 
 // Writes `bytes` whole or not at all: into a new file beside `path`, every
 // write and the close checked, then renamed over it. On failure the old file
-// stands as it was and `*error` is the system's reason.
+// stands as it was and `*error` says why, in the system's words ("File too
+// large", "cannot create x.part1 beside it: No such file or directory").
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error);
 
 std::string NulRefusal(const std::string& name, int line);

@@ -186,15 +186,15 @@ TEST_F(HostLayout, FailedSaveKeepsTheOldFileAndSaysWhy) {
     std::string error;
     const std::string missing = Path("no-folder/a.scn");
     EXPECT_FALSE(host().SaveScenario(missing, &error));
-    EXPECT_EQ(error, missing + ": " + std::strerror(ENOENT) + ": the scenario is not written");
+    EXPECT_EQ(error, missing + ": cannot create a.scn.part1 beside it: " + std::strerror(ENOENT) +
+                         ": the scenario is not written");
     EXPECT_FALSE(FileExists("no-folder")) << "saves go only into folders that exist";
     const std::string old = "; the old save\n" + host().ScenarioText();
     WriteFile("scenarios/old.scn", old);
     const std::string target = Path("scenarios/old.scn");
 #if !defined(_WIN32)
     EXPECT_FALSE(host().SaveScenario("/proc/version", &error));
-    EXPECT_EQ(error.rfind("/proc/version: ", 0), 0u) << error;
-    EXPECT_EQ(error.find("cannot"), std::string::npos) << "the system's own words: " << error;
+    EXPECT_EQ(error.rfind("/proc/version: cannot create version.part1 beside it: ", 0), 0u) << error;
 
     // A file system that takes only 4096 bytes of a file: the save fails
     // while it writes, and the old file stands as it was.
@@ -244,8 +244,12 @@ TEST_F(HostLayout, PromptKeepsTheWorldTheClockAndTheFolders) {
     EXPECT_FALSE(runner.ExecuteLine("<stdin>", 6, "save absent/saved.scn"));
     EXPECT_FALSE(FileExists("absent"));
     const std::string missing = std::strerror(ENOENT);
-    EXPECT_NE(err.str().find("hud.png: " + missing + ": no picture written\n"), std::string::npos) << err.str();
-    EXPECT_NE(err.str().find("saved.scn: " + missing + ": the scenario is not written\n"), std::string::npos)
+    EXPECT_NE(err.str().find("hud.png: cannot create hud.png.part1 beside it: " + missing + ": no picture written\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("saved.scn: cannot create saved.scn.part1 beside it: " + missing +
+                             ": the scenario is not written\n"),
+              std::string::npos)
         << err.str();
 }
 
