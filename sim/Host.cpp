@@ -226,7 +226,7 @@ void Host::UnloadPlugin(const std::string& name) { UnloadPluginModule(name); }
 
 bool Host::PluginLoaded(const std::string& name) const {
     for (const Plugin& plugin : TheWorld().plugins)
-        if (plugin.name == name) return true;
+        if (SameWord(plugin.name, name.c_str())) return true; // one file whatever the letter case
     return false;
 }
 

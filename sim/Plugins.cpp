@@ -50,7 +50,7 @@ void UnloadAllPlugins();
 bool LoadPluginModule(const std::string& name, std::string* error) {
     World& world = TheWorld();
     for (const Plugin& plugin : world.plugins)
-        if (plugin.name == name) return true;
+        if (SameWord(plugin.name, name.c_str())) return true; // one file whatever the letter case
     if (!ValidModuleName(name)) {
         *error = "bad plug-in name \"" + Visible(name) + "\"";
         return false;
@@ -92,7 +92,7 @@ bool LoadPluginModule(const std::string& name, std::string* error) {
 void UnloadPluginModule(const std::string& name) {
     World& world = TheWorld();
     for (auto it = world.plugins.begin(); it != world.plugins.end(); ++it) {
-        if (it->name != name) continue;
+        if (!SameWord(it->name, name.c_str())) continue;
         Plugin plugin = *it;
         world.plugins.erase(it);
         CallScope scope;

@@ -157,6 +157,17 @@ TEST_F(HostLayout, LoadSaysWhatItTookInItsOwnWay) {
     EXPECT_EQ(Hud("T").substr(0, 6), "live=1") << "the module found whatever the letter case";
 }
 
+// A plug-in's file is found whatever the letter case of its name, and loads once.
+TEST_F(HostLayout, PluginInAnyLetterCaseLoadsOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    std::string error;
+    ASSERT_TRUE(host().LoadPlugin("testplugin", &error)) << error;
+    ASSERT_TRUE(host().LoadPlugin("TestPlugin", &error)) << error;
+    EXPECT_TRUE(host().PluginLoaded("TESTPLUGIN"));
+    host().UnloadPlugin("TestPlugin");
+    EXPECT_FALSE(host().PluginLoaded("testplugin")) << "one plug-in, not one for each spelling";
+}
+
 // An MFD section's TYPE and MODE are the host's lines: a comment after them
 // opens the display all the same.
 TEST_F(HostLayout, DisplaySectionWithCommentsOpensItsMode) {
