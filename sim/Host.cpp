@@ -150,16 +150,35 @@ void Host::SetTraceOut(std::ostream* out) { TheWorld().options.traceOut = out; }
 
 // ---- Scenarios ------------------------------------------------------------------------
 
+namespace {
+
+bool ReadScenario(const std::string& path, std::string* text, std::string* error) {
+    std::string refusal;
+    if (ReadWholeFile(Resolve(path).string(), path, text, &refusal)) return true;
+    *error = refusal.empty() ? path + ": cannot open the scenario" : refusal;
+    return false;
+}
+
+} // namespace
+
 bool Host::LoadScenario(const std::string& path, std::string* error) {
-    std::string ignored;
+    std::string ignored, text;
     if (!error) error = &ignored;
-    std::string text, refusal;
-    if (!ReadWholeFile(Resolve(path).string(), path, &text, &refusal)) {
-        *error = refusal.empty() ? path + ": cannot open the scenario" : refusal;
+    return ReadScenario(path, &text, error) && LoadScenarioText(text, path, error);
+}
+
+bool Host::CheckScenario(const std::string& path, std::string* error) {
+    std::string ignored, text;
+    if (!error) error = &ignored;
+    if (!ReadScenario(path, &text, error)) return false;
+    if (!TheWorld().running) {
+        *error = path + ": the host is not running";
         return false;
     }
-    return LoadScenarioText(text, path, error);
+    return sim::CheckScenarioText(text, path, error);
 }
+
+const std::vector<std::string>& Host::LoadNotes() const { return TheWorld().loadNotes; }
 
 bool Host::LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error) {
     std::string ignored;
@@ -176,10 +195,9 @@ bool Host::SaveScenario(const std::string& path, std::string* error) {
         if (error) *error = path + ": " + kind + ", not a regular file: the scenario is not written";
         return false;
     }
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out << ScenarioText();
-    if (!out) {
-        if (error) *error = path + ": cannot write the scenario";
+    std::string why;
+    if (!WriteWholeFile(target.string(), ScenarioText(), &why)) {
+        if (error) *error = path + ": " + why + ": the scenario is not written";
         return false;
     }
     return true;
@@ -208,7 +226,7 @@ void Host::UnloadPlugin(const std::string& name) { UnloadPluginModule(name); }
 
 bool Host::PluginLoaded(const std::string& name) const {
     for (const Plugin& plugin : TheWorld().plugins)
-        if (plugin.name == name) return true;
+        if (SameWord(plugin.name, name.c_str())) return true; // one file whatever the letter case
     return false;
 }
 
@@ -217,7 +235,7 @@ bool Host::PluginLoaded(const std::string& name) const {
 // Vessels created during a step get their first clbkPostStep in the next one.
 void Host::Step(double dt) {
     World& world = TheWorld();
-    if (!world.running || !(dt >= 0.0)) return;
+    if (!world.running || !(dt >= 0.0) || !std::isfinite(world.simTime + dt)) return; // the clock stays finite
     CallScope scope;
     world.simStep = dt;
     world.simTime += dt;

@@ -64,6 +64,11 @@ class Host {
     bool LoadScenario(const std::string& path, std::string* error);
     bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error);
     bool SaveScenario(const std::string& path, std::string* error);
+    // What LoadScenario would refuse, found without changing anything.
+    bool CheckScenario(const std::string& path, std::string* error);
+    // "file:line: ..." for each line the last load took in its own way (a
+    // class without a module file, POS beside BASE).
+    const std::vector<std::string>& LoadNotes() const;
     std::string ScenarioText();                // the whole scenario as a save writes it
     std::string VesselBlock(OBJHANDLE vessel); // "Name:Class", its lines, "END"
 

@@ -181,8 +181,11 @@ Base* BaseByName(const std::string& name) {
 
 bool ValidVesselName(const std::string& name) {
     if (name.empty() || name.front() == ';') return false; // a comment line
-    for (unsigned char c : name)
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
         if (c == ':' || c < 0x20 || c == 0x7F) return false;
+        if (c == ';' && IsTextBlank(name[i - 1])) return false; // a scenario would read a comment there
+    }
     return !SameWord(name.substr(0, 6), "BEGIN_") && name.front() != ' ' && name.back() != ' '; // not a section
 }
 
@@ -209,9 +212,8 @@ bool ClassModuleFor(const std::string& className, ClassModule** module, std::str
         *error = "bad class name \"" + className + "\"";
         return false;
     }
-    const std::string path = "modules/" + className + ".dll";
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) return true; // a plain vessel of the host
+    const std::string path = platform::FindModuleFile("modules", className + ".dll");
+    if (path.empty()) return true; // a plain vessel of the host
     auto loaded = std::make_unique<ClassModule>();
     loaded->className = className;
     std::string why;

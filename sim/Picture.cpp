@@ -2,6 +2,7 @@
 // through stb_image_write (both header-only, so every build of the host,
 // Windows included, draws pictures).
 #include "sim/Picture.h"
+#include "sim/TextLines.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -221,8 +222,18 @@ bool Picture::Text(int x, int y, const std::string& text, Rgb colour, Glyphs box
 }
 
 bool Picture::WritePng(const std::string& path, std::string* error) const {
-    if (stbi_write_png(path.c_str(), width, height, 3, pixels.data(), width * 3)) return true;
-    if (error) *error = path + ": cannot write the picture";
+    // Encoded in memory, then written whole or not at all.
+    std::string bytes;
+    const auto collect = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(collect, &bytes, width, height, 3, pixels.data(), width * 3)) {
+        if (error) *error = path + ": cannot encode the picture";
+        return false;
+    }
+    std::string why;
+    if (WriteWholeFile(path, bytes, &why)) return true;
+    if (error) *error = path + ": " + why + ": no picture written";
     return false;
 }
 

@@ -4,6 +4,7 @@
 
 #if !defined(_WIN32) // a Windows build has the real calls and its own loader
 
+#include "sim/TextLines.h"
 #include "sim/Trace.h"
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -40,6 +42,24 @@ void* LoadModuleFile(const std::string& path, std::string* error) {
         *error = why ? why : ("cannot load " + path);
     }
     return module;
+}
+
+// The host's file system ignores the letter case of names: an exact name
+// first, else the first name in sorted order that differs only in case.
+std::string FindModuleFile(const std::string& folder, const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path exact = fs::path(folder) / name;
+    if (fs::is_regular_file(exact, ec)) return exact.string();
+    std::string found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        std::error_code ignored;
+        if (SameWord(entry, name.c_str()) && (found.empty() || entry < found) &&
+            fs::is_regular_file(it->path(), ignored))
+            found = entry;
+    }
+    return found.empty() ? "" : (fs::path(folder) / found).string();
 }
 
 void* ModuleSymbol(void* module, const char* name) {

@@ -15,7 +15,10 @@ namespace sim::platform {
 
 // Module files (shared libraries), loaded at run time by file name.
 void* LoadModuleFile(const std::string& path, std::string* error); // null on failure
-void* ModuleSymbol(void* module, const char* name);                // null when not exported
+// The module file `<folder>/<name>` whatever the letter case of its name, as
+// the host's file system finds it; empty when there is none.
+std::string FindModuleFile(const std::string& folder, const std::string& name);
+void* ModuleSymbol(void* module, const char* name); // null when not exported
 void UnloadModuleFile(void* module);
 
 // The host's code page: two pages at 0x00421000, read and execute only, with

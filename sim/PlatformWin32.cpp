@@ -8,6 +8,7 @@
 #if defined(_WIN32)
 
 #include <cstring>
+#include <filesystem>
 #include <windows.h>
 
 // The code section: two pages at 0x00421000 (the executable is linked with
@@ -78,6 +79,13 @@ void* LoadModuleFile(const std::string& path, std::string* error) {
     const ImportRedirect* gdi = HostGdiCalls(&count);
     RedirectImports(module, "gdi32.dll", gdi, count);
     return reinterpret_cast<void*>(module);
+}
+
+// Windows finds a file whatever the letter case of its name.
+std::string FindModuleFile(const std::string& folder, const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::path(folder) / name;
+    return std::filesystem::is_regular_file(path, ec) ? path.string() : "";
 }
 
 void* ModuleSymbol(void* module, const char* name) {

@@ -50,15 +50,14 @@ void UnloadAllPlugins();
 bool LoadPluginModule(const std::string& name, std::string* error) {
     World& world = TheWorld();
     for (const Plugin& plugin : world.plugins)
-        if (plugin.name == name) return true;
+        if (SameWord(plugin.name, name.c_str())) return true; // one file whatever the letter case
     if (!ValidModuleName(name)) {
         *error = "bad plug-in name \"" + Visible(name) + "\"";
         return false;
     }
-    const std::string path = "modules/plugin/" + name + ".dll";
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) {
-        *error = "no plug-in file " + path;
+    const std::string path = platform::FindModuleFile("modules/plugin", name + ".dll");
+    if (path.empty()) {
+        *error = "no plug-in file modules/plugin/" + name + ".dll";
         return false;
     }
     NewModes(); // modes that are already there are not the plug-in's
@@ -93,7 +92,7 @@ bool LoadPluginModule(const std::string& name, std::string* error) {
 void UnloadPluginModule(const std::string& name) {
     World& world = TheWorld();
     for (auto it = world.plugins.begin(); it != world.plugins.end(); ++it) {
-        if (it->name != name) continue;
+        if (!SameWord(it->name, name.c_str())) continue;
         Plugin plugin = *it;
         world.plugins.erase(it);
         CallScope scope;

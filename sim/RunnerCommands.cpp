@@ -138,6 +138,8 @@ bool Runner::Step(Context& c) {
     if (dt <= 0) return c.Fail("a step must be longer than 0 seconds");
     if (c.More() && !c.Integer("count", 1, 100000000, &count)) return false;
     if (!c.End()) return false;
+    if (!std::isfinite(oapiGetSimTime() + dt * static_cast<double>(count)))
+        return c.Fail("the clock would pass the largest time it can hold: a shorter step is needed");
     // One command's work is bounded: steps times vessels stepped.
     const long long vessels = std::max<long long>(1, oapiGetVesselCount());
     if (count * vessels > kMaxStepWork)
@@ -377,8 +379,12 @@ bool Runner::Load(Context& c) {
     std::string file, path, error;
     if (!c.Word("file", &file) || !c.End()) return false;
     if (!FindScenario(workDirectory, hostOptions.root, file, &path, &error)) return c.Fail(error);
-    if (!host.NewRun(&error)) return c.Fail(error); // plug-ins stay loaded
-    return host.LoadScenario(path, &error) ? true : c.Fail(error);
+    if (!host.CheckScenario(path, &error)) return c.Fail(error); // the running world stays
+    if (!host.NewRun(&error)) return c.Fail(error);              // plug-ins stay loaded
+    if (!host.LoadScenario(path, &error)) return c.Fail(error);
+    for (const std::string& note : host.LoadNotes())
+        out << note << "\n";
+    return true;
 }
 
 bool Runner::Quit(Context& c) {

@@ -86,6 +86,8 @@ bool StartHost(Host& host, const RunnerOptions& options, const std::string& scen
         std::cerr << error << "\n";
         return false;
     }
+    for (const std::string& note : host.LoadNotes())
+        std::cerr << note << "\n";
     return true;
 }
 

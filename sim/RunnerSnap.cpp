@@ -58,7 +58,6 @@ bool Runner::WritePicture(Context& c, const Picture& picture, const std::string&
     const std::string path = InWorkDirectory(snapDirectory.empty() ? workDirectory : snapDirectory, file);
     std::error_code ec;
     const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);
     std::string error;
     // Only a regular file or a new one: a FIFO would block the write.
     const std::string kind = NotARegularFile(path);

@@ -3,9 +3,11 @@
 #include "sim/Scenario.h"
 
 #include "sim/Frames.h"
+#include "sim/Platform.h"
 #include "sim/TextLines.h"
 #include "sim/Trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -107,7 +109,11 @@ LineKind ParseBase(const std::string& rest, StateLines* lines, std::string* what
     std::string name = Trim(rest.substr(0, colon));
     Base* base = BaseByName(name);
     if (!base) {
-        *what = "unknown base " + name;
+        std::string known;
+        for (const auto& listed : TheWorld().bases)
+            known += (known.empty() ? "" : ", ") + listed->name;
+        *what = "unknown base " + name + ": the bases are those of config/world.cfg (" +
+                (known.empty() ? "none" : known) + ")";
         return LineKind::kBad;
     }
     if (pad > static_cast<int>(base->pads.size())) {
@@ -199,9 +205,9 @@ std::string Vector(const VECTOR3& v, double scale) {
 
 // ---- State lines --------------------------------------------------------------------
 
-LineKind ParseStateLine(const std::string& line, StateLines* lines, std::string* what) {
+LineKind ParseStateLine(const std::string& asRead, StateLines* lines, std::string* what) {
     std::string key, rest;
-    SplitKey(line, &key, &rest);
+    SplitKey(WithoutComment(asRead), &key, &rest);
     double v[2];
     if (SameWord(key, "STATUS")) return ParseStatus(rest, lines, what);
     if (SameWord(key, "BASE")) return ParseBase(rest, lines, what);
@@ -357,11 +363,28 @@ std::string DockInfo(const VesselRecord& vessel) {
 } // namespace
 
 void WriteDefaultState(const VesselRecord& vessel, ScenarioWriter* writer) {
-    WriteStateLines(vessel.state, writer);
-    for (const std::string& line : vessel.keptLines)
-        writer->text += "  " + line + "\n";
-    const std::string docked = DockInfo(vessel);
-    if (!docked.empty()) WriteLine(writer, "DOCKINFO", docked);
+    const auto state = [&] {
+        WriteStateLines(vessel.state, writer);
+        if (!vessel.keepsBlock)
+            for (const std::string& line : vessel.keptLines)
+                writer->text += "  " + line + "\n";
+        const std::string docked = DockInfo(vessel);
+        if (!docked.empty()) WriteLine(writer, "DOCKINFO", docked);
+    };
+    if (!vessel.keepsBlock) return state();
+    // The block as read, the state as it is now where the first state line stood.
+    bool written = false;
+    for (const std::string& line : vessel.blockLines) {
+        StateLines scratch;
+        std::string what;
+        if (ParseStateLine(line, &scratch, &what) == LineKind::kModule) {
+            writer->text += "  " + line + "\n";
+        } else if (!written) {
+            state();
+            written = true;
+        }
+    }
+    if (!written) state();
 }
 
 // ---- Whole scenarios ----------------------------------------------------------------
@@ -372,9 +395,11 @@ struct Block {
     int line = 0;
     std::string name, className;
     bool hasClass = true;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines; // for its module, comment lines left out
     std::vector<int> numbers;
+    std::vector<std::string> asRead;        // every line between header and END, comments included
     std::vector<StateLines::Docked> docked; // its DOCKINFO entries with their lines
+    bool hasModule = false;
 };
 
 // An MFD section as read: which display, and the mode to open there.
@@ -414,6 +439,11 @@ class Parser {
         *error = fileName + ":" + std::to_string(line) + ": " + Visible(what);
         return false;
     }
+    // What the load does with a line that it takes in its own way.
+    void Note(int line, const std::string& what) {
+        notes.push_back(fileName + ":" + std::to_string(line) + ": " + Visible(what));
+    }
+    std::vector<std::string> notes;
 
     bool Parse(const std::string& text, ScenarioFile* file) {
         std::vector<std::string> raw;
@@ -424,14 +454,15 @@ class Parser {
         Block* block = nullptr;
         for (size_t i = 0; i < raw.size(); ++i) {
             const int number = static_cast<int>(i) + 1;
-            const std::string line = Trim(raw[i]);
+            // `line` as read; `read` what the host itself reads of it.
+            const std::string line = Trim(raw[i]), read = WithoutComment(raw[i]);
             std::string next, argument;
-            const bool starts = SectionStart(line, &next, &argument);
+            const bool starts = SectionStart(read, &next, &argument);
             if (word.empty()) {
-                if (line.empty() || line[0] == ';') continue;
+                if (read.empty()) continue;
                 if (!starts) return Fail(number, "expected a section (BEGIN_...): " + line);
                 word = next;
-                written = line.substr(6, next.size());
+                written = read.substr(6, next.size());
                 sectionLine = number;
                 file->layout.push_back(NewSection(word, argument));
                 file->layout.back().raw.push_back(raw[i]);
@@ -443,17 +474,17 @@ class Parser {
             ScenarioSection& section = file->layout.back();
             if (section.kind.empty() || section.kind == "MFD") section.raw.push_back(raw[i]);
             if (word == "SHIPS") {
-                if (!ShipsLine(line, number, file, &block, &word)) return false;
+                if (!ShipsLine(line, read, number, file, &block, &word)) return false;
                 continue;
             }
-            if (SameWord(line, ("END_" + word).c_str()) ||
-                (section.kind.empty() && word != "DESC" && SameWord(line, "END"))) {
+            if (SameWord(read, ("END_" + word).c_str()) ||
+                (section.kind.empty() && word != "DESC" && SameWord(read, "END"))) {
                 word.clear();
                 continue;
             }
             if (section.kind.empty()) continue; // kept as read
-            if (line.empty() || line[0] == ';') continue;
-            if (!SectionLine(word, line, number, file)) return false;
+            if (read.empty()) continue;
+            if (!SectionLine(word, line, read, number, file)) return false;
         }
         if (block) return Fail(block->line, "vessel " + block->name + " has no END");
         if (!word.empty()) return Unended(sectionLine, written);
@@ -475,29 +506,36 @@ class Parser {
         return section;
     }
 
-    bool ShipsLine(const std::string& line, int number, ScenarioFile* file, Block** block, std::string* word) {
-        if (line.empty() || line[0] == ';') return true;
+    // A vessel's line goes to its module as read; the header, END and
+    // END_SHIPS are the host's.
+    bool ShipsLine(const std::string& line, const std::string& read, int number, ScenarioFile* file, Block** block,
+                   std::string* word) {
+        if (line.empty()) return true;
         if (*block) {
-            if (SameWord(line, "END")) {
+            if (SameWord(read, "END")) {
                 *block = nullptr;
-            } else if (SameWord(line, "END_SHIPS") || LooksLikeHeader(line)) {
+            } else if (SameWord(read, "END_SHIPS") || LooksLikeHeader(read)) {
                 return Fail((*block)->line, "vessel " + (*block)->name + " has no END");
             } else {
-                (*block)->lines.push_back(line);
-                (*block)->numbers.push_back(number);
+                (*block)->asRead.push_back(line);
+                if (!read.empty()) {
+                    (*block)->lines.push_back(line);
+                    (*block)->numbers.push_back(number);
+                }
             }
             return true;
         }
-        if (SameWord(line, "END_SHIPS")) {
+        if (read.empty()) return true;
+        if (SameWord(read, "END_SHIPS")) {
             word->clear();
             return true;
         }
-        size_t colon = line.find(':');
-        if (colon == std::string::npos) return Fail(number, "expected <Name>:<Class>, found " + line);
+        // "<Name>:<Class>", or the name alone where it is the class.
+        size_t colon = read.find(':');
         Block next;
         next.line = number;
-        next.name = Trim(line.substr(0, colon));
-        next.className = Trim(line.substr(colon + 1));
+        next.name = Trim(read.substr(0, colon));
+        next.className = colon == std::string::npos ? next.name : Trim(read.substr(colon + 1));
         next.hasClass = !next.className.empty();
         file->blocks.push_back(next);
         *block = &file->blocks.back();
@@ -511,9 +549,10 @@ class Parser {
         return first.find(':') != std::string::npos;
     }
 
-    bool SectionLine(const std::string& word, const std::string& line, int number, ScenarioFile* file) {
+    bool SectionLine(const std::string& word, const std::string& line, const std::string& read, int number,
+                     ScenarioFile* file) {
         std::string key, value;
-        SplitKey(line, &key, &value);
+        SplitKey(read, &key, &value);
         if (word == "FOCUS" && SameWord(key, "Ship") && !value.empty()) {
             file->focus = value;
             file->focusLine = number;
@@ -547,23 +586,35 @@ class Parser {
     std::string* error;
 };
 
-bool CheckBlock(Block& block, Parser& parser, std::set<std::string>* names) {
+// The most docking ports a vessel without a module is given.
+constexpr int kPlainVesselPorts = 100;
+
+bool CheckBlock(Block& block, Parser& parser, std::set<std::string>* names, std::set<std::string>* unfound) {
     if (!ValidVesselName(block.name)) return parser.Fail(block.line, "bad vessel name \"" + block.name + "\"");
     if (!names->insert(block.name).second) return parser.Fail(block.line, "vessel name " + block.name + " used twice");
     if (block.hasClass) {
         ClassModule* module = nullptr;
         std::string why;
         if (!ClassModuleFor(block.className, &module, &why)) return parser.Fail(block.line, why);
+        block.hasModule = module != nullptr;
+        if (!module && unfound->insert(block.className).second)
+            parser.Note(block.line, "no module file modules/" + block.className + ".dll: vessels of class " +
+                                        block.className + " keep their lines as read");
     }
     StateLines lines;
+    int posLine = 0;
     for (size_t i = 0; i < block.lines.size(); ++i) {
         std::string what, key, rest;
         const size_t docked = lines.docked.size();
         if (ParseStateLine(block.lines[i], &lines, &what) == LineKind::kBad) return parser.Fail(block.numbers[i], what);
         SplitKey(block.lines[i], &key, &rest);
         if (SameWord(key, "BASE")) lines.baseLine = block.numbers[i];
+        if (SameWord(key, "POS")) posLine = block.numbers[i];
         for (size_t k = docked; k < lines.docked.size(); ++k) {
             lines.docked[k].line = block.numbers[i];
+            if (!block.hasModule && lines.docked[k].port >= kPlainVesselPorts)
+                return parser.Fail(block.numbers[i], "a vessel without a module has at most " +
+                                                         std::to_string(kPlainVesselPorts) + " docking ports");
             for (size_t j = 0; j < k; ++j)
                 if (lines.docked[j].port == lines.docked[k].port)
                     return parser.Fail(block.numbers[i],
@@ -575,6 +626,10 @@ bool CheckBlock(Block& block, Parser& parser, std::set<std::string>* names) {
     if (lines.base && !lines.landed) return parser.Fail(lines.baseLine, "BASE needs STATUS Landed");
     if (lines.base && lines.base->planet != lines.body)
         return parser.Fail(lines.baseLine, "base " + lines.base->name + " is not on " + lines.body->name);
+    if (lines.base && posLine)
+        parser.Note(posLine, "POS beside BASE: " + block.name + " stands on pad " + std::to_string(lines.pad + 1) +
+                                 " of " + lines.base->name + " (line " + std::to_string(lines.baseLine) +
+                                 "), the POS is not used");
     return true;
 }
 
@@ -582,11 +637,17 @@ bool CheckBlock(Block& block, Parser& parser, std::set<std::string>* names) {
 // to two: where both vessels of a pair have a line, the lines agree.
 bool CheckDocking(const ScenarioFile& file, Parser& parser, const std::set<std::string>& names) {
     std::map<std::pair<std::string, int>, std::pair<std::string, int>> mates; // (vessel, port) -> (mate, its port)
+    std::map<std::string, bool> hasModule;
+    for (const Block& block : file.blocks)
+        hasModule[block.name] = block.hasModule;
     for (const Block& block : file.blocks) {
         for (const StateLines::Docked& entry : block.docked) {
             if (entry.mate == block.name) return parser.Fail(entry.line, "vessel " + block.name + " docked to itself");
             if (!names.count(entry.mate))
                 return parser.Fail(entry.line, "docked vessel " + entry.mate + " is not in the scenario");
+            if (!hasModule[entry.mate] && entry.matePort >= kPlainVesselPorts)
+                return parser.Fail(entry.line, entry.mate + ", a vessel without a module, has at most " +
+                                                   std::to_string(kPlainVesselPorts) + " docking ports");
             const std::pair<std::string, int> own = {block.name, entry.port}, other = {entry.mate, entry.matePort};
             for (const auto& [end, mate] : {std::make_pair(own, other), std::make_pair(other, own)}) {
                 auto found = mates.emplace(end, mate).first;
@@ -599,16 +660,16 @@ bool CheckDocking(const ScenarioFile& file, Parser& parser, const std::set<std::
 }
 
 bool CheckScenario(ScenarioFile& file, Parser& parser) {
-    std::set<std::string> names;
+    std::set<std::string> names, unfound;
     for (Block& block : file.blocks)
-        if (!CheckBlock(block, parser, &names)) return false;
+        if (!CheckBlock(block, parser, &names, &unfound)) return false;
     if (!CheckDocking(file, parser, names)) return false;
     if (!file.focus.empty() && !names.count(file.focus))
         return parser.Fail(file.focusLine, "focus vessel " + file.focus + " is not in the scenario");
     for (const auto& [name, line] : file.plugins) {
         std::error_code ignored;
         if (!ValidModuleName(name)) return parser.Fail(line, "bad plug-in name \"" + name + "\"");
-        if (!std::filesystem::exists("modules/plugin/" + name + ".dll", ignored))
+        if (platform::FindModuleFile("modules/plugin", name + ".dll").empty())
             return parser.Fail(line, "no plug-in file modules/plugin/" + name + ".dll");
     }
     return true;
@@ -616,9 +677,15 @@ bool CheckScenario(ScenarioFile& file, Parser& parser) {
 
 // Creates one block's vessel and hands it its lines; `lines` gets what the
 // vessel handed back to the host.
-VesselRecord* CreateFromBlock(const Block& block, StateLines* lines, std::string* why) {
+VesselRecord* CreateFromBlock(const Block& block, int ports, StateLines* lines, std::string* why) {
     VesselRecord* vessel = CreateVesselObject(block.name, block.className, block.hasClass, why);
     if (!vessel || vessel->deleted) return vessel;
+    if (!vessel->module) { // the host's own vessel: its block as read, the ports its docking names
+        vessel->blockLines = block.asRead;
+        vessel->keepsBlock = true;
+        while (static_cast<int>(vessel->docks.size()) < ports)
+            NewDock(vessel);
+    }
     ScenarioReader reader;
     reader.lines = &block.lines;
     {
@@ -679,6 +746,12 @@ void OpenDisplays(ScenarioFile& file, VesselRecord* focus) {
 
 } // namespace
 
+bool CheckScenarioText(const std::string& text, const std::string& fileName, std::string* error) {
+    ScenarioFile file;
+    Parser parser(fileName, error);
+    return parser.Parse(text, &file) && CheckScenario(file, parser);
+}
+
 bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error) {
     World& world = TheWorld();
     if (!world.running) {
@@ -687,9 +760,17 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
     }
     std::string ignored;
     if (!error) error = &ignored;
+    world.loadNotes.clear();
     ScenarioFile file;
     Parser parser(fileName, error);
     if (!parser.Parse(text, &file) || !CheckScenario(file, parser)) return false;
+    world.loadNotes = parser.notes;
+    std::map<std::string, int> ports; // of a vessel without a module: every port its docking names
+    for (const Block& block : file.blocks)
+        for (const StateLines::Docked& entry : block.docked) {
+            ports[block.name] = std::max(ports[block.name], entry.port + 1);
+            ports[entry.mate] = std::max(ports[entry.mate], entry.matePort + 1);
+        }
 
     for (const auto& [name, line] : file.plugins) {
         std::string why;
@@ -702,7 +783,7 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
     std::vector<StateLines> handedBack(file.blocks.size());
     for (size_t i = 0; i < file.blocks.size(); ++i) {
         std::string why;
-        VesselRecord* vessel = CreateFromBlock(file.blocks[i], &handedBack[i], &why);
+        VesselRecord* vessel = CreateFromBlock(file.blocks[i], ports[file.blocks[i].name], &handedBack[i], &why);
         if (!vessel) {
             DestroyAllVessels(); // nothing half-loaded
             return parser.Fail(file.blocks[i].line, why);

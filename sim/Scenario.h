@@ -3,9 +3,17 @@
 // A scenario is a text of sections, its lines read as every host text file
 // is (sim/TextLines.h: LF, CR or CRLF, a NUL refused, a leading byte order
 // mark skipped, spaces, tabs, vertical tabs and form feeds alike as blanks);
-// leading and trailing blanks are dropped. Blank lines and lines starting
-// with ';' are ignored outside BEGIN_DESC. Keywords are matched in any letter
-// case; names (vessels, classes, bodies, bases, modes) are not.
+// leading and trailing blanks are dropped. Keywords are matched in any letter
+// case; names (vessels, bodies, bases, modes) are not, and a class's module
+// file is found whatever the letter case of its name.
+//
+// Comments, one rule for the whole file: on every line the host reads itself
+// (section lines, FOCUS, PLUGINS and MFD keywords, vessel headers, END,
+// END_SHIPS and the host's state lines below), a ';' that starts the line or
+// follows a blank starts a comment that runs to the line's end. Free text
+// (BEGIN_DESC) and the sections the host keeps are kept as they stand; the
+// lines of a vessel block and of an MFD page go to their module as read, a
+// trailing comment included (a block's comment lines are not handed over).
 //
 //   BEGIN_DESC ... END_DESC       free text
 //   BEGIN_FOCUS                   Ship <name>: the focus vessel (default: the first)
@@ -17,8 +25,8 @@
 //   END_PLUGINS                   (modules/plugin/<name>.dll; loaded ones stay loaded)
 //   BEGIN_SHIPS                   the vessels, in list order:
 //   <Name>:<Class>                  a block per vessel (an empty class: a vessel
-//     <lines>                       without a class); the name may hold spaces
-//   END
+//     <lines>                       without a class; the name alone: the class is
+//   END                             the name); the name may hold spaces
 //   END_SHIPS
 //   BEGIN_<other> ... END_<other> (or END): any other section (environment,
 //                                 camera, HUD, panel, plug-ins' own) is kept
@@ -50,6 +58,13 @@
 // then the host's default lines it keeps without interpreting (AFCMODE,
 // ATTACHED, FLIGHTSTATUS, IDS, NAVFREQ, NAVMODE, PRPLEVEL, THLEVEL, XPDR), as
 // many and in the order they came; then one DOCKINFO when a port is docked.
+// BASE wins over a POS beside it (the load says so, LoadNotes).
+//
+// A vessel whose class has no module file (the load says so once per class)
+// keeps every line of its block as read, comment lines included, and writes
+// them back in place: its state and DOCKINFO where its first state line
+// stood. It has the docking ports its and its mates' DOCKINFO name (at most
+// 100), at least one.
 #pragma once
 
 #include "sim/World.h"
@@ -114,6 +129,8 @@ void WriteDefaultState(const VesselRecord& vessel, ScenarioWriter* writer);
 // class refusing a vessel, a DOCKINFO port that its class does not make):
 // that refusal leaves no vessels at all rather than half a scenario.
 bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error);
+// What LoadScenarioText refuses before anything changes, without loading.
+bool CheckScenarioText(const std::string& text, const std::string& fileName, std::string* error);
 std::string SaveScenarioText();
 std::string SaveVesselBlock(VesselRecord* vessel); // "Name:Class", its lines, "END"
 

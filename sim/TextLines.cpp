@@ -1,6 +1,8 @@
 #include "sim/TextLines.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,6 +60,46 @@ bool TextLineReader::Next(std::string* line) {
     if (!any) return false;
     ++number;
     return true;
+}
+
+std::string WithoutComment(const std::string& line) {
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i] == ';' && (i == 0 || IsTextBlank(line[i - 1]))) return TrimBlanks(line.substr(0, i));
+    return TrimBlanks(line);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const auto fail = [&](const std::string& why) {
+        *error = why;
+        return false;
+    };
+    // A name beside the target that nothing holds yet.
+    fs::path temporary;
+    std::error_code taken;
+    for (int attempt = 1; temporary.empty() || fs::symlink_status(temporary, taken).type() != fs::file_type::not_found;
+         ++attempt) {
+        if (attempt > 100) return fail(std::strerror(EEXIST));
+        temporary = target.parent_path() / (target.filename().string() + ".part" + std::to_string(attempt));
+    }
+    errno = 0;
+    std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
+    if (!file)
+        return fail("cannot create " + temporary.filename().string() +
+                    " beside it: " + std::strerror(errno ? errno : EIO));
+    int why = 0;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) why = errno ? errno : EIO;
+    if (!why && std::fflush(file) != 0) why = errno ? errno : EIO;
+    if (std::fclose(file) != 0 && !why) why = errno ? errno : EIO;
+    std::error_code renamed, ignored;
+    if (!why) {
+        fs::rename(temporary, target, renamed);
+        if (!renamed) return true;
+    }
+    fs::remove(temporary, ignored);
+    return fail(why ? std::strerror(why)
+                    : "cannot rename " + temporary.filename().string() + " over it: " + renamed.message());
 }
 
 std::string NulRefusal(const std::string& name, int line) {

@@ -17,6 +17,9 @@ std::string TrimBlanks(const std::string& text);
 void SplitWord(const std::string& line, std::string* word, std::string* rest);
 // The same word but for the letter case (keywords of the host's files are read in any case).
 bool SameWord(const std::string& a, const char* b);
+// A line the host reads without its comment: from a ';' that starts the line
+// or follows a blank to the end; the rest without its blanks.
+std::string WithoutComment(const std::string& line);
 
 // Reads a stream line by line; it stops at the end or at a NUL.
 class TextLineReader {
@@ -52,6 +55,12 @@ bool ReadWholeFile(const std::string& path, const std::string& name, std::string
 // A file's lines; false when it cannot be opened (`*opened` false), when it is
 // no regular file (`*opened` true, `*error` says so) or at a NUL.
 bool ReadTextFile(const std::string& path, std::vector<std::string>* lines, bool* opened, std::string* error);
+
+// Writes `bytes` whole or not at all: into a new file beside `path`, every
+// write and the close checked, then renamed over it. On failure the old file
+// stands as it was and `*error` says why, in the system's words ("File too
+// large", "cannot create x.part1 beside it: No such file or directory").
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error);
 
 std::string NulRefusal(const std::string& name, int line);
 

@@ -116,6 +116,10 @@ struct VesselRecord {
     VECTOR3 cameraOffset = {};
     VECTOR3 touchdown[3] = {};
     std::vector<std::string> keptLines; // default lines of its block kept without interpreting
+    // A vessel without a module loaded from a block keeps every line of it as
+    // read and writes it back in place, its state where its state lines stood.
+    bool keepsBlock = false;
+    std::vector<std::string> blockLines;
     std::unique_ptr<Display> displays[2];
     std::unique_ptr<DeviceContext> hud;
     bool deleted = false; // off the list, waiting for destruction
@@ -152,6 +156,7 @@ struct World {
     std::unordered_map<std::string, VesselRecord*> vesselNames; // the list by name
     std::deque<std::unique_ptr<VesselRecord>> doomed;           // deleted, destroyed when the call ends
     std::vector<ScenarioSection> layout;                        // the loaded scenario's sections
+    std::vector<std::string> loadNotes; // "file:line: ..." of the last load: lines taken in the host's own way
 
     OBJHANDLE focus = nullptr;
     double simTime = 0.0, simStep = 0.0;

@@ -96,7 +96,8 @@ TEST_F(Scenarios, MalformedScenariosAreRefusedWithFileAndLine) {
          Ships(Ship("A", "Plain", pad + "  DOCKINFO 0:0,B\n") + Ship("B", "Plain", pad + "  DOCKINFO 0:0,C\n") +
                Ship("C", "Plain", pad)),
          "bad.scn:8: DOCKINFO of B does not match the ports' docking"},
-        {"tab shown", Ships(Ship("A", "Plain", pad + "  BASE Luna\tPort:1\n")), "bad.scn:4: unknown base Luna\\tPort"},
+        {"tab shown", Ships(Ship("A", "Plain", pad + "  BASE Luna\tPort:1\n")),
+         "bad.scn:4: unknown base Luna\\tPort: the bases are those of config/world.cfg (Luna Port, Crater Yard)"},
         {"escape shown", "\x1B[31mhello\n", "bad.scn:1: expected a section (BEGIN_...): \\x1B[31mhello"},
         {"NUL",
          "BEGIN_SHIPS\r\nA:Plain\r" + pad + "  KOVICREW A-B" + std::string(1, '\0') + "-30-70-75\nEND\nEND_SHIPS\n",
@@ -110,8 +111,7 @@ TEST_F(Scenarios, MalformedScenariosAreRefusedWithFileAndLine) {
         {"section left open", "BEGIN_FOCUS\n  SHIP A\n", "bad.scn:1: BEGIN_FOCUS has no END_FOCUS"},
         {"no END", "BEGIN_SHIPS\nA:Plain\n" + pad + "END_SHIPS\n", "bad.scn:2: vessel A has no END"},
         {"no END at all", "BEGIN_SHIPS\nA:Plain\n" + pad, "bad.scn:2: vessel A has no END"},
-        {"no class colon", "BEGIN_SHIPS\nA Plain\nEND\nEND_SHIPS\n",
-         "bad.scn:2: expected <Name>:<Class>, found A Plain"},
+        {"name alone, not a class", "BEGIN_SHIPS\nA Plain\nEND\nEND_SHIPS\n", "bad.scn:2: bad class name \"A Plain\""},
         {"empty name", Ships(Ship("", "Plain", pad)), "bad.scn:2: bad vessel name \"\""},
         {"path in class", Ships(Ship("A", "../x", pad)), "bad.scn:2: bad class name \"../x\""},
         {"name twice", Ships(Ship("A", "Plain", pad) + Ship("A", "Plain", pad)), "bad.scn:5: vessel name A used twice"},
@@ -119,7 +119,8 @@ TEST_F(Scenarios, MalformedScenariosAreRefusedWithFileAndLine) {
         {"bad STATUS", Ships(Ship("A", "Plain", "  STATUS Flying Moon\n")),
          "bad.scn:3: STATUS needs Landed or Orbiting and a body"},
         {"unknown body", Ships(Ship("A", "Plain", "  STATUS Landed Mars\n")), "bad.scn:3: unknown body Mars"},
-        {"unknown base", Ships(Ship("A", "Plain", pad + "  BASE Nowhere:1\n")), "bad.scn:4: unknown base Nowhere"},
+        {"unknown base", Ships(Ship("A", "Plain", pad + "  BASE Nowhere:1\n")),
+         "bad.scn:4: unknown base Nowhere: the bases are those of config/world.cfg (Luna Port, Crater Yard)"},
         {"pad out of range", Ships(Ship("A", "Plain", pad + "  BASE Crater Yard:3\n")),
          "bad.scn:4: base Crater Yard has no pad 3"},
         {"pad zero", Ships(Ship("A", "Plain", pad + "  BASE Luna Port:0\n")),
@@ -271,13 +272,14 @@ TEST_F(Scenarios, DockingPersists) {
     EXPECT_EQ(host().ScenarioText(), saved);
 
     const std::string pad = "  STATUS Landed Moon\n";
-    EXPECT_FALSE(host().LoadScenarioText(Ships(Ship("A", "Plain", pad + "  DOCKINFO 0:0,B\t1:0,Two Words\n") +
+    // A class's module makes its ports: one of TestShip's it lacks refuses the load.
+    EXPECT_FALSE(host().LoadScenarioText(Ships(Ship("A", "TestShip", pad + "  DOCKINFO 0:0,B\t1:0,Two Words\n") +
                                                Ship("B", "Plain", pad) + Ship("Two Words", "Plain", pad)),
                                          "dock.scn", &error));
     EXPECT_EQ(error, "dock.scn:4: A has no docking port 1");
     EXPECT_EQ(oapiGetVesselCount(), 0u) << "nothing half-loaded";
     EXPECT_FALSE(
-        host().LoadScenarioText(Ships(Ship("A", "Plain", pad + "  DOCKINFO 1:0,Two Words\n  DOCKINFO 0:0,B\n") +
+        host().LoadScenarioText(Ships(Ship("A", "TestShip", pad + "  DOCKINFO 1:0,Two Words\n  DOCKINFO 0:0,B\n") +
                                       Ship("B", "Plain", pad) + Ship("Two Words", "Plain", pad)),
                                 "dock.scn", &error));
     EXPECT_EQ(error, "dock.scn:4: A has no docking port 1") << "both lines are taken";
