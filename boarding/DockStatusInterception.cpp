@@ -90,9 +90,10 @@ DOCK_HOOK_REALIGN OBJHANDLE PairedDockStatus(VESSEL* vessel, DOCKHANDLE dock) {
 
 } // namespace
 
-// Without any pair the host's answer is all there is: no host call, no
-// lookup in the registry.
+// A vessel whose filter bit is clear has no pair, and the host's answer is
+// all there is: no host call, no lookup in the registry. So it is for every
+// vessel while there is no pair at all.
 OBJHANDLE DOCK_HOOK_CALL DockStatusHook(VESSEL* vessel, DOCKHANDLE dock) {
-    if (PairEntryCount == 0) return HostDockStatus(dock);
+    if (!MayBePaired(vessel)) return HostDockStatus(dock);
     return PairedDockStatus(vessel, dock);
 }
