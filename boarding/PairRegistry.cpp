@@ -11,8 +11,7 @@ void Changed(const PairRegistry& registry) {
     PairEntryCount = static_cast<DWORD>(registry.size());
     memset(PairFilter, 0, sizeof PairFilter);
     for (PairRegistry::const_iterator it = registry.begin(); it != registry.end(); ++it) {
-        uint32_t bit = PairFilterBit(it->first);
-        PairFilter[bit >> 5] |= 1u << (bit & 31);
+        PairFilter[PairFilterPlace(it->first)] = 1;
     }
 }
 
@@ -42,7 +41,7 @@ PairEntry NewEntry(OBJHANDLE self, DWORD selfIndex, OBJHANDLE partner, VESSEL* p
 } // namespace
 
 DWORD PairEntryCount = 0;
-uint32_t PairFilter[kPairFilterWords];
+uint8_t PairFilter[kPairFilterSize];
 
 // A deleted vessel's handle is never handed to the host, and a new vessel
 // that reuses a deleted one's interface address has another handle.

@@ -51,18 +51,16 @@ PairEntry* FindLivePair(const VESSEL* vessel);
 // Entries in the registry.
 extern DWORD PairEntryCount;
 
-// A bit for every key in the registry, set at the bit its address hashes
-// to: the dock-status hook answers a vessel whose bit is clear, as every
-// vessel is while there is no pair at all, without looking further.
-const DWORD kPairFilterWords = 64;
-extern uint32_t PairFilter[kPairFilterWords];
-inline uint32_t PairFilterBit(const VESSEL* vessel) {
+// A flag for every key in the registry, set at the place its address
+// hashes to: the dock-status hook answers a vessel whose flag is clear, as
+// every vessel's is while there is no pair at all, without looking further.
+// A byte a flag, so that the test is one compare.
+const DWORD kPairFilterSize = 2048;
+extern uint8_t PairFilter[kPairFilterSize];
+inline uint32_t PairFilterPlace(const VESSEL* vessel) {
     return (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(vessel)) * 0x9E3779B1u) >> 21; // 0..2047
 }
-inline bool MayBePaired(const VESSEL* vessel) {
-    uint32_t bit = PairFilterBit(vessel);
-    return (PairFilter[bit >> 5] >> (bit & 31)) & 1u;
-}
+inline bool MayBePaired(const VESSEL* vessel) { return PairFilter[PairFilterPlace(vessel)] != 0; }
 
 // Whether `handle` is in the host's vessel list with `vessel` as its
 // interface: the walk of the list, and the same answer from the list index
