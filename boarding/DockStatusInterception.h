@@ -10,10 +10,16 @@
 
 #if defined(__GNUC__) && defined(__i386__)
 // The trampoline enters the hook with the stack 4 bytes off the alignment
-// the compiler assumes. The hook's own path (no pair at all) needs no
+// the compiler assumes. The hook's own path (a vessel without a pair) needs no
 // alignment; the paired path, which calls the host, realigns its stack.
 #define DOCK_HOOK_CALL __attribute__((stdcall))
+#if defined(__ELF__)
+// Called from the hook's code built at a fixed address: a call the loader
+// need not mend.
 #define DOCK_HOOK_REALIGN __attribute__((force_align_arg_pointer, noinline, visibility("hidden")))
+#else
+#define DOCK_HOOK_REALIGN __attribute__((force_align_arg_pointer, noinline))
+#endif
 #elif defined(_MSC_VER)
 #define DOCK_HOOK_CALL __stdcall
 #define DOCK_HOOK_REALIGN

@@ -20,8 +20,6 @@ OBJHANDLE LandedBody(const VESSEL* vessel) {
     return status.status == kLanded ? status.rbody : 0;
 }
 
-// The walk of the base list: the base of `body` nearest to the vessel's
-// position, and its index; the lower index wins a tie.
 OBJHANDLE WalkToNearestBase(const VESSEL* vessel, OBJHANDLE body, DWORD count, DWORD& index) {
     double bestDistance = -1.0;
     OBJHANDLE nearest = 0;
@@ -216,6 +214,10 @@ void LocateGate(const VESSEL* vessel, OBJHANDLE& base, DWORD& gate) {
     vessel->GetEquPos(lng, lat, radius);
     gate = NearPad(nearest, lng, lat, radius);
     if (gate != 0) base = nearest;
+}
+
+OBJHANDLE NearestBaseByWalk(const VESSEL* vessel, OBJHANDLE body, DWORD& index) {
+    return WalkToNearestBase(vessel, body, oapiGetBaseCount(body), index);
 }
 
 OBJHANDLE HomeBase(const VESSEL* vessel) {

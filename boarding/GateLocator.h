@@ -14,6 +14,11 @@ const double kGateCaptureDistance = 50.0;
 // Fills base (null when no gate) and gate (0 when none) on every call.
 void LocateGate(const VESSEL* vessel, OBJHANDLE& base, DWORD& gate);
 
+// The nearest base of `body` by a walk of its whole base list, and its
+// index (the lower index wins a tie); null when the body has no bases. The
+// index of the bases gives the same answer; this is what it stands for.
+OBJHANDLE NearestBaseByWalk(const VESSEL* vessel, OBJHANDLE body, DWORD& index);
+
 // The nearest base of the body on which the vessel has landed, whether or
 // not it stands at a gate; null in flight or on a body without bases.
 OBJHANDLE HomeBase(const VESSEL* vessel);
