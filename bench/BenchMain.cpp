@@ -95,9 +95,38 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     const Result* patched = Find(r, "DockStatusFloor/patch:1");
     bool floor = unpatched && patched && unpatched->nanoseconds > 0;
     double ratio = floor ? patched->nanoseconds / unpatched->nanoseconds : 0.0;
-    Verdict("dock_status_floor", floor, ratio, "x, patched unpaired over unpatched", "<= 2x", ratio <= 2.0);
+    Verdict("dock_status_floor", floor, ratio, "x, patched with no pair anywhere over unpatched", "<= 1.6x",
+            ratio <= 1.6);
+    const Result* besidePair = Find(r, "DockStatusFloor/patch:2");
+    bool beside = unpatched && besidePair && unpatched->nanoseconds > 0;
+    double besideRatio = beside ? besidePair->nanoseconds / unpatched->nanoseconds : 0.0;
+    Verdict("dock_status_beside_pair", beside, besideRatio, "x, patched unpaired with a pair elsewhere over unpatched",
+            "<= 2x", besideRatio <= 2.0);
     double hookCalls = patched ? patched->hostCalls : 0.0;
     Verdict("hook_unpaired_host_calls", patched != nullptr, hookCalls, " host calls a query", "0", hookCalls == 0.0);
+
+    // A gate located afresh, each side, with the remembered answer beside it.
+    const struct {
+        const char* name;
+        int bases;
+        double goalNs;
+    } afresh[] = {{"gate_afresh_100_bases", 100, 2000.0}, {"gate_afresh_1000_bases", 1000, 3000.0}};
+    for (const auto& target : afresh) {
+        const std::string bases = std::to_string(target.bases);
+        const Result* remembered = Find(r, "GateRemembered/bases:" + bases);
+        for (int side = 0; side < 2; ++side) {
+            const Result* found = Find(r, "GateLocatedAfresh/bases:" + bases + "/side:" + std::to_string(side));
+            char unit[160];
+            std::snprintf(unit, sizeof unit, " us, %s's side, %.4g host calls (remembered: %.3g us, %.4g host calls)",
+                          side ? "tower" : "ship", found ? found->hostCalls : 0.0,
+                          remembered ? remembered->nanoseconds / 1e3 : 0.0, remembered ? remembered->hostCalls : 0.0);
+            char goal[32];
+            std::snprintf(goal, sizeof goal, "<= %.3g us", target.goalNs / 1e3);
+            const std::string name = std::string(target.name) + (side ? "_tower" : "_ship");
+            Verdict(name.c_str(), found != nullptr, found ? found->nanoseconds / 1e3 : 0.0, unit, goal,
+                    found && found->nanoseconds <= target.goalNs);
+        }
+    }
 
     const Result* ship = Find(r, "PatchedPairedShipAtGate/bases:100");
     Verdict("paired_ship_query", ship != nullptr, ship ? ship->nanoseconds / 1e3 : 0.0, " us", "<= 2 us",

@@ -11,18 +11,7 @@ uint32_t HookCell = 0;
 
 namespace {
 
-// Byte offset of the mate's handle in the host's dock record.
-const size_t kDockMateOffset = 0x48;
-
 BYTE* HostCode() { return reinterpret_cast<BYTE*>(static_cast<uintptr_t>(kHostDockStatusAddress)); }
-
-// The host's own answer: the handle held in the dock record.
-OBJHANDLE HostDockStatus(DOCKHANDLE dock) {
-    if (!dock) return 0;
-    OBJHANDLE mate = 0;
-    memcpy(&mate, static_cast<const BYTE*>(dock) + kDockMateOffset, sizeof mate);
-    return mate;
-}
 
 BOOL Protect(HANDLE process, BYTE* page, DWORD protection, DWORD* old) {
     return VirtualProtectEx(process, page, kPageSize, protection, old);
@@ -71,10 +60,9 @@ void RemoveInterception() {
         PatchHostCode(HostCode(), HostDockStatusCode, kDockStatusPatchLength);
 }
 
-namespace {
-
-// The hook's answer while pairs exist: a paired tower, or a paired ship at a
-// gate, gets its partner; a paired ship away from every gate loses its pair.
+// The hook's answer for a vessel that may be paired: a paired tower, or a
+// paired ship at a gate, gets its partner; a paired ship away from every
+// gate loses its pair.
 DOCK_HOOK_REALIGN OBJHANDLE PairedDockStatus(VESSEL* vessel, DOCKHANDLE dock) {
     PairEntry* pair = FindLivePair(vessel);
     if (pair) {
@@ -86,13 +74,4 @@ DOCK_HOOK_REALIGN OBJHANDLE PairedDockStatus(VESSEL* vessel, DOCKHANDLE dock) {
         Unpair(vessel);
     }
     return HostDockStatus(dock);
-}
-
-} // namespace
-
-// Without any pair the host's answer is all there is: no host call, no
-// lookup in the registry.
-OBJHANDLE DOCK_HOOK_CALL DockStatusHook(VESSEL* vessel, DOCKHANDLE dock) {
-    if (PairEntryCount == 0) return HostDockStatus(dock);
-    return PairedDockStatus(vessel, dock);
 }

@@ -6,12 +6,20 @@
 
 #include "host/HostApi.h"
 
+#include <string.h>
+
 #if defined(__GNUC__) && defined(__i386__)
 // The trampoline enters the hook with the stack 4 bytes off the alignment
-// the compiler assumes. The hook's own path (no pair at all) needs no
+// the compiler assumes. The hook's own path (a vessel without a pair) needs no
 // alignment; the paired path, which calls the host, realigns its stack.
 #define DOCK_HOOK_CALL __attribute__((stdcall))
+#if defined(__ELF__)
+// Called from the hook's code built at a fixed address: a call the loader
+// need not mend.
+#define DOCK_HOOK_REALIGN __attribute__((force_align_arg_pointer, noinline, visibility("hidden")))
+#else
 #define DOCK_HOOK_REALIGN __attribute__((force_align_arg_pointer, noinline))
+#endif
 #elif defined(_MSC_VER)
 #define DOCK_HOOK_CALL __stdcall
 #define DOCK_HOOK_REALIGN
@@ -46,3 +54,14 @@ int PatchHostCode(void* destination, const void* source, DWORD length);
 // The hook: a vessel interface pointer and a dock handle on the stack, the
 // docked vessel's handle out; removes both arguments.
 OBJHANDLE DOCK_HOOK_CALL DockStatusHook(VESSEL* vessel, DOCKHANDLE dock);
+
+// The host's own answer: the handle held at offset 0x48 of the dock record.
+inline OBJHANDLE HostDockStatus(DOCKHANDLE dock) {
+    if (!dock) return 0;
+    OBJHANDLE mate = 0;
+    memcpy(&mate, static_cast<const BYTE*>(dock) + 0x48, sizeof mate);
+    return mate;
+}
+
+// The hook's answer for a vessel that may be paired (the filter says so).
+DOCK_HOOK_REALIGN OBJHANDLE PairedDockStatus(VESSEL* vessel, DOCKHANDLE dock);

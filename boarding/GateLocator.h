@@ -1,7 +1,9 @@
 // Where a landed vessel stands: the gate (pad index + 1) of the nearest base
-// of its planet within the capture distance. LocateGate keeps no state
+// of its planet within the capture distance. LocateGate keeps no answer
 // between calls; LocateGateRemembered gives the same answer from a memo
-// while nothing the answer rests on has changed.
+// while nothing the answer rests on has changed. Both find the nearest base
+// through an index of each body's bases by position, built on first use
+// from the host's base list and checked against it on every use.
 #pragma once
 
 #include "host/HostApi.h"
@@ -11,6 +13,15 @@ const double kGateCaptureDistance = 50.0;
 
 // Fills base (null when no gate) and gate (0 when none) on every call.
 void LocateGate(const VESSEL* vessel, OBJHANDLE& base, DWORD& gate);
+
+// The nearest base of `body` by a walk of its whole base list, and its
+// index (the lower index wins a tie); null when the body has no bases. The
+// index of the bases gives the same answer; this is what it stands for.
+OBJHANDLE NearestBaseByWalk(const VESSEL* vessel, OBJHANDLE body, DWORD& index);
+
+// The nearest base of the body on which the vessel has landed, whether or
+// not it stands at a gate; null in flight or on a body without bases.
+OBJHANDLE HomeBase(const VESSEL* vessel);
 
 // The last search of a landed vessel and what its answer rests on: the body,
 // the vessel's equatorial position, the body's base count and the nearest
@@ -27,5 +38,5 @@ struct GateMemo {
 };
 
 // LocateGate through `memo` (zeroed before first use): the bases and pads are
-// walked again only when the vessel has moved or the body or its bases differ.
+// searched again only when the vessel has moved or the body or its bases differ.
 void LocateGateRemembered(const VESSEL* vessel, GateMemo& memo, OBJHANDLE& base, DWORD& gate);

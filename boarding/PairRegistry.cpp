@@ -6,16 +6,25 @@ namespace {
 
 const char kTowerClass[] = "KoviBase";
 
+// The count and the filter follow every change of the registry.
+void Changed(const PairRegistry& registry) {
+    PairEntryCount = static_cast<DWORD>(registry.size());
+    memset(PairFilter, 0, sizeof PairFilter);
+    for (PairRegistry::const_iterator it = registry.begin(); it != registry.end(); ++it) {
+        PairFilter[PairFilterPlace(it->first)] = 1;
+    }
+}
+
 // Erases the entry under `key` only when it belongs to the vessel `self`.
 void EraseOwnEntry(PairRegistry& registry, const VESSEL* key, OBJHANDLE self) {
     PairRegistry::iterator it = registry.find(key);
     if (it != registry.end() && it->second.self == self) registry.erase(it);
-    PairEntryCount = static_cast<DWORD>(registry.size());
+    Changed(registry);
 }
 
 void Erase(PairRegistry& registry, PairRegistry::iterator it) {
     registry.erase(it);
-    PairEntryCount = static_cast<DWORD>(registry.size());
+    Changed(registry);
 }
 
 PairEntry NewEntry(OBJHANDLE self, DWORD selfIndex, OBJHANDLE partner, VESSEL* partnerInterface, DWORD partnerIndex) {
@@ -32,6 +41,7 @@ PairEntry NewEntry(OBJHANDLE self, DWORD selfIndex, OBJHANDLE partner, VESSEL* p
 } // namespace
 
 DWORD PairEntryCount = 0;
+uint8_t PairFilter[kPairFilterSize];
 
 // A deleted vessel's handle is never handed to the host, and a new vessel
 // that reuses a deleted one's interface address has another handle.
@@ -44,10 +54,11 @@ bool IsLiveVessel(OBJHANDLE handle, const VESSEL* vessel) {
 }
 
 // Handles are unique, so the handle found at its old index is in the list.
+// The old index is asked about only while it is still in the list.
 bool IsLiveVesselAt(OBJHANDLE handle, const VESSEL* vessel, DWORD& index) {
     if (!handle || !vessel) return false;
-    if (oapiGetVesselByIndex(static_cast<int>(index)) != handle) {
-        DWORD count = oapiGetVesselCount();
+    DWORD count = oapiGetVesselCount();
+    if (index >= count || oapiGetVesselByIndex(static_cast<int>(index)) != handle) {
         DWORD i = 0;
         while (i < count && oapiGetVesselByIndex(static_cast<int>(i)) != handle)
             ++i;
@@ -68,23 +79,56 @@ bool IsGateTower(const VESSEL* vessel) {
     return className && strcmp(className, kTowerClass) == 0;
 }
 
-void PairWithTower(VESSEL* ship) {
-    OBJHANDLE shipHandle = ship->GetHandle();
+namespace {
+
+// The vessel's base as pairing sees it: the base of the gate a ship stands
+// at, the base a tower stands at.
+OBJHANDLE PairingBase(const VESSEL* vessel) {
+    if (IsGateTower(vessel)) return HomeBase(vessel);
+    OBJHANDLE base = 0;
+    DWORD gate = 0;
+    LocateGate(vessel, base, gate);
+    return base;
+}
+
+} // namespace
+
+VESSEL* TowerOfOwnBase(const VESSEL* vessel, OBJHANDLE* found) {
+    OBJHANDLE own = vessel->GetHandle();
+    OBJHANDLE base = PairingBase(vessel);
+    VESSEL* tower = 0;
+    double bestDistance = -1.0;
+    if (found) *found = 0;
+    if (!base) return 0;
     for (DWORD index = 0; index < oapiGetVesselCount(); ++index) {
         OBJHANDLE handle = oapiGetVesselByIndex(static_cast<int>(index));
-        VESSEL* vessel = oapiGetVesselInterface(handle);
-        if (handle == shipHandle || !IsGateTower(vessel)) continue;
-        PairRegistry& registry = GetPairRegistry();
-        // The ship's own index is found by its first check.
-        registry.insert_or_assign(ship, NewEntry(shipHandle, 0, handle, vessel, index));
-        registry.insert_or_assign(vessel, NewEntry(handle, index, ship->GetHandle(), ship, 0));
-        PairEntryCount = static_cast<DWORD>(registry.size());
-        return;
+        VESSEL* other = oapiGetVesselInterface(handle);
+        if (handle == own || !IsGateTower(other) || HomeBase(other) != base) continue;
+        VECTOR3 offset = {0.0, 0.0, 0.0};
+        vessel->GetRelativePos(handle, offset);
+        double distance = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
+        if (bestDistance < 0.0 || distance < bestDistance) {
+            bestDistance = distance;
+            tower = other;
+            if (found) *found = handle;
+        }
     }
+    return tower;
+}
+
+void PairWithTower(VESSEL* ship) {
+    OBJHANDLE handle = 0;
+    VESSEL* tower = TowerOfOwnBase(ship, &handle);
+    if (!tower) return;
+    PairRegistry& registry = GetPairRegistry();
+    // Both list indices are found by the first check of each.
+    registry.insert_or_assign(ship, NewEntry(ship->GetHandle(), 0, handle, tower, 0));
+    registry.insert_or_assign(tower, NewEntry(handle, 0, ship->GetHandle(), ship, 0));
+    Changed(registry);
 }
 
 PairEntry* FindLivePair(const VESSEL* vessel) {
-    if (PairEntryCount == 0) return 0;
+    if (!MayBePaired(vessel)) return 0;
     PairRegistry& registry = GetPairRegistry();
     PairRegistry::iterator it = registry.find(vessel);
     if (it == registry.end()) return 0;

@@ -29,8 +29,13 @@ PairRegistry& GetPairRegistry();
 // True for a vessel of class "KoviBase" (exact, case-sensitive).
 bool IsGateTower(const VESSEL* vessel);
 
-// Pairs the ship with the first gate tower in the host's vessel list other
-// than the ship itself; does nothing when there is none.
+// The gate tower that `vessel` pairs with: for a ship at a gate, a tower of
+// the gate's base; for a tower, another tower of its own base (HomeBase).
+// The nearest such tower to the vessel, the lower list index on a tie; null
+// when the vessel is at no gate (a ship) or its base has no other tower.
+VESSEL* TowerOfOwnBase(const VESSEL* vessel, OBJHANDLE* handle);
+
+// Pairs the vessel with TowerOfOwnBase; does nothing when there is none.
 void PairWithTower(VESSEL* ship);
 
 // True when the vessel has a live pair entry.
@@ -43,9 +48,19 @@ void Unpair(const VESSEL* vessel);
 // of vanished vessels found on the way are dropped.
 PairEntry* FindLivePair(const VESSEL* vessel);
 
-// Entries in the registry; the dock-status hook reads it to leave the
-// registry alone while there is no pair at all.
+// Entries in the registry.
 extern DWORD PairEntryCount;
+
+// A flag for every key in the registry, set at the place its address
+// hashes to: the dock-status hook answers a vessel whose flag is clear, as
+// every vessel's is while there is no pair at all, without looking further.
+// A byte a flag, so that the test is one compare.
+const DWORD kPairFilterSize = 2048;
+extern uint8_t PairFilter[kPairFilterSize];
+inline uint32_t PairFilterPlace(const VESSEL* vessel) {
+    return (static_cast<uint32_t>(reinterpret_cast<uintptr_t>(vessel)) * 0x9E3779B1u) >> 21; // 0..2047
+}
+inline bool MayBePaired(const VESSEL* vessel) { return PairFilter[PairFilterPlace(vessel)] != 0; }
 
 // Whether `handle` is in the host's vessel list with `vessel` as its
 // interface: the walk of the list, and the same answer from the list index

@@ -34,6 +34,7 @@ char noServiceText[] = "NO SERVICE";
 char readyText[] = "Ready for PAX";
 char pressAgainText[] = "Press PAX again after boarding completed";
 char pressPaxText[] = "Press PAX for passenger operations";
+char noTowerText[] = "NO TOWER AT THIS BASE";
 
 // Copies at most size - 1 characters and always terminates.
 void CopyText(char* out, size_t size, const char* text) {
@@ -170,8 +171,10 @@ void PAX::DrawShipPage(HDC dc, char* first, char* second) {
         SetTextColor(dc, defaultTextColour);
         PrintLine(dc, 26, pressAgainText, 1, false);
     } else {
-        SelectDefaultFont(dc, 1);
+        // A ship pairs only with a tower of its own base: say so when there is none.
         SetTextColor(dc, defaultTextColour);
+        if (!TowerOfOwnBase(vessel, 0)) PrintLine(dc, 13, noTowerText, -1, false);
+        SelectDefaultFont(dc, 1);
         PrintLine(dc, 26, pressPaxText, 1, false);
     }
 }

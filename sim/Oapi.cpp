@@ -57,7 +57,10 @@ DWORD oapiGetVesselCount() {
 OBJHANDLE oapiGetVesselByIndex(int index) {
     HOST_CALL("oapiGetVesselByIndex");
     const auto& handles = TheWorld().vesselHandles;
-    if (index < 0 || static_cast<size_t>(index) >= handles.size()) return nullptr;
+    if (index < 0 || static_cast<size_t>(index) >= handles.size()) {
+        sim::ReportBadIndex("oapiGetVesselByIndex", index, handles.size());
+        return nullptr;
+    }
     return handles[static_cast<size_t>(index)];
 }
 

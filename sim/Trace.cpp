@@ -35,6 +35,15 @@ void ReportBadHandle(const char* call, const void* value) {
     if (TheWorld().options.abortOnBadHandle) std::abort();
 }
 
+void ReportBadIndex(const char* call, long long index, size_t count) {
+    ++badHandleCount;
+    char text[160];
+    std::snprintf(text, sizeof text, "gatehost: %s: index %lld outside 0..%lld", call ? call : "host call", index,
+                  static_cast<long long>(count) - 1);
+    ReportStream() << text << std::endl;
+    if (TheWorld().options.abortOnBadHandle) std::abort();
+}
+
 void ResetBadHandleCount() { badHandleCount = 0; }
 int BadHandles() { return badHandleCount; }
 

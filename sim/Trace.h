@@ -1,6 +1,7 @@
 // Host event reports shared by the parts of the stand-in host.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace sim {
@@ -12,5 +13,8 @@ bool Tracing();
 // A host call received a stale or foreign handle or interface: reported
 // loudly, counted (Host::BadHandleCount), and abort() when so configured.
 void ReportBadHandle(const char* call, const void* value);
+// A host call received a list index outside 0..count-1: reported, counted
+// and aborted on like a stale handle, as the host allows only that range.
+void ReportBadIndex(const char* call, long long index, size_t count);
 
 } // namespace sim

@@ -24,6 +24,7 @@ void BoardingFixture::StartBoarding(sim::HostOptions options, bool realTowers) {
     options.pluginsGiven = true;
     options.plugins = {"PaxGate"};
     options.displayRefresh = 1e9; // pages are drawn only when a test asks
+    paxOpen.clear();              // a new run has no page open
     StartHost(options);
 }
 

@@ -1,6 +1,10 @@
 // The dock-status hook's shortcuts give the answers of the plain walks: the
-// remembered gate against LocateGate, and the live-vessel check at a list
-// index against the walk of the vessel list, side by side over random worlds.
+// remembered gate against LocateGate, the nearest base from the index of the
+// bases against the walk of the base list, the tower a ship pairs with
+// against a walk of the towers, and the live-vessel check at a list index
+// against the walk of the vessel list, side by side over random worlds. The
+// fixture fails a test whose host calls got a stale handle or an index
+// outside the vessel list.
 #include "BoardingFixture.h"
 #include "boarding/GateLocator.h"
 #include "boarding/PairRegistry.h"
@@ -24,7 +28,7 @@ std::string RandomWorld(std::mt19937& random) {
     for (const char* body : {"Moon", "Mars"}) {
         world << "BODY " << body << "\nRADIUS " << std::uniform_real_distribution<double>(5e5, 4e6)(random) << "\n";
         if (body[1] == 'a') world << "POSITION 2.0e8 0 0\n";
-        int bases = std::uniform_int_distribution<int>(0, 8)(random);
+        int bases = std::uniform_int_distribution<int>(0, 24)(random);
         for (int b = 0; b < bases; ++b) {
             world << "BASE B" << ++base << "\nPOS " << std::uniform_real_distribution<double>(-0.02, 0.02)(random)
                   << " " << std::uniform_real_distribution<double>(-80.0, 80.0)(random) << "\n";
@@ -60,18 +64,49 @@ class FastPathTest : public BoardingFixture {
         return spots;
     }
 
+    // The landed vessel's body, else null.
+    static OBJHANDLE BodyOf(const VESSEL* vessel) {
+        VESSELSTATUS2 status = {};
+        status.version = 2;
+        vessel->GetStatusEx(&status);
+        return status.status == 1 ? status.rbody : nullptr;
+    }
+
+    // The tower a ship at a gate of `base` pairs with, by walks alone: of the
+    // towers whose nearest base is `base`, the nearest, the first on a tie.
+    static OBJHANDLE TowerByWalk(const VESSEL* ship, OBJHANDLE base) {
+        OBJHANDLE found = nullptr;
+        double best = -1.0;
+        for (DWORD i = 0; base && i < oapiGetVesselCount(); ++i) {
+            OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
+            VESSEL* v = oapiGetVesselInterface(h);
+            OBJHANDLE body = BodyOf(v);
+            DWORD index = 0;
+            if (!IsGateTower(v) || !body || NearestBaseByWalk(v, body, index) != base) continue;
+            VECTOR3 offset = {};
+            ship->GetRelativePos(h, offset);
+            double d = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
+            if (best < 0.0 || d < best) {
+                best = d;
+                found = h;
+            }
+        }
+        return found;
+    }
+
     // A plain vessel landed at (lng, lat) of `body`.
-    OBJHANDLE CreateLanded(const std::string& name, OBJHANDLE body, double radius, double lng, double lat) {
+    OBJHANDLE CreateLanded(const std::string& name, OBJHANDLE body, double radius, double lng, double lat,
+                           const char* className = "Shuttle") {
         VESSELSTATUS status = {};
         status.rbody = body;
         status.status = 1;
         status.rpos = sim::SurfacePoint(lng, lat, radius);
-        return oapiCreateVessel(name.c_str(), "Shuttle", status);
+        return oapiCreateVessel(name.c_str(), className, status);
     }
 };
 
-TEST_F(FastPathTest, RememberedGateIsTheLocatorsAnswerInRandomWorlds) {
-    int gates = 0, misses = 0;
+TEST_F(FastPathTest, RememberedGateIndexedBaseAndTowerAreTheWalksAnswersInRandomWorlds) {
+    int gates = 0, misses = 0, towers = 0;
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::mt19937 random(seed);
         WriteFile("config/world.cfg", RandomWorld(random));
@@ -90,6 +125,13 @@ TEST_F(FastPathTest, RememberedGateIsTheLocatorsAnswerInRandomWorlds) {
             nearPad[static_cast<size_t>(i)] = static_cast<size_t>(i) % spots.size();
             const Spot& at = spots[nearPad[static_cast<size_t>(i)]];
             ASSERT_NE(CreateLanded(names.back(), at.body, at.radius, at.lng, at.lat), nullptr);
+        }
+        // Gate towers beside some pads, so that bases with and without
+        // towers, and with several, come up.
+        for (int t = 0; t < 3; ++t) {
+            const Spot& at = spots[std::uniform_int_distribution<size_t>(0, spots.size() - 1)(random)];
+            ASSERT_NE(CreateLanded("Tower" + std::to_string(t), at.body, at.radius, at.lng + 1e-6, at.lat, "KoviBase"),
+                      nullptr);
         }
         for (int step = 0; step < 150; ++step) {
             int i = std::uniform_int_distribution<int>(0, ships - 1)(random);
@@ -133,12 +175,21 @@ TEST_F(FastPathTest, RememberedGateIsTheLocatorsAnswerInRandomWorlds) {
                 ASSERT_EQ(fastGate, gate) << "seed " << seed << " step " << step << " ship " << s;
                 ASSERT_EQ(fastBase, base) << "seed " << seed << " step " << step << " ship " << s;
                 (gate ? gates : misses) += 1;
+                OBJHANDLE body = BodyOf(vessel);
+                DWORD index = 0;
+                ASSERT_EQ(HomeBase(vessel), body ? NearestBaseByWalk(vessel, body, index) : nullptr)
+                    << "seed " << seed << " step " << step << " ship " << s;
+                OBJHANDLE tower = nullptr;
+                TowerOfOwnBase(vessel, &tower);
+                ASSERT_EQ(tower, TowerByWalk(vessel, base)) << "seed " << seed << " step " << step << " ship " << s;
+                towers += tower != nullptr;
             }
         }
         host().Stop();
     }
     EXPECT_GT(gates, 100); // both answers were seen often
     EXPECT_GT(misses, 100);
+    EXPECT_GT(towers, 50);
 }
 
 // Vessels come and go (the list shifts, interface addresses are reused); the

@@ -104,12 +104,12 @@ TEST_F(PairingTest, WithoutATowerNothingIsPaired) {
     EXPECT_TRUE(PressP("Ship"));
     const sim::DeviceContext& page = DrawPax("Ship");
     EXPECT_EQ(page.RowText(26), "Press PAX for passenger operations");
-    EXPECT_EQ(page.RowText(13), "");
+    EXPECT_EQ(page.RowText(13), "NO TOWER AT THIS BASE");
     EXPECT_EQ(DockStatus("Ship"), nullptr);
     EXPECT_EQ(DockStatus("Other"), nullptr);
 }
 
-TEST_F(PairingTest, ShipPairsWithTheFirstTowerOfTheVesselList) {
+TEST_F(PairingTest, OfTowersAtEqualDistanceTheFirstOfTheVesselListIsTaken) {
     ASSERT_NO_FATAL_FAILURE(StartBoarding());
     ASSERT_NO_FATAL_FAILURE(
         LoadScenario(Ships(Block("Ship", "Shuttle", kAtGate) + Block("Tower1", "KoviBase", kTowerSpot) +

@@ -67,7 +67,7 @@ TEST_F(PaxPageTest, CentringOfTextsOfEveryLength) {
     } cases[] = {{13, 12}, {19, 9}, {35, 1}, {36, 1}, {37, 0}, {38, 0}, {39, -1}};
     std::string blocks = Block("Tower", "KoviBase", kTowerSpot);
     for (const auto& c : cases)
-        blocks += Block("Ship" + std::string(c.length - 4, 'x'), "Shuttle", kTowerSpot);
+        blocks += Block("Ship" + std::string(c.length - 4, 'x'), "Shuttle", AtPad("Luna Port", 1));
     ASSERT_NO_FATAL_FAILURE(StartWith(blocks));
     for (const auto& c : cases) {
         std::string ship = "Ship" + std::string(c.length - 4, 'x');
@@ -88,13 +88,22 @@ TEST_F(PaxPageTest, TowerNameIsCutTo35CharactersAndUpperCased) {
 }
 
 TEST_F(PaxPageTest, ShipAtAGateNotPaired) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(Block("Ship", "Shuttle", AtPad("Luna Port", 3))));
+    ASSERT_NO_FATAL_FAILURE(
+        StartWith(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", AtPad("Luna Port", 3))));
     const sim::DeviceContext& page = DrawPax("Ship");
     ExpectRun(page, 7, "WELCOME AT GATE 3 OF", 80, kWhite, 0);
     ExpectRun(page, 9, "LUNA PORT", 140, kWhite, 0);
     ExpectRun(page, 26, "Press PAX for passenger operations", 10, kPen2, 1);
     EXPECT_EQ(page.RowText(13), "");
     EXPECT_EQ(page.Runs().size(), 3u);
+}
+
+TEST_F(PaxPageTest, ShipAtAGateOfABaseWithoutATower) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Block("Ship", "Shuttle", AtPad("Luna Port", 3))));
+    const sim::DeviceContext& page = DrawPax("Ship");
+    ExpectRun(page, 13, "NO TOWER AT THIS BASE", 80, kPen2, 0);
+    ExpectRun(page, 26, "Press PAX for passenger operations", 10, kPen2, 1);
+    EXPECT_EQ(page.Runs().size(), 4u);
 }
 
 TEST_F(PaxPageTest, ShipAtAGatePaired) {

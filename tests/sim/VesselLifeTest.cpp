@@ -101,8 +101,11 @@ TEST_F(VesselLife, CreationRefusals) {
     OBJHANDLE made = oapiCreateVessel("Alpha 1", "TestShip", status); // spaces are fine
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(oapiGetVesselByIndex(1), made); // list in creation order
+    // Outside 0..count-1: null, and reported as a stale handle is.
     EXPECT_EQ(oapiGetVesselByIndex(2), nullptr);
     EXPECT_EQ(oapiGetVesselByIndex(-1), nullptr);
+    EXPECT_EQ(host().BadHandleCount(), 2);
+    AllowBadHandles();
     EXPECT_EQ(host().HudText(made), "live=2 exits=0 count=-1 steps=0 log=caps,post");
 }
 
