@@ -4,9 +4,15 @@
 #include "sim/Prompt.h"
 #include "sim/Runner.h"
 
+#include <csignal>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // A save beyond the file-size limit fails with its reason, as on a full
+    // disk, instead of ending the run and its unsaved world.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     sim::Terminal terminal;
     terminal.colourOutput = sim::platform::ColourTerminal();
     terminal.interactiveInput = isatty(STDIN_FILENO) != 0;
