@@ -49,12 +49,19 @@ const Result* Find(const std::map<std::string, Result>& results, const std::stri
     return nullptr;
 }
 
+// Set by a missed target, and by one not measured in a run of every case:
+// the program's exit status tells it.
+bool anyMissed = false;
+bool allCasesRun = true; // false when the run was narrowed with a filter
+
 void Verdict(const char* name, bool known, double figure, const char* unit, const char* goal, bool met) {
     if (!known) {
         std::printf("target %s: not measured in this run\n", name);
+        if (allCasesRun) anyMissed = true;
         return;
     }
     std::printf("target %s: %.3g%s (goal %s) %s\n", name, figure, unit, goal, met ? "met" : "missed");
+    if (!met) anyMissed = true;
 }
 
 void PrintVerdicts(const std::map<std::string, Result>& r) {
@@ -88,8 +95,9 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     }
     std::printf("\n");
 
-    const std::string callUnit = " ns a call, the dearest of: " + eachKind;
-    Verdict("checked_host_call", kinds == 4, worstCall, callUnit.c_str(), "<= 5 ns", worstCall <= 5.0);
+    // The stand-in's own cost, printed for reading the host call counts; no target.
+    if (kinds == 4)
+        std::printf("checked stand-in host call: %.3g ns a call, the dearest of: %s\n", worstCall, eachKind.c_str());
 
     const Result* unpatched = Find(r, "DockStatusFloor/patch:0");
     const Result* patched = Find(r, "DockStatusFloor/patch:1");
@@ -106,13 +114,20 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     Verdict("paired_tower_query", tower != nullptr, tower ? tower->nanoseconds / 1e3 : 0.0, " us", "<= 1 us",
             tower && tower->nanoseconds <= 1000.0);
 
-    const Result* ordinary = Find(r, "IntakeTwentyShipsPerFrame/crowd:0");
-    double ordinaryShare = ordinary ? 100.0 * ordinary->nanoseconds / kFrameNs : 0.0;
-    Verdict("intake_ordinary", ordinary != nullptr, ordinaryShare, " % of a 60 Hz frame", "<= 0.25 %",
-            ordinaryShare <= 0.25);
-    const Result* worst = Find(r, "IntakeTwentyShipsPerFrame/crowd:1");
-    double worstShare = worst ? 100.0 * worst->nanoseconds / kFrameNs : 0.0;
-    Verdict("intake_worst", worst != nullptr, worstShare, " % of a 60 Hz frame", "<= 1 %", worstShare <= 1.0);
+    // The intake of 20 crew ships a frame, in an ordinary crowd and in the
+    // scan's worst case, with the host calls it makes a frame.
+    const char* const kCrowds[] = {"ordinary", "worst"};
+    const double kIntakeGoal[] = {0.1, 0.5};
+    for (int crowd = 0; crowd < 2; ++crowd) {
+        const Result* intake = Find(r, "IntakeTwentyShipsPerFrame/crowd:" + std::to_string(crowd));
+        double share = intake ? 100.0 * intake->nanoseconds / kFrameNs : 0.0;
+        char unit[400], goal[32], name[32];
+        std::snprintf(unit, sizeof unit, " %% of a 60 Hz frame, %.0f host calls a frame",
+                      intake ? intake->hostCalls : 0.0);
+        std::snprintf(goal, sizeof goal, "<= %.2g %%", kIntakeGoal[crowd]);
+        std::snprintf(name, sizeof name, "intake_%s", kCrowds[crowd]);
+        Verdict(name, intake != nullptr, share, unit, goal, share <= kIntakeGoal[crowd]);
+    }
 
     for (int teardown = 0; teardown < 2; ++teardown) {
         const std::string args = "/teardown:" + std::to_string(teardown);
@@ -130,11 +145,14 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--benchmark_filter", 0) == 0) allCasesRun = false;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintVerdicts(reporter.results);
     benchmark::Shutdown();
-    return 0;
+    if (anyMissed) std::printf("\nsome target missed\n");
+    return anyMissed ? 1 : 0;
 }

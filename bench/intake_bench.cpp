@@ -73,8 +73,14 @@ void IntakeOneShip(benchmark::State& state) {
 void IntakeTwentyShipsPerFrame(benchmark::State& state) {
     const int ships = 20;
     if (!StartCrowd(state, ships, "Plain", (int)state.range(0)) || !ManageShips(state, ships)) return;
+    sim::Host& host = sim::Host::Instance();
     HostCallMeter meter;
     for (auto _ : state) {
+        // The host's own step is not timed; it makes each frame a step of its
+        // own, as the scans see it.
+        state.PauseTiming();
+        host.Step(kFrame);
+        state.ResumeTiming();
         for (int i = 0; i < ships; ++i)
             benchmark::DoNotOptimize(crews[i].ProcessIntake());
     }
