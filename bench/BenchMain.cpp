@@ -69,7 +69,7 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
 
     // Checked host calls on one vessel, by kind of check.
     const char* const kKinds[] = {"handle", "interface", "dock status", "attachment"};
-    double worstCall = 0.0;
+    double worstCall = 0.0, allCalls = 0.0;
     std::string eachKind;
     int kinds = 0;
     for (int checks = 0; checks < 4; ++checks) {
@@ -77,6 +77,7 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
         if (!call || call->hostCalls <= 0) continue;
         double each = call->nanoseconds / call->hostCalls;
         worstCall = std::max(worstCall, each);
+        allCalls += each;
         char text[360];
         std::snprintf(text, sizeof text, "%s%s %.1f", kinds ? ", " : "", kKinds[checks], each);
         eachKind += text;
@@ -95,6 +96,22 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     }
     std::printf("\n");
 
+    // The time the add-on adds to a frame is the modules' own code (sampled)
+    // and the host calls they make (counted, at the stand-in's mean cost of a
+    // checked call); the two together must account for it.
+    bool framed =
+        frame && hostOnly && kinds == 4 && frame->modulePct >= 0.0 && frame->nanoseconds > hostOnly->nanoseconds;
+    double moduleNs = framed ? frame->modulePct * frame->nanoseconds / 100.0 : 0.0;
+    double callsNs = framed ? frame->hostCalls * allCalls / kinds : 0.0;
+    double addedNs = framed ? frame->nanoseconds - hostOnly->nanoseconds : 0.0;
+    double part = framed ? (moduleNs + callsNs) / addedNs : 0.0;
+    if (framed)
+        std::printf(
+            "the add-on adds %.1f us a frame: modules' code %.1f us (sampled), their host calls about %.1f us\n",
+            addedNs / 1e3, moduleNs / 1e3, callsNs / 1e3);
+    Verdict("module_share_agrees", framed, part,
+            "x, the modules' sampled time and their host calls over the time the add-on adds to a frame",
+            "0.5x to 1.5x", part >= 0.5 && part <= 1.5);
     // The stand-in's own cost, printed for reading the host call counts; no target.
     if (kinds == 4)
         std::printf("checked stand-in host call: %.3g ns a call, the dearest of: %s\n", worstCall, eachKind.c_str());

@@ -1,7 +1,7 @@
 // One host step of the whole add-on: a gate tower, 20 crew ships, 1000
 // vessels in all, two open PAX pages (the tower's and a ship's, redrawn every
-// step) and one pair, with the share of its time spent in module code
-// ("module_pct", sampled). FrameHostOnly is the same world with every vessel
+// step) and one pair, with the share of its CPU time spent in the module
+// images' code ("module_pct", sampled by address). FrameHostOnly is the same world with every vessel
 // a plain host vessel, no plug-in and no page.
 #include "BenchSupport.h"
 
@@ -49,10 +49,10 @@ void Frame(benchmark::State& state, bool addOn) {
     for (auto _ : state)
         host.Step(kFrame);
     meter.Report(state);
-    // Beside the timed steps (which the sampling would slow), the same number
-    // of steps again, sampled.
+    // Beside the timed steps, more steps again, sampled: enough CPU time for
+    // some thousand samples.
     const double share = ModuleShare([&] {
-        for (int i = 0; i < kScanPeriod * kScanPeriodsTimed; ++i)
+        for (int i = 0; i < 8 * kScanPeriod * kScanPeriodsTimed; ++i)
             host.Step(kFrame);
     });
     state.counters["module_pct"] = 100.0 * share;

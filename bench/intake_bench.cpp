@@ -53,7 +53,9 @@ bool ManageShips(benchmark::State& state, int ships) {
     return true;
 }
 
-// One ship's post-step intake; the scan is due on every call, or on none.
+// One ship's post-step intake; the scan is due on every call, or on none. The
+// host does not step between calls, so a due scan reads the step's index
+// already read: this is the cost a ship adds to a step another ship has scanned in.
 void IntakeOneShip(benchmark::State& state) {
     bool scanDue = state.range(1) != 0;
     if (!StartCrowd(state, 1, "Plain", (int)state.range(0)) || !ManageShips(state, 1)) return;
