@@ -288,15 +288,20 @@ FootIndex* StepIndex() {
 // Still at its place in the host's list: the vessel the index read.
 bool StillListed(const IndexedVessel& vessel) { return oapiGetVesselByIndex(vessel.index) == vessel.handle; }
 
+// How far a person may have been moved since the step's index was read (by
+// the post-step of a module run in between) and still be found: the near
+// ones are read again where they stand.
+constexpr double kMoveWithinStep = 10.0; // metres
+
 // The distance from the own vessel's origin within which a point of the
-// airlock box lies, with room for the face tolerance.
+// airlock box lies, with room for the face tolerance and a move within the step.
 double BoxReach(const float (&box)[6]) {
     double reach = 0.0;
     for (int corner = 0; corner < 8; ++corner) {
         double x = box[corner & 1], y = box[2 + ((corner >> 1) & 1)], z = box[4 + ((corner >> 2) & 1)];
         reach = std::max(reach, std::sqrt(x * x + y * y + z * z));
     }
-    return reach + 1.0;
+    return reach + 1.0 + kMoveWithinStep;
 }
 
 // "misc id-name" into its two parts; without a "-" the label is the name.
