@@ -6,10 +6,6 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#endif
-
 namespace {
 
 volatile bool counting = false;
@@ -44,7 +40,8 @@ void LeaveHostCode(bool was) { sim::moduleCodeRunning = was ? 1 : 0; }
 
 #if defined(__SANITIZE_ADDRESS__)
 
-// The sanitizer owns the allocator: its hook sees every allocation of the process.
+// The sanitizer owns the allocator: it calls these hooks (weak in its
+// runtime) on every allocation and release of the process.
 extern "C" void __sanitizer_malloc_hook(const volatile void*, size_t) { Count(); }
 extern "C" void __sanitizer_free_hook(const volatile void*) {}
 
