@@ -204,7 +204,8 @@ struct IndexedVessel {
 };
 
 struct FootIndex {
-    bool usable; // read completely, every vessel it needs held
+    bool read;   // read in the step of its key, and not found stale since
+    bool usable; // it holds every vessel the step's scans need
     double simTime;
     DWORD vesselCount;
     OBJHANDLE firstVessel, lastVessel;
@@ -246,6 +247,7 @@ void SortPeopleByX(FootIndex& index) {
 }
 
 void ReadFootIndex(FootIndex& index, const FootIndexKey& key) {
+    index.read = true;
     index.usable = false;
     index.simTime = key.simTime;
     index.vesselCount = key.vesselCount;
@@ -278,10 +280,10 @@ void ReadFootIndex(FootIndex& index, const FootIndexKey& key) {
 }
 
 // The step's index, read when it belongs to an earlier step; null when it
-// cannot hold this step's vessels.
+// cannot hold this step's vessels (read once in the step all the same).
 FootIndex* StepIndex() {
     FootIndexKey key = CurrentKey();
-    if (!footIndex.usable || !SameStep(footIndex, key)) ReadFootIndex(footIndex, key);
+    if (!footIndex.read || !SameStep(footIndex, key)) ReadFootIndex(footIndex, key);
     return footIndex.usable ? &footIndex : nullptr;
 }
 
@@ -437,7 +439,7 @@ int AirlockLink::ScanAirlock() {
     if (const FootIndex* index = StepIndex()) {
         int scanned = ScanIndexed(*this, full, *index);
         if (scanned >= 0) return scanned;
-        footIndex.usable = false;
+        footIndex.read = false; // stale: the next scan reads it again
     }
     return ScanEveryVessel(*this, full);
 }

@@ -379,3 +379,22 @@ TEST_F(OwnIntake, ShipsScanningInOneStepEachTakeWhoStandsInTheirBox) {
     EXPECT_TRUE(Gone("Kovi_Both"));
     EXPECT_TRUE(Gone("Kovi_Late"));
 }
+
+// A crowd around the box: the first of those inside, in the host's list
+// order, is taken in, however many stand near.
+TEST_F(OwnIntake, CrowdAroundTheBoxGivesTheFirstInsideInListOrder) {
+    for (int crowd : {3, 80}) {
+        SCOPED_TRACE(crowd);
+        ASSERT_NO_FATAL_FAILURE(StartProbe());
+        for (int i = 0; i < crowd; ++i)
+            Place(MakeWalker("Kovi_Near" + std::to_string(i), 30, 70, 70, true, "Probe"),
+                  VECTOR3{6.0 * std::cos(i * 0.3), 1, 6.0 * std::sin(i * 0.3)}, "Probe");
+        Place(MakeWalker("Kovi_First", 31, 70, 70, true, "Probe"), VECTOR3{1, 1, 1}, "Probe");
+        Place(MakeWalker("Kovi_Second", 32, 70, 70, true, "Probe"), VECTOR3{0, 1, 0}, "Probe");
+        ASSERT_EQ(crew.ProcessIntake(), kIntakeEntered);
+        EXPECT_STREQ(crew.GetLastEnteredName(), "First");
+        EXPECT_FALSE(Gone("Kovi_Second"));
+        host().Stop();
+        crew = CrewManager{};
+    }
+}
