@@ -121,7 +121,7 @@ inline ModuleCode FindModuleCode() {
 // for the modules when the interrupted instruction lies in a module image.
 // Host code, the C library and the kernel count for the rest. Nothing runs
 // between samples, so the sampled code runs as it does unsampled.
-template <typename Work> double ModuleShare(Work work) {
+template <typename Work> double ModuleShare(Work work, int* samplesTaken = nullptr) {
     static ModuleCode code;
     static volatile std::sig_atomic_t samples, inModule;
     code = FindModuleCode();
@@ -141,5 +141,6 @@ template <typename Work> double ModuleShare(Work work) {
     work();
     setitimer(ITIMER_PROF, &off, nullptr);
     sigaction(SIGPROF, &previous, nullptr);
+    if (samplesTaken) *samplesTaken = samples;
     return samples ? static_cast<double>(inModule) / samples : 0.0;
 }

@@ -51,11 +51,15 @@ void Frame(benchmark::State& state, bool addOn) {
     meter.Report(state);
     // Beside the timed steps, more steps again, sampled: enough CPU time for
     // some thousand samples.
-    const double share = ModuleShare([&] {
-        for (int i = 0; i < 8 * kScanPeriod * kScanPeriodsTimed; ++i)
-            host.Step(kFrame);
-    });
+    int samples = 0;
+    const double share = ModuleShare(
+        [&] {
+            for (int i = 0; i < 8 * kScanPeriod * kScanPeriodsTimed; ++i)
+                host.Step(kFrame);
+        },
+        &samples);
     state.counters["module_pct"] = 100.0 * share;
+    state.counters["samples"] = samples;
     host.Stop();
 }
 
