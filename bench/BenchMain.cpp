@@ -69,7 +69,7 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
 
     // Checked host calls on one vessel, by kind of check.
     const char* const kKinds[] = {"handle", "interface", "dock status", "attachment"};
-    double worstCall = 0.0, allCalls = 0.0;
+    double worstCall = 0.0, interfaceCall = 0.0;
     std::string eachKind;
     int kinds = 0;
     for (int checks = 0; checks < 4; ++checks) {
@@ -77,7 +77,7 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
         if (!call || call->hostCalls <= 0) continue;
         double each = call->nanoseconds / call->hostCalls;
         worstCall = std::max(worstCall, each);
-        allCalls += each;
+        if (checks == 1) interfaceCall = each;
         char text[360];
         std::snprintf(text, sizeof text, "%s%s %.1f", kinds ? ", " : "", kKinds[checks], each);
         eachKind += text;
@@ -97,12 +97,13 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     std::printf("\n");
 
     // The time the add-on adds to a frame is the modules' own code (sampled)
-    // and the host calls they make (counted, at the stand-in's mean cost of a
-    // checked call); the two together must account for it.
-    bool framed =
-        frame && hostOnly && kinds == 4 && frame->modulePct >= 0.0 && frame->nanoseconds > hostOnly->nanoseconds;
+    // and the host calls they make (counted, at the cost of a call that checks
+    // a vessel's interface, as most calls of a frame do); the two together
+    // must account for it.
+    bool framed = frame && hostOnly && interfaceCall > 0.0 && frame->modulePct >= 0.0 &&
+                  frame->nanoseconds > hostOnly->nanoseconds;
     double moduleNs = framed ? frame->modulePct * frame->nanoseconds / 100.0 : 0.0;
-    double callsNs = framed ? frame->hostCalls * allCalls / kinds : 0.0;
+    double callsNs = framed ? frame->hostCalls * interfaceCall : 0.0;
     double addedNs = framed ? frame->nanoseconds - hostOnly->nanoseconds : 0.0;
     double part = framed ? (moduleNs + callsNs) / addedNs : 0.0;
     if (framed)
