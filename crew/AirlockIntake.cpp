@@ -372,7 +372,7 @@ int ScanIndexed(AirlockLink& link, bool full, const FootIndex& index) {
         OffsetInOwnFrame(link, own, link.vesselHandle); // reads the own frame
         const double reach = BoxReach(link.airlockBox), reach2 = reach * reach;
         const VECTOR3 centre = own.global;
-        auto near = [&](int32_t i) {
+        auto inReach = [&](int32_t i) {
             const VECTOR3& p = index.position[i];
             double dx = p.x - centre.x, dy = p.y - centre.y, dz = p.z - centre.z;
             return dx * dx + dy * dy + dz * dz <= reach2 && index.person[i].handle != link.vesselHandle;
@@ -383,7 +383,7 @@ int ScanIndexed(AirlockLink& link, bool full, const FootIndex& index) {
                                                 [&index](int32_t i, double x) { return index.position[i].x < x; });
         for (const int32_t* at = first; at < index.byX + index.people && index.position[*at].x <= centre.x + reach;
              ++at) {
-            if (!near(*at)) continue;
+            if (!inReach(*at)) continue;
             if (nearCount == kNearPeople) {
                 nearCount = -1;
                 break;
@@ -395,7 +395,7 @@ int ScanIndexed(AirlockLink& link, bool full, const FootIndex& index) {
         const int32_t looked = nearCount < 0 ? index.people : nearCount;
         for (int32_t n = 0; n < looked; ++n) {
             int32_t i = nearCount < 0 ? n : nearPeople[n];
-            if (nearCount < 0 && !near(i)) continue;
+            if (nearCount < 0 && !inReach(i)) continue;
             if (!StillListed(index.person[i])) return -1;
             if (!InsideAirlock(link, own, index.person[i].handle)) continue;
             found = i;
