@@ -136,7 +136,7 @@ template <typename Work> double ModuleShare(Work work, int* samplesTaken = nullp
     action.sa_flags = SA_RESTART | SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     sigaction(SIGPROF, &action, &previous);
-    const itimerval every = {{0, 200}, {0, 200}}, off = {};
+    const itimerval every = {{0, 200}, {0, 200}}, off = {}; // as often as the kernel gives
     setitimer(ITIMER_PROF, &every, nullptr);
     work();
     setitimer(ITIMER_PROF, &off, nullptr);

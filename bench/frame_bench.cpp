@@ -49,17 +49,20 @@ void Frame(benchmark::State& state, bool addOn) {
     for (auto _ : state)
         host.Step(kFrame);
     meter.Report(state);
-    // Beside the timed steps, more steps again, sampled: enough CPU time for
-    // some thousand samples.
-    int samples = 0;
-    const double share = ModuleShare(
-        [&] {
-            for (int i = 0; i < 8 * kScanPeriod * kScanPeriodsTimed; ++i)
-                host.Step(kFrame);
-        },
-        &samples);
-    state.counters["module_pct"] = 100.0 * share;
-    state.counters["samples"] = samples;
+    // Beside the timed steps, more steps again, sampled: the timer fires at the
+    // kernel's tick at best, so some seconds of CPU time give more than a thousand
+    // samples. The host alone has no module code to sample.
+    if (addOn) {
+        int samples = 0;
+        const double share = ModuleShare(
+            [&] {
+                for (int i = 0; i < 16 * kScanPeriod * kScanPeriodsTimed; ++i)
+                    host.Step(kFrame);
+            },
+            &samples);
+        state.counters["module_pct"] = 100.0 * share;
+        state.counters["samples"] = samples;
+    }
     host.Stop();
 }
 
@@ -68,5 +71,7 @@ void FrameHostOnly(benchmark::State& state) { Frame(state, false); }
 
 } // namespace
 
-BENCHMARK(FrameWholeAddOn)->Unit(benchmark::kMicrosecond)->Iterations(kScanPeriod* kScanPeriodsTimed);
-BENCHMARK(FrameHostOnly)->Unit(benchmark::kMicrosecond)->Iterations(kScanPeriod* kScanPeriodsTimed);
+// The two frames differ by about a tenth of either: more repetitions than
+// the rest, so that their medians' difference holds.
+BENCHMARK(FrameWholeAddOn)->Unit(benchmark::kMicrosecond)->Iterations(kScanPeriod* kScanPeriodsTimed)->Repetitions(7);
+BENCHMARK(FrameHostOnly)->Unit(benchmark::kMicrosecond)->Iterations(kScanPeriod* kScanPeriodsTimed)->Repetitions(7);
