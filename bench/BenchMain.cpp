@@ -85,12 +85,14 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     }
 
     const Result* frame = Find(r, "FrameWholeAddOn");
+    const Result* sampled = Find(r, "FrameModuleShare");
+    const double modulePct = sampled ? sampled->modulePct : -1.0;
     const Result* hostOnly = Find(r, "FrameHostOnly");
     if (frame) {
         std::printf("\nframe of the whole add-on: %.1f us, %.0f host calls, %.1f %% of a 60 Hz frame, "
                     "modules' own share %.1f %% (sampled), so %.1f us",
-                    frame->nanoseconds / 1e3, frame->hostCalls, 100.0 * frame->nanoseconds / kFrameNs, frame->modulePct,
-                    frame->modulePct * frame->nanoseconds / 1e5);
+                    frame->nanoseconds / 1e3, frame->hostCalls, 100.0 * frame->nanoseconds / kFrameNs, modulePct,
+                    modulePct * frame->nanoseconds / 1e5);
         if (hostOnly) std::printf("; the host's step alone, without the add-on: %.1f us", hostOnly->nanoseconds / 1e3);
         std::printf("\n");
     }
@@ -100,12 +102,12 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     // and the host calls they make (counted, at the cost of a call that checks
     // a vessel's interface, as most calls of a frame do); the two together
     // must account for it.
-    bool framed = frame && hostOnly && interfaceCall > 0.0 && frame->modulePct >= 0.0 &&
-                  frame->nanoseconds > hostOnly->nanoseconds;
-    double moduleNs = framed ? frame->modulePct * frame->nanoseconds / 100.0 : 0.0;
+    bool framed = frame && hostOnly && interfaceCall > 0.0 && modulePct >= 0.0;
+    double moduleNs = framed ? modulePct * frame->nanoseconds / 100.0 : 0.0;
     double callsNs = framed ? frame->hostCalls * interfaceCall : 0.0;
     double addedNs = framed ? frame->nanoseconds - hostOnly->nanoseconds : 0.0;
-    double part = framed ? (moduleNs + callsNs) / addedNs : 0.0;
+    // A frame with the add-on no slower than one without disagrees however much the modules took.
+    double part = addedNs > 0.0 ? (moduleNs + callsNs) / addedNs : 1e9;
     if (framed)
         std::printf(
             "the add-on adds %.1f us a frame: modules' code %.1f us (sampled), their host calls about %.1f us\n",
