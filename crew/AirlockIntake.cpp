@@ -169,15 +169,23 @@ bool InsideAirlock(const AirlockLink& link, OwnFrame& own, OBJHANDLE crewVessel)
     return Inside(link.airlockBox, OffsetInOwnFrame(link, own, crewVessel));
 }
 
-// The crew-vessel tests of the scan on the vessel at `index`: the handle and
-// interface of a vessel of a "Kovi" class with at least two parent points,
-// and its name; false for any other vessel.
-bool ReadCrewVessel(int index, OBJHANDLE& handle, VESSEL*& candidate, char (&name)[kHostNameSize]) {
-    handle = oapiGetVesselByIndex(index);
+// The crew-vessel tests of the scan on the vessel at `index`: the handle,
+// interface and count of parent points of a vessel of a "Kovi" class with at
+// least two of them, and its name; false for any other vessel.
+struct CrewVessel {
+    OBJHANDLE handle;
+    VESSEL* vessel;
+    DWORD parentPoints;
+};
+
+bool ReadCrewVessel(int index, CrewVessel& found, char (&name)[kHostNameSize]) {
+    OBJHANDLE handle = oapiGetVesselByIndex(index);
     if (!handle) return false;
-    candidate = oapiGetVesselInterface(handle);
+    VESSEL* candidate = oapiGetVesselInterface(handle);
     if (!candidate || !IsCrewVesselClass(*candidate)) return false;
-    if (candidate->AttachmentCount(true) < 2) return false;
+    DWORD parentPoints = candidate->AttachmentCount(true);
+    if (parentPoints < 2) return false;
+    found = CrewVessel{handle, candidate, parentPoints};
     name[0] = '\0';
     oapiGetObjectName(handle, name, kHostNameSize);
     name[kHostNameSize - 1] = '\0';
@@ -256,11 +264,10 @@ void ReadFootIndex(FootIndex& index, const FootIndexKey& key) {
     index.people = 0;
     index.carriers = 0;
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
-        OBJHANDLE handle;
-        VESSEL* candidate;
+        CrewVessel found;
         char name[kHostNameSize];
-        if (!ReadCrewVessel((int)i, handle, candidate, name)) continue;
-        const IndexedVessel vessel = {handle, (int32_t)i};
+        if (!ReadCrewVessel((int)i, found, name)) continue;
+        const IndexedVessel vessel = {found.handle, (int32_t)i};
         if (IsCarrierName(name)) {
             if (index.carriers == kIndexedCarriers) return;
             index.carrier[index.carriers++] = vessel;
@@ -268,9 +275,9 @@ void ReadFootIndex(FootIndex& index, const FootIndexKey& key) {
         }
         if (index.people == kIndexedPeople) return;
         Entry& entry = index.entry[index.people];
-        if (!ReadEntryFigures(*candidate, entry.figures)) continue;
+        if (!ReadEntryFigures(*found.vessel, found.parentPoints, entry.figures)) continue;
         memcpy(entry.name, name, sizeof name);
-        oapiGetGlobalPos(handle, &index.position[index.people]);
+        oapiGetGlobalPos(found.handle, &index.position[index.people]);
         index.person[index.people++] = vessel;
     }
     // The list changed while it was read: the next scan reads it again.
@@ -328,10 +335,10 @@ namespace {
 int ScanEveryVessel(AirlockLink& link, bool full) {
     OwnFrame own = {};
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
-        OBJHANDLE other;
-        VESSEL* candidate;
+        CrewVessel found;
         char name[kHostNameSize];
-        if (!ReadCrewVessel((int)i, other, candidate, name) || other == link.vesselHandle) continue;
+        if (!ReadCrewVessel((int)i, found, name) || found.handle == link.vesselHandle) continue;
+        const OBJHANDLE other = found.handle;
         if (IsCarrierName(name)) {
             CarrierOutcome outcome = TakeCarrier(link, own, other, name);
             if (outcome == kCarrierSkipped) continue;
@@ -339,7 +346,7 @@ int ScanEveryVessel(AirlockLink& link, bool full) {
         }
         if (full) continue;
         Entry entry;
-        if (!ReadEntryFigures(*candidate, entry.figures)) continue;
+        if (!ReadEntryFigures(*found.vessel, found.parentPoints, entry.figures)) continue;
         memcpy(entry.name, name, sizeof name);
         NoteEntry(link, entry);
         if (!InsideAirlock(link, own, other)) continue;
