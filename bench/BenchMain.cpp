@@ -49,12 +49,19 @@ const Result* Find(const std::map<std::string, Result>& results, const std::stri
     return nullptr;
 }
 
+// Set by a missed target, and by one not measured in a run of every case:
+// the program's exit status tells it.
+bool anyMissed = false;
+bool allCasesRun = true; // false when the run was narrowed with a filter
+
 void Verdict(const char* name, bool known, double figure, const char* unit, const char* goal, bool met) {
     if (!known) {
         std::printf("target %s: not measured in this run\n", name);
+        if (allCasesRun) anyMissed = true;
         return;
     }
     std::printf("target %s: %.3g%s (goal %s) %s\n", name, figure, unit, goal, met ? "met" : "missed");
+    if (!met) anyMissed = true;
 }
 
 void PrintVerdicts(const std::map<std::string, Result>& r) {
@@ -62,7 +69,7 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
 
     // Checked host calls on one vessel, by kind of check.
     const char* const kKinds[] = {"handle", "interface", "dock status", "attachment"};
-    double worstCall = 0.0;
+    double worstCall = 0.0, interfaceCall = 0.0;
     std::string eachKind;
     int kinds = 0;
     for (int checks = 0; checks < 4; ++checks) {
@@ -70,6 +77,7 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
         if (!call || call->hostCalls <= 0) continue;
         double each = call->nanoseconds / call->hostCalls;
         worstCall = std::max(worstCall, each);
+        if (checks == 1) interfaceCall = each;
         char text[360];
         std::snprintf(text, sizeof text, "%s%s %.1f", kinds ? ", " : "", kKinds[checks], each);
         eachKind += text;
@@ -77,19 +85,39 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     }
 
     const Result* frame = Find(r, "FrameWholeAddOn");
+    const Result* sampled = Find(r, "FrameModuleShare");
+    const double modulePct = sampled ? sampled->modulePct : -1.0;
     const Result* hostOnly = Find(r, "FrameHostOnly");
     if (frame) {
         std::printf("\nframe of the whole add-on: %.1f us, %.0f host calls, %.1f %% of a 60 Hz frame, "
                     "modules' own share %.1f %% (sampled), so %.1f us",
-                    frame->nanoseconds / 1e3, frame->hostCalls, 100.0 * frame->nanoseconds / kFrameNs, frame->modulePct,
-                    frame->modulePct * frame->nanoseconds / 1e5);
+                    frame->nanoseconds / 1e3, frame->hostCalls, 100.0 * frame->nanoseconds / kFrameNs, modulePct,
+                    modulePct * frame->nanoseconds / 1e5);
         if (hostOnly) std::printf("; the host's step alone, without the add-on: %.1f us", hostOnly->nanoseconds / 1e3);
         std::printf("\n");
     }
     std::printf("\n");
 
-    const std::string callUnit = " ns a call, the dearest of: " + eachKind;
-    Verdict("checked_host_call", kinds == 4, worstCall, callUnit.c_str(), "<= 5 ns", worstCall <= 5.0);
+    // The time the add-on adds to a frame is the modules' own code (sampled)
+    // and the host calls they make (counted, at the cost of a call that checks
+    // a vessel's interface, as most calls of a frame do); the two together
+    // must account for it.
+    bool framed = frame && hostOnly && interfaceCall > 0.0 && modulePct >= 0.0;
+    double moduleNs = framed ? modulePct * frame->nanoseconds / 100.0 : 0.0;
+    double callsNs = framed ? frame->hostCalls * interfaceCall : 0.0;
+    double addedNs = framed ? frame->nanoseconds - hostOnly->nanoseconds : 0.0;
+    // A frame with the add-on no slower than one without disagrees however much the modules took.
+    double part = addedNs > 0.0 ? (moduleNs + callsNs) / addedNs : 1e9;
+    if (framed)
+        std::printf(
+            "the add-on adds %.1f us a frame: modules' code %.1f us (sampled), their host calls about %.1f us\n",
+            addedNs / 1e3, moduleNs / 1e3, callsNs / 1e3);
+    Verdict("module_share_agrees", framed, part,
+            "x, the modules' sampled time and their host calls over the time the add-on adds to a frame",
+            "0.5x to 1.5x", part >= 0.5 && part <= 1.5);
+    // The stand-in's own cost, printed for reading the host call counts; no target.
+    if (kinds == 4)
+        std::printf("checked stand-in host call: %.3g ns a call, the dearest of: %s\n", worstCall, eachKind.c_str());
 
     const Result* unpatched = Find(r, "DockStatusFloor/patch:0");
     const Result* patched = Find(r, "DockStatusFloor/patch:1");
@@ -135,13 +163,20 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     Verdict("paired_tower_query", tower != nullptr, tower ? tower->nanoseconds / 1e3 : 0.0, " us", "<= 1 us",
             tower && tower->nanoseconds <= 1000.0);
 
-    const Result* ordinary = Find(r, "IntakeTwentyShipsPerFrame/crowd:0");
-    double ordinaryShare = ordinary ? 100.0 * ordinary->nanoseconds / kFrameNs : 0.0;
-    Verdict("intake_ordinary", ordinary != nullptr, ordinaryShare, " % of a 60 Hz frame", "<= 0.25 %",
-            ordinaryShare <= 0.25);
-    const Result* worst = Find(r, "IntakeTwentyShipsPerFrame/crowd:1");
-    double worstShare = worst ? 100.0 * worst->nanoseconds / kFrameNs : 0.0;
-    Verdict("intake_worst", worst != nullptr, worstShare, " % of a 60 Hz frame", "<= 1 %", worstShare <= 1.0);
+    // The intake of 20 crew ships a frame, in an ordinary crowd and in the
+    // scan's worst case, with the host calls it makes a frame.
+    const char* const kCrowds[] = {"ordinary", "worst"};
+    const double kIntakeGoal[] = {0.1, 0.5};
+    for (int crowd = 0; crowd < 2; ++crowd) {
+        const Result* intake = Find(r, "IntakeTwentyShipsPerFrame/crowd:" + std::to_string(crowd));
+        double share = intake ? 100.0 * intake->nanoseconds / kFrameNs : 0.0;
+        char unit[400], goal[32], name[32];
+        std::snprintf(unit, sizeof unit, " %% of a 60 Hz frame, %.0f host calls a frame",
+                      intake ? intake->hostCalls : 0.0);
+        std::snprintf(goal, sizeof goal, "<= %.2g %%", kIntakeGoal[crowd]);
+        std::snprintf(name, sizeof name, "intake_%s", kCrowds[crowd]);
+        Verdict(name, intake != nullptr, share, unit, goal, share <= kIntakeGoal[crowd]);
+    }
 
     for (int teardown = 0; teardown < 2; ++teardown) {
         const std::string args = "/teardown:" + std::to_string(teardown);
@@ -159,11 +194,14 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--benchmark_filter", 0) == 0) allCasesRun = false;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     KeepingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintVerdicts(reporter.results);
     benchmark::Shutdown();
-    return 0;
+    if (anyMissed) std::printf("\nsome target missed\n");
+    return anyMissed ? 1 : 0;
 }

@@ -14,7 +14,9 @@
 constexpr int kScanPeriod = 16;
 constexpr int kScanPeriodsTimed = 128;
 
+#include <link.h>
 #include <sys/time.h>
+#include <ucontext.h>
 
 #include <csignal>
 #include <cstdint>
@@ -81,29 +83,64 @@ class HostCallMeter {
     uint64_t start;
 };
 
-// The modules' own share of the time `work` takes, by sampling: a timer
-// interrupts the program every 50 us of wall time and notes whether module
-// code or host code runs (Host::MarkCodeSides). The share is of the
-// samples, so the marking itself costs each host call only a few stores.
-template <typename Work> double ModuleShare(Work work) {
-    static const volatile std::sig_atomic_t* running;
+// The module images' code: the executable segments of every module file the
+// host loaded (the vessel modules and the plug-in, "*.dll" in the host folder).
+struct ModuleCode {
+    static constexpr int kMostRanges = 32;
+    uintptr_t begin[kMostRanges], end[kMostRanges];
+    int ranges = 0;
+    bool Holds(uintptr_t address) const {
+        for (int i = 0; i < ranges; ++i)
+            if (address >= begin[i] && address < end[i]) return true;
+        return false;
+    }
+};
+
+inline ModuleCode FindModuleCode() {
+    ModuleCode code;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto& found = *static_cast<ModuleCode*>(data);
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".dll") != 0) return 0;
+            for (int i = 0; i < info->dlpi_phnum && found.ranges < ModuleCode::kMostRanges; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X)) continue;
+                found.begin[found.ranges] = info->dlpi_addr + segment.p_vaddr;
+                found.end[found.ranges] = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
+                ++found.ranges;
+            }
+            return 0;
+        },
+        &code);
+    return code;
+}
+
+// The modules' own share of the CPU time `work` takes, by sampling: a timer
+// on the process's CPU time (ITIMER_PROF) interrupts it, and a sample counts
+// for the modules when the interrupted instruction lies in a module image.
+// Host code, the C library and the kernel count for the rest. Nothing runs
+// between samples, so the sampled code runs as it does unsampled.
+template <typename Work> double ModuleShare(Work work, int* samplesTaken = nullptr) {
+    static ModuleCode code;
     static volatile std::sig_atomic_t samples, inModule;
-    running = sim::Host::Instance().MarkCodeSides(true);
+    code = FindModuleCode();
     samples = 0;
     inModule = 0;
     struct sigaction action = {}, previous = {};
-    action.sa_handler = [](int) {
+    action.sa_sigaction = [](int, siginfo_t*, void* context) {
+        const auto* interrupted = static_cast<const ucontext_t*>(context);
         samples = samples + 1;
-        if (*running) inModule = inModule + 1;
+        if (code.Holds(static_cast<uintptr_t>(interrupted->uc_mcontext.gregs[REG_EIP]))) inModule = inModule + 1;
     };
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, &previous);
-    const itimerval every = {{0, 50}, {0, 50}}, off = {};
-    setitimer(ITIMER_REAL, &every, nullptr);
+    sigaction(SIGPROF, &action, &previous);
+    const itimerval every = {{0, 200}, {0, 200}}, off = {}; // as often as the kernel gives
+    setitimer(ITIMER_PROF, &every, nullptr);
     work();
-    setitimer(ITIMER_REAL, &off, nullptr);
-    sigaction(SIGALRM, &previous, nullptr);
-    sim::Host::Instance().MarkCodeSides(false);
+    setitimer(ITIMER_PROF, &off, nullptr);
+    sigaction(SIGPROF, &previous, nullptr);
+    if (samplesTaken) *samplesTaken = samples;
     return samples ? static_cast<double>(inModule) / samples : 0.0;
 }

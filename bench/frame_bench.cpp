@@ -1,7 +1,7 @@
 // One host step of the whole add-on: a gate tower, 20 crew ships, 1000
 // vessels in all, two open PAX pages (the tower's and a ship's, redrawn every
-// step) and one pair, with the share of its time spent in module code
-// ("module_pct", sampled). FrameHostOnly is the same world with every vessel
+// step) and one pair; FrameModuleShare gives the share of its CPU time spent
+// in the module images' code ("module_pct", sampled by address). FrameHostOnly is the same world with every vessel
 // a plain host vessel, no plug-in and no page.
 #include "BenchSupport.h"
 
@@ -49,20 +49,38 @@ void Frame(benchmark::State& state, bool addOn) {
     for (auto _ : state)
         host.Step(kFrame);
     meter.Report(state);
-    // Beside the timed steps (which the sampling would slow), the same number
-    // of steps again, sampled.
-    const double share = ModuleShare([&] {
-        for (int i = 0; i < kScanPeriod * kScanPeriodsTimed; ++i)
-            host.Step(kFrame);
-    });
-    state.counters["module_pct"] = 100.0 * share;
     host.Stop();
 }
 
 void FrameWholeAddOn(benchmark::State& state) { Frame(state, true); }
 void FrameHostOnly(benchmark::State& state) { Frame(state, false); }
 
+// The modules' share of the whole add-on's frame, sampled over more steps
+// than the timed cases run: the timer fires at the kernel's tick at best, so
+// some seconds of CPU time give more than a thousand samples. Kept apart from
+// the timed cases, so that their short repetitions interleave closely.
+void FrameModuleShare(benchmark::State& state) {
+    if (!StartFrameWorld(state, true)) return;
+    sim::Host& host = sim::Host::Instance();
+    int samples = 0;
+    double share = 0.0;
+    for (auto _ : state)
+        share = ModuleShare(
+            [&] {
+                for (int i = 0; i < 16 * kScanPeriod * kScanPeriodsTimed; ++i)
+                    host.Step(kFrame);
+            },
+            &samples);
+    state.counters["module_pct"] = 100.0 * share;
+    state.counters["samples"] = samples;
+    host.Stop();
+}
+
 } // namespace
 
-BENCHMARK(FrameWholeAddOn)->Unit(benchmark::kMicrosecond)->Iterations(kScanPeriod* kScanPeriodsTimed);
-BENCHMARK(FrameHostOnly)->Unit(benchmark::kMicrosecond)->Iterations(kScanPeriod* kScanPeriodsTimed);
+// The two frames differ by about a tenth of either, and the machine may be
+// busy: many short repetitions, interleaved, so that their medians'
+// difference holds.
+BENCHMARK(FrameWholeAddOn)->Unit(benchmark::kMicrosecond)->Iterations(kScanPeriod* kScanPeriodsTimed)->Repetitions(15);
+BENCHMARK(FrameHostOnly)->Unit(benchmark::kMicrosecond)->Iterations(kScanPeriod* kScanPeriodsTimed)->Repetitions(15);
+BENCHMARK(FrameModuleShare)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -53,7 +53,9 @@ bool ManageShips(benchmark::State& state, int ships) {
     return true;
 }
 
-// One ship's post-step intake; the scan is due on every call, or on none.
+// One ship's post-step intake; the scan is due on every call, or on none. The
+// host does not step between calls, so a due scan reads the step's index
+// already read: this is the cost a ship adds to a step another ship has scanned in.
 void IntakeOneShip(benchmark::State& state) {
     bool scanDue = state.range(1) != 0;
     if (!StartCrowd(state, 1, "Plain", (int)state.range(0)) || !ManageShips(state, 1)) return;
@@ -73,8 +75,14 @@ void IntakeOneShip(benchmark::State& state) {
 void IntakeTwentyShipsPerFrame(benchmark::State& state) {
     const int ships = 20;
     if (!StartCrowd(state, ships, "Plain", (int)state.range(0)) || !ManageShips(state, ships)) return;
+    sim::Host& host = sim::Host::Instance();
     HostCallMeter meter;
     for (auto _ : state) {
+        // The host's own step is not timed; it makes each frame a step of its
+        // own, as the scans see it.
+        state.PauseTiming();
+        host.Step(kFrame);
+        state.ResumeTiming();
         for (int i = 0; i < ships; ++i)
             benchmark::DoNotOptimize(crews[i].ProcessIntake());
     }

@@ -4,6 +4,8 @@
 #include "crew/CrewManager.h"
 #include "crew/CrewTransit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string.h>
 
 namespace {
@@ -145,20 +147,170 @@ CarrierOutcome TakeCarrier(AirlockLink& link, OwnFrame& own, OBJHANDLE carrier, 
     return kCarrierTaken;
 }
 
-// A returning crew vessel: its last parent point is "K-Ov" with (age, pulse,
-// weight), and it stands inside the airlock box (faces included).
-// `name` is the vessel's name as the host gives it.
-bool TakeReturning(AirlockLink& link, OwnFrame& own, OBJHANDLE crewVessel, VESSEL& candidate, const char* name) {
-    int32_t figures[3];
-    if (!ReadEntryFigures(candidate, figures)) return false;
-    CopyCrewText(link.enteredName, sizeof link.enteredName, name);
+// What a returning crew vessel carries in: its host name and the figures of
+// its last parent point.
+struct Entry {
+    char name[kHostNameSize];
+    int32_t figures[3]; // age, pulse, weight
+};
+
+// The entered fields are those of the last returning crew vessel looked at,
+// whether it was taken in or not.
+void NoteEntry(AirlockLink& link, const Entry& entry) {
+    CopyCrewText(link.enteredName, sizeof link.enteredName, entry.name);
     ReplaceChar(link.enteredName, '_', ' ');
-    link.enteredAge = figures[0];
-    link.enteredPulse = figures[1];
-    link.enteredWeight = figures[2];
-    if (!Inside(link.airlockBox, OffsetInOwnFrame(link, own, crewVessel))) return false;
-    TakeVessel(link, crewVessel);
+    link.enteredAge = entry.figures[0];
+    link.enteredPulse = entry.figures[1];
+    link.enteredWeight = entry.figures[2];
+}
+
+// A returning crew vessel stands inside the airlock box (faces included).
+bool InsideAirlock(const AirlockLink& link, OwnFrame& own, OBJHANDLE crewVessel) {
+    return Inside(link.airlockBox, OffsetInOwnFrame(link, own, crewVessel));
+}
+
+// The crew-vessel tests of the scan on the vessel at `index`: the handle,
+// interface and count of parent points of a vessel of a "Kovi" class with at
+// least two of them, and its name; false for any other vessel.
+struct CrewVessel {
+    OBJHANDLE handle;
+    VESSEL* vessel;
+    DWORD parentPoints;
+};
+
+bool ReadCrewVessel(int index, CrewVessel& found, char (&name)[kHostNameSize]) {
+    OBJHANDLE handle = oapiGetVesselByIndex(index);
+    if (!handle) return false;
+    VESSEL* candidate = oapiGetVesselInterface(handle);
+    if (!candidate || !IsCrewVesselClass(*candidate)) return false;
+    DWORD parentPoints = candidate->AttachmentCount(true);
+    if (parentPoints < 2) return false;
+    found = CrewVessel{handle, candidate, parentPoints};
+    name[0] = '\0';
+    oapiGetObjectName(handle, name, kHostNameSize);
+    name[kHostNameSize - 1] = '\0';
     return true;
+}
+
+bool IsCarrierName(const char* name) { return BeginsWith(name, kCarrierPrefix, strlen(kCarrierPrefix)); }
+
+// The vessels a scan looks at in one host step, read once in that step by the
+// first ship that scans and shared by every ship of this module: the carriers
+// and the returning crew vessels (with their "K-Ov" figures and global
+// positions, ordered by x as well), each in the host's list order. A scan then
+// reads only what stands near its own box. The index belongs to the step in
+// which it was read (sim time, vessel count, first and last vessel); a scan
+// checks every vessel it acts on against the host's list, and walks the list
+// itself when the index is stale or does not hold the step's vessels.
+constexpr int kIndexedPeople = 2048;
+constexpr int kIndexedCarriers = 64;
+constexpr int kNearPeople = 64; // looked at in list order; more are walked in order
+
+struct IndexedVessel {
+    OBJHANDLE handle;
+    int32_t index; // in the host's vessel list
+};
+
+struct FootIndex {
+    bool read;   // read in the step of its key, and not found stale since
+    bool usable; // it holds every vessel the step's scans need
+    double simTime;
+    DWORD vesselCount;
+    OBJHANDLE firstVessel, lastVessel;
+    int32_t people, carriers;
+    IndexedVessel person[kIndexedPeople];
+    Entry entry[kIndexedPeople];
+    VECTOR3 position[kIndexedPeople]; // global, as read
+    int32_t byX[kIndexedPeople];      // people ordered by position.x
+    IndexedVessel carrier[kIndexedCarriers];
+};
+
+FootIndex footIndex;
+
+struct FootIndexKey {
+    double simTime;
+    DWORD vesselCount;
+    OBJHANDLE firstVessel, lastVessel;
+};
+
+FootIndexKey CurrentKey() {
+    FootIndexKey key = {oapiGetSimTime(), oapiGetVesselCount(), nullptr, nullptr};
+    if (key.vesselCount > 0) {
+        key.firstVessel = oapiGetVesselByIndex(0);
+        key.lastVessel = oapiGetVesselByIndex((int)key.vesselCount - 1);
+    }
+    return key;
+}
+
+bool SameStep(const FootIndex& index, const FootIndexKey& key) {
+    return index.simTime == key.simTime && index.vesselCount == key.vesselCount &&
+           index.firstVessel == key.firstVessel && index.lastVessel == key.lastVessel;
+}
+
+void SortPeopleByX(FootIndex& index) {
+    for (int32_t i = 0; i < index.people; ++i)
+        index.byX[i] = i;
+    std::sort(index.byX, index.byX + index.people,
+              [&index](int32_t a, int32_t b) { return index.position[a].x < index.position[b].x; });
+}
+
+void ReadFootIndex(FootIndex& index, const FootIndexKey& key) {
+    index.read = true;
+    index.usable = false;
+    index.simTime = key.simTime;
+    index.vesselCount = key.vesselCount;
+    index.firstVessel = key.firstVessel;
+    index.lastVessel = key.lastVessel;
+    index.people = 0;
+    index.carriers = 0;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        CrewVessel found;
+        char name[kHostNameSize];
+        if (!ReadCrewVessel((int)i, found, name)) continue;
+        const IndexedVessel vessel = {found.handle, (int32_t)i};
+        if (IsCarrierName(name)) {
+            if (index.carriers == kIndexedCarriers) return;
+            index.carrier[index.carriers++] = vessel;
+            continue;
+        }
+        if (index.people == kIndexedPeople) return;
+        Entry& entry = index.entry[index.people];
+        if (!ReadEntryFigures(*found.vessel, found.parentPoints, entry.figures)) continue;
+        memcpy(entry.name, name, sizeof name);
+        oapiGetGlobalPos(found.handle, &index.position[index.people]);
+        index.person[index.people++] = vessel;
+    }
+    // The list changed while it was read: the next scan reads it again.
+    if (oapiGetVesselCount() != key.vesselCount) return;
+    SortPeopleByX(index);
+    index.usable = true;
+}
+
+// The step's index, read when it belongs to an earlier step; null when it
+// cannot hold this step's vessels (read once in the step all the same).
+FootIndex* StepIndex() {
+    FootIndexKey key = CurrentKey();
+    if (!footIndex.read || !SameStep(footIndex, key)) ReadFootIndex(footIndex, key);
+    return footIndex.usable ? &footIndex : nullptr;
+}
+
+// Still at its place in the host's list: the vessel the index read.
+bool StillListed(const IndexedVessel& vessel) { return oapiGetVesselByIndex(vessel.index) == vessel.handle; }
+
+// How far a person may have been moved since the step's index was read (by
+// the post-step of a module run in between) and still be found: the near
+// ones are read again where they stand.
+constexpr double kMoveWithinStep = 10.0; // metres
+
+// The distance from the own vessel's origin within which a point of the
+// airlock box lies, with room for the face tolerance and a move within the step.
+double BoxReach(const float (&box)[6]) {
+    double reach = 0.0;
+    for (int corner = 0; corner < 8; ++corner) {
+        double x = box[corner & 1], y = box[2 + ((corner >> 1) & 1)], z = box[4 + ((corner >> 2) & 1)];
+        reach = std::max(reach, std::sqrt(x * x + y * y + z * z));
+    }
+    return reach + 1.0 + kMoveWithinStep;
 }
 
 // "misc id-name" into its two parts; without a "-" the label is the name.
@@ -176,6 +328,113 @@ void SplitLabel(const char* label, char (&miscId)[8], char (&name)[40]) {
 
 } // namespace
 
+namespace {
+
+// The scan over the host's whole vessel list, in its order: the first
+// returning crew vessel inside the box or carrier that ends the scan wins.
+int ScanEveryVessel(AirlockLink& link, bool full) {
+    OwnFrame own = {};
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        CrewVessel found;
+        char name[kHostNameSize];
+        if (!ReadCrewVessel((int)i, found, name) || found.handle == link.vesselHandle) continue;
+        const OBJHANDLE other = found.handle;
+        if (IsCarrierName(name)) {
+            CarrierOutcome outcome = TakeCarrier(link, own, other, name);
+            if (outcome == kCarrierSkipped) continue;
+            return outcome == kCarrierTaken ? kScanCarrierFound : kScanCarrierStranded;
+        }
+        if (full) continue;
+        Entry entry;
+        if (!ReadEntryFigures(*found.vessel, found.parentPoints, entry.figures)) continue;
+        memcpy(entry.name, name, sizeof name);
+        NoteEntry(link, entry);
+        if (!InsideAirlock(link, own, other)) continue;
+        TakeVessel(link, other);
+        return kScanCrewEntered;
+    }
+    return kScanNothing;
+}
+
+// The last returning crew vessel of the index before list place `before`
+// (other than the own vessel) gives the entered fields, as the walk in list
+// order would have left them.
+void NoteLastEntryBefore(AirlockLink& link, const FootIndex& index, int32_t before) {
+    for (int32_t i = index.people - 1; i >= 0; --i) {
+        if (index.person[i].index >= before || index.person[i].handle == link.vesselHandle) continue;
+        NoteEntry(link, index.entry[i]);
+        return;
+    }
+}
+
+// The scan over the step's index: the same outcome as ScanEveryVessel, with
+// only the people near the box and the carriers read again. -1 when a vessel
+// it needs has left its place in the list since the index was read.
+int ScanIndexed(AirlockLink& link, bool full, const FootIndex& index) {
+    OwnFrame own = {};
+    const int32_t kNone = 0x7fffffff;
+    // The first returning crew vessel inside the box, in list order.
+    int32_t found = -1, foundAt = kNone;
+    if (!full && index.people > 0) {
+        OffsetInOwnFrame(link, own, link.vesselHandle); // reads the own frame
+        const double reach = BoxReach(link.airlockBox), reach2 = reach * reach;
+        const VECTOR3 centre = own.global;
+        auto inReach = [&](int32_t i) {
+            const VECTOR3& p = index.position[i];
+            double dx = p.x - centre.x, dy = p.y - centre.y, dz = p.z - centre.z;
+            return dx * dx + dy * dy + dz * dz <= reach2 && index.person[i].handle != link.vesselHandle;
+        };
+        int32_t nearPeople[kNearPeople];
+        int32_t nearCount = 0;
+        const int32_t* first = std::lower_bound(index.byX, index.byX + index.people, centre.x - reach,
+                                                [&index](int32_t i, double x) { return index.position[i].x < x; });
+        for (const int32_t* at = first; at < index.byX + index.people && index.position[*at].x <= centre.x + reach;
+             ++at) {
+            if (!inReach(*at)) continue;
+            if (nearCount == kNearPeople) {
+                nearCount = -1;
+                break;
+            }
+            nearPeople[nearCount++] = *at;
+        }
+        std::sort(nearPeople, nearPeople + std::max(nearCount, 0));
+        // A crowd around the box is looked at in list order, person by person.
+        const int32_t looked = nearCount < 0 ? index.people : nearCount;
+        for (int32_t n = 0; n < looked; ++n) {
+            int32_t i = nearCount < 0 ? n : nearPeople[n];
+            if (nearCount < 0 && !inReach(i)) continue;
+            if (!StillListed(index.person[i])) return -1;
+            if (!InsideAirlock(link, own, index.person[i].handle)) continue;
+            found = i;
+            foundAt = index.person[i].index;
+            break;
+        }
+    }
+    // Carriers before it in the list are looked at first.
+    for (int32_t c = 0; c < index.carriers && index.carrier[c].index < foundAt; ++c) {
+        const IndexedVessel& carrier = index.carrier[c];
+        if (carrier.handle == link.vesselHandle) continue;
+        if (!StillListed(carrier)) return -1;
+        char name[kHostNameSize];
+        name[0] = '\0';
+        oapiGetObjectName(carrier.handle, name, kHostNameSize);
+        name[kHostNameSize - 1] = '\0';
+        if (!full) NoteLastEntryBefore(link, index, carrier.index);
+        CarrierOutcome outcome = TakeCarrier(link, own, carrier.handle, name);
+        if (outcome == kCarrierSkipped) continue;
+        return outcome == kCarrierTaken ? kScanCarrierFound : kScanCarrierStranded;
+    }
+    if (found < 0) {
+        if (!full) NoteLastEntryBefore(link, index, kNone);
+        return kScanNothing;
+    }
+    NoteEntry(link, index.entry[found]);
+    TakeVessel(link, index.person[found].handle);
+    return kScanCrewEntered;
+}
+
+} // namespace
+
 int AirlockLink::ScanAirlock() {
     scanTimer += oapiGetSimStep();
     if (!(scanTimer > kScanInterval)) return kScanNothing;
@@ -184,26 +443,12 @@ int AirlockLink::ScanAirlock() {
     if (!vessel || !vesselHandle) return kScanNoVessel;
     // A full vessel takes nobody in: people stay outside, carriers wait.
     bool full = freeSeats < 1;
-    OwnFrame own = {};
-    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
-        OBJHANDLE other = oapiGetVesselByIndex((int)i);
-        if (!other || other == vesselHandle) continue;
-        VESSEL* candidate = oapiGetVesselInterface(other);
-        if (!candidate || !IsCrewVesselClass(*candidate)) continue;
-        DWORD parentPoints = candidate->AttachmentCount(true);
-        if (parentPoints < 2) continue;
-        char name[kHostNameSize];
-        name[0] = '\0';
-        oapiGetObjectName(other, name, kHostNameSize);
-        name[kHostNameSize - 1] = '\0';
-        if (BeginsWith(name, kCarrierPrefix, strlen(kCarrierPrefix))) {
-            CarrierOutcome outcome = TakeCarrier(*this, own, other, name);
-            if (outcome == kCarrierSkipped) continue;
-            return outcome == kCarrierTaken ? kScanCarrierFound : kScanCarrierStranded;
-        }
-        if (!full && TakeReturning(*this, own, other, *candidate, name)) return kScanCrewEntered;
+    if (const FootIndex* index = StepIndex()) {
+        int scanned = ScanIndexed(*this, full, *index);
+        if (scanned >= 0) return scanned;
+        footIndex.read = false; // stale: the next scan reads it again
     }
-    return kScanNothing;
+    return ScanEveryVessel(*this, full);
 }
 
 void AirlockLink::GetEnteredName(char* destination, int size) const {

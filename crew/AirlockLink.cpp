@@ -63,7 +63,10 @@ bool VesselExists(OBJHANDLE vessel) {
 }
 
 bool ReadEntryFigures(const VESSEL& crewVessel, int32_t (&figures)[3]) {
-    DWORD points = crewVessel.AttachmentCount(true);
+    return ReadEntryFigures(crewVessel, crewVessel.AttachmentCount(true), figures);
+}
+
+bool ReadEntryFigures(const VESSEL& crewVessel, DWORD points, int32_t (&figures)[3]) {
     if (points == 0) return false;
     ATTACHMENTHANDLE point = crewVessel.GetAttachmentHandle(true, points - 1);
     const char* id = point ? crewVessel.GetAttachmentId(point) : nullptr;

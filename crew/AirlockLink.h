@@ -105,6 +105,8 @@ int TruncateAttachmentFigure(double value);
 bool VesselExists(OBJHANDLE vessel);
 // (age, pulse, weight) of a crew vessel's last parent point when it is "K-Ov".
 bool ReadEntryFigures(const VESSEL& crewVessel, int32_t (&figures)[3]);
+// The same, with the vessel's count of parent points already read.
+bool ReadEntryFigures(const VESSEL& crewVessel, DWORD parentPoints, int32_t (&figures)[3]);
 
 // Module-wide: 100 link records, handed out by CrewManager::Init.
 constexpr int kAirlockLinkCount = 100;

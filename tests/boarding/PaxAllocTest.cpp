@@ -1,6 +1,7 @@
 // The PAX redraw and every path of the dock-status hook allocate nothing.
-// The plug-in's parts are linked into this executable, which counts their
-// allocations (AllocationCounter.h); the test installs their patch and
+// The plug-in's parts are linked into this executable, which counts the
+// allocations of the whole process outside the host's own code
+// (AllocationCounter.h); the test installs their patch and
 // registers their PAX mode itself, as the plug-in's InitModule would.
 #include "AllocationCounter.h"
 #include "BoardingFixture.h"
@@ -50,7 +51,7 @@ TEST_F(PaxAllocTest, HookAndRedrawAllocateNothingOnAnyPath) {
     EXPECT_EQ(DockStatus("Other"), nullptr);
     EXPECT_STREQ(RunOn(DrawPax("Ship"), 13)->text.c_str(), "Ready for PAX");
     EXPECT_STREQ(RunOn(DrawPax("Tower"), 13)->text.c_str(), "Ship");
-    host().Step(0.6); // the blink changes phase
+    AsHostCode([this] { host().Step(0.6); }); // the blink changes phase
     DrawPax("Ship");
     CountAllocations(false);
     EXPECT_EQ(AllocationsCounted(), 0);

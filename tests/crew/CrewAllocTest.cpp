@@ -1,7 +1,6 @@
 // The crew library allocates nothing: this executable counts the allocations
-// of the code linked into it (AllocationCounter.h), the crew library among
-// it. Scenario writing is wrapped too, so the crew lines are caught here
-// instead of in a host scenario file.
+// of the whole process outside the host's own code (AllocationCounter.h). Scenario writing is wrapped too, so the crew
+// lines are caught here instead of in a host scenario file.
 #include "AllocationCounter.h"
 #include "CrewWorld.h"
 
@@ -34,17 +33,26 @@ class CrewAllocTest : public CrewTest {
     void Measure(bool on) { CountAllocations(on); }
 };
 
-TEST_F(CrewAllocTest, TheCounterSeesAllocations) {
-    static void* volatile kept[3];
+// The count is the whole process's: the C library's allocations inside
+// fopen count, those of the host's own code do not.
+TEST_F(CrewAllocTest, TheCounterSeesEveryAllocationButTheHosts) {
+    static void* volatile kept[4];
     Measure(true);
     kept[0] = std::malloc(16);
     kept[1] = new int(3);
     kept[2] = new (std::nothrow) char[8];
+    std::FILE* file = std::fopen("/dev/null", "rb");
+    int withFile = AllocationsCounted();
+    AsHostCode([] { kept[3] = std::malloc(16); });
     Measure(false);
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
     std::free(kept[0]);
     delete static_cast<int*>(kept[1]);
     delete[] static_cast<char*>(kept[2]);
-    EXPECT_EQ(AllocationsCounted(), 3);
+    std::free(kept[3]);
+    EXPECT_GE(withFile, 4);
+    EXPECT_EQ(AllocationsCounted(), withFile);
 }
 
 TEST_F(CrewAllocTest, RosterScenarioAndLinkOperationsAllocateNothing) {
@@ -96,6 +104,38 @@ TEST_F(CrewAllocTest, RosterScenarioAndLinkOperationsAllocateNothing) {
     EXPECT_STREQ(writtenLines[1], "KOVICREW -Bob-45-80-90");
     EXPECT_STREQ(writtenLines[2], "KOVICREW Capt--30-70-75"); // not understood, kept as it stands
     EXPECT_STREQ(writtenLines[3], "KOVICREW -Tom-50-60-70");
+}
+
+} // namespace
+
+namespace {
+
+// A person sent across a dock and taken in on the other side: the exchange
+// file written and read, the carrier spawned and scanned for.
+TEST_F(CrewAllocTest, TransferBetweenDockedShipsAllocatesNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartWith());
+    OBJHANDLE sender = CreatePlain("Ship1"), receiver = CreatePlain("Ship2");
+    std::string error;
+    ASSERT_TRUE(host().Dock(sender, 0, receiver, 0, &error)) << error;
+    auto from = std::make_unique<CrewManager>();
+    auto to = std::make_unique<CrewManager>();
+
+    Measure(true);
+    ASSERT_NO_FATAL_FAILURE(SetUpLikeTower(*from, sender));
+    ASSERT_NO_FATAL_FAILURE(SetUpLikeTower(*to, receiver));
+    ASSERT_EQ(from->AddMember("Bob", 45, 80, 90, ""), 1);
+    ASSERT_GT(from->EvaOrTransfer("Bob"), 0);
+    int taken = 0;
+    for (int step = 0; step < 120 && taken != kIntakeTransferred; ++step) {
+        AsHostCode([this] { host().Step(0.1); });
+        from->ProcessIntake();
+        taken = to->ProcessIntake();
+    }
+    Measure(false);
+
+    EXPECT_EQ(taken, kIntakeTransferred);
+    EXPECT_EQ(to->GetAgeByName("Bob"), 45);
+    EXPECT_EQ(AllocationsCounted(), 0);
 }
 
 } // namespace

@@ -352,3 +352,49 @@ TEST_F(OwnIntake, EnteredNameIsCutToTheDestinationAndTerminated) {
     link.GetEnteredName(label, sizeof label);
     EXPECT_EQ(std::string(label), std::string(32, 'N')) << "at most 32 characters";
 }
+
+// Ships that scan in the same host step share what the step's first scan
+// read; a person one of them takes in is gone for the next, and a person
+// moved into a box after that first scan is still found.
+TEST_F(OwnIntake, ShipsScanningInOneStepEachTakeWhoStandsInTheirBox) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(PlainBlock("Probe", "Plain", 1) + PlainBlock("Other", "Plain", 2)));
+    CrewManager second = {};
+    for (CrewManager* manager : {&crew, &second}) {
+        ASSERT_EQ(manager->Init(Handle(manager == &crew ? "Probe" : "Other")), 1);
+        ASSERT_EQ(manager->DefineAirlock(1, -2, 2, 0, 4, -2, 2), 1);
+        ASSERT_EQ(manager->SetMaxSeats(100), 1);
+    }
+    Place(MakeWalker("Kovi_Both", 30, 70, 70, true, "Probe"), VECTOR3{0, 1, 0}, "Probe");
+    Place(Handle("Other"), VECTOR3{0, 0, 1}, "Probe"); // the walker stands in both boxes
+    OBJHANDLE late = MakeWalker("Kovi_Late", 40, 70, 70, true, "Other");
+    Place(late, VECTOR3{0, 1, 9}, "Other");
+    host().Step(0.3);
+    ASSERT_EQ(crew.ProcessIntake(), kIntakeEntered);
+    EXPECT_EQ(second.ProcessIntake(), kIntakeNothing) << "taken by the first ship";
+    Place(late, VECTOR3{0, 1, 0}, "Other"); // moved within the step
+    second.Link().scanTimer = 1.0;
+    ASSERT_EQ(second.ProcessIntake(), kIntakeEntered);
+    EXPECT_STREQ(crew.GetLastEnteredName(), "Both");
+    EXPECT_STREQ(second.GetLastEnteredName(), "Late");
+    EXPECT_TRUE(Gone("Kovi_Both"));
+    EXPECT_TRUE(Gone("Kovi_Late"));
+}
+
+// A crowd around the box: the first of those inside, in the host's list
+// order, is taken in, however many stand near.
+TEST_F(OwnIntake, CrowdAroundTheBoxGivesTheFirstInsideInListOrder) {
+    for (int crowd : {3, 80}) {
+        SCOPED_TRACE(crowd);
+        ASSERT_NO_FATAL_FAILURE(StartProbe());
+        for (int i = 0; i < crowd; ++i)
+            Place(MakeWalker("Kovi_Near" + std::to_string(i), 30, 70, 70, true, "Probe"),
+                  VECTOR3{6.0 * std::cos(i * 0.3), 1, 6.0 * std::sin(i * 0.3)}, "Probe");
+        Place(MakeWalker("Kovi_First", 31, 70, 70, true, "Probe"), VECTOR3{1, 1, 1}, "Probe");
+        Place(MakeWalker("Kovi_Second", 32, 70, 70, true, "Probe"), VECTOR3{0, 1, 0}, "Probe");
+        ASSERT_EQ(crew.ProcessIntake(), kIntakeEntered);
+        EXPECT_STREQ(crew.GetLastEnteredName(), "First");
+        EXPECT_FALSE(Gone("Kovi_Second"));
+        host().Stop();
+        crew = CrewManager{};
+    }
+}

@@ -1,69 +1,108 @@
 #include "AllocationCounter.h"
 
+#include "sim/HostCalls.h"
+
 #include <cstddef>
-#include <cstring>
+#include <cstdlib>
 #include <new>
 
 namespace {
 
-bool counting = false;
-int allocations = 0;
+volatile bool counting = false;
+volatile int allocations = 0;
 
 void Count() {
-    if (counting) ++allocations;
+    // Outside a counted stretch, or in the host's own code, nothing counts.
+    if (counting && sim::moduleCodeRunning) allocations = allocations + 1;
 }
 
 } // namespace
 
 void CountAllocations(bool on) {
-    counting = on;
     if (on) allocations = 0;
+    // The host marks its code while the count runs; the test program's own
+    // code between host calls stands for module code.
+    sim::markCodeSides = on;
+    sim::moduleCodeRunning = on ? 1 : 0;
+    counting = on;
 }
 
 int AllocationsCounted() { return allocations; }
 
+namespace alloc_counter {
+bool EnterHostCode() {
+    bool was = sim::moduleCodeRunning != 0;
+    sim::moduleCodeRunning = 0;
+    return was;
+}
+void LeaveHostCode(bool was) { sim::moduleCodeRunning = was ? 1 : 0; }
+} // namespace alloc_counter
+
+#if defined(__SANITIZE_ADDRESS__)
+
+// The sanitizer owns the allocator: it calls these hooks (weak in its
+// runtime) on every allocation and release of the process.
+extern "C" void __sanitizer_malloc_hook(const volatile void*, size_t) { Count(); }
+extern "C" void __sanitizer_free_hook(const volatile void*) {}
+
+#else
+
+// The process's allocator: the C library's, reached by its own names, with
+// the count in front. Every library's malloc and operator new call lands here.
 extern "C" {
-void* __real_malloc(size_t size);
-void* __real_calloc(size_t count, size_t size);
-void* __real_realloc(void* block, size_t size);
-char* __real_strdup(const char* text);
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void __libc_free(void* block);
+void* __libc_memalign(size_t alignment, size_t size);
 
-void* __wrap_malloc(size_t size) {
+void* malloc(size_t size) {
     Count();
-    return __real_malloc(size);
+    return __libc_malloc(size);
 }
-void* __wrap_calloc(size_t count, size_t size) {
+void* calloc(size_t count, size_t size) {
     Count();
-    return __real_calloc(count, size);
+    return __libc_calloc(count, size);
 }
-void* __wrap_realloc(void* block, size_t size) {
+void* realloc(void* block, size_t size) {
     Count();
-    return __real_realloc(block, size);
+    return __libc_realloc(block, size);
 }
-char* __wrap_strdup(const char* text) {
+void free(void* block) { __libc_free(block); }
+void* memalign(size_t alignment, size_t size) {
     Count();
-    return __real_strdup(text);
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) {
+    Count();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** block, size_t alignment, size_t size) {
+    Count();
+    void* got = __libc_memalign(alignment, size);
+    if (!got) return 12; // ENOMEM
+    *block = got;
+    return 0;
+}
 }
 
-// operator new and new[] (plain and nothrow), by their i386 names.
-void* __real__Znwj(size_t size);
-void* __real__Znaj(size_t size);
-void* __real__ZnwjRKSt9nothrow_t(size_t size, const std::nothrow_t& tag);
-void* __real__ZnajRKSt9nothrow_t(size_t size, const std::nothrow_t& tag);
-void* __wrap__Znwj(size_t size) {
-    Count();
-    return __real__Znwj(size);
+namespace {
+void* NewBlock(std::size_t size) {
+    void* block = malloc(size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    return block;
 }
-void* __wrap__Znaj(size_t size) {
-    Count();
-    return __real__Znaj(size);
-}
-void* __wrap__ZnwjRKSt9nothrow_t(size_t size, const std::nothrow_t& tag) {
-    Count();
-    return __real__ZnwjRKSt9nothrow_t(size, tag);
-}
-void* __wrap__ZnajRKSt9nothrow_t(size_t size, const std::nothrow_t& tag) {
-    Count();
-    return __real__ZnajRKSt9nothrow_t(size, tag);
-}
-}
+} // namespace
+
+void* operator new(std::size_t size) { return NewBlock(size); }
+void* operator new[](std::size_t size) { return NewBlock(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return malloc(size ? size : 1); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return malloc(size ? size : 1); }
+void operator delete(void* block) noexcept { free(block); }
+void operator delete[](void* block) noexcept { free(block); }
+void operator delete(void* block, std::size_t) noexcept { free(block); }
+void operator delete[](void* block, std::size_t) noexcept { free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { free(block); }
+
+#endif
