@@ -66,6 +66,7 @@ void StopWorld() {
     std::error_code ignored;
     if (!world.oldDirectory.empty()) std::filesystem::current_path(world.oldDirectory, ignored);
     world.running = false;
+    TheTraceSettings().on = false;
 }
 
 bool EnterHostFolder(const std::string& root, std::string* error) {
@@ -99,9 +100,13 @@ bool Host::Start(const HostOptions& options, std::string* error) {
     platform::ResetHostCode();
     world.options = options;
     if (world.options.root.empty()) world.options.root = GATE_DEFAULT_ROOT;
+    TraceSettings& trace = TheTraceSettings();
+    trace.out = options.traceOut;
+    trace.abortOnBadHandle = options.abortOnBadHandle;
     ResetBadHandleCount();
     if (!EnterHostFolder(world.options.root, error)) return false;
     world.running = true;
+    trace.on = options.trace;
     world.simTime = world.simStep = 0.0;
     world.randState = SeedState(options.seed);
     world.focus = nullptr;
@@ -146,7 +151,10 @@ bool Host::Running() const { return TheWorld().running; }
 
 const HostOptions& Host::Options() const { return TheWorld().options; }
 
-void Host::SetTraceOut(std::ostream* out) { TheWorld().options.traceOut = out; }
+void Host::SetTraceOut(std::ostream* out) {
+    TheWorld().options.traceOut = out;
+    TheTraceSettings().out = out;
+}
 
 // ---- Scenarios ------------------------------------------------------------------------
 
@@ -460,5 +468,32 @@ std::string Host::HudText(OBJHANDLE vessel) {
 int Host::BadHandleCount() const { return BadHandles(); }
 
 size_t Host::RecordCount() const { return HeldRecordCount(); }
+
+// ---- Host call figures ---------------------------------------------------------------
+
+const volatile std::sig_atomic_t* Host::MarkCodeSides(bool on) {
+    markCodeSides = on;
+    moduleCodeRunning = 0;
+    return &moduleCodeRunning;
+}
+
+std::vector<HostCallFigure> Host::HostCalls() const {
+    std::vector<HostCallFigure> figures;
+    for (const HostCallCounter* counter = FirstHostCallCounter(); counter; counter = counter->next)
+        if (counter->count) figures.push_back({counter->name, counter->count});
+    return figures;
+}
+
+uint64_t Host::HostCallTotal() const {
+    uint64_t total = 0;
+    for (const HostCallCounter* counter = FirstHostCallCounter(); counter; counter = counter->next)
+        total += counter->count;
+    return total;
+}
+
+void Host::ResetHostCalls() {
+    for (HostCallCounter* counter = FirstHostCallCounter(); counter; counter = counter->next)
+        counter->count = 0;
+}
 
 } // namespace sim

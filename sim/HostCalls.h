@@ -20,6 +20,8 @@ struct HostCallCounter {
 };
 
 void ListHostCallCounter(HostCallCounter* counter);
+// The counters listed so far, the last listed first.
+HostCallCounter* FirstHostCallCounter();
 
 inline void CountHostCall(HostCallCounter& counter) {
     if (!counter.listed) ListHostCallCounter(&counter);

@@ -2,8 +2,6 @@
 // or foreign handles that reach a host call.
 #include "sim/Trace.h"
 
-#include "sim/World.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +13,17 @@ namespace {
 int badHandleCount = 0; // since the last Start; still readable after Stop
 
 std::ostream& ReportStream() {
-    const World& world = TheWorld();
-    return world.options.traceOut ? *world.options.traceOut : std::cerr;
+    const TraceSettings& settings = TheTraceSettings();
+    return settings.out ? *settings.out : std::cerr;
 }
 } // namespace
 
-bool Tracing() { return TheWorld().running && TheWorld().options.trace; }
+TraceSettings& TheTraceSettings() {
+    static TraceSettings settings;
+    return settings;
+}
+
+bool Tracing() { return TheTraceSettings().on; }
 
 void TraceEvent(const std::string& event) {
     if (Tracing()) ReportStream() << "trace: " << event << std::endl;
@@ -32,7 +35,7 @@ void ReportBadHandle(const char* call, const void* value) {
     std::snprintf(text, sizeof text, "gatehost: %s: stale or foreign handle 0x%08x", call ? call : "host call",
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(value)));
     ReportStream() << text << std::endl;
-    if (TheWorld().options.abortOnBadHandle) std::abort();
+    if (TheTraceSettings().abortOnBadHandle) std::abort();
 }
 
 void ReportBadIndex(const char* call, long long index, size_t count) {
@@ -41,7 +44,7 @@ void ReportBadIndex(const char* call, long long index, size_t count) {
     std::snprintf(text, sizeof text, "gatehost: %s: index %lld outside 0..%lld", call ? call : "host call", index,
                   static_cast<long long>(count) - 1);
     ReportStream() << text << std::endl;
-    if (TheWorld().options.abortOnBadHandle) std::abort();
+    if (TheTraceSettings().abortOnBadHandle) std::abort();
 }
 
 void ResetBadHandleCount() { badHandleCount = 0; }

@@ -313,8 +313,4 @@ class CallScope {
 // look; `report` false only takes a fresh look.
 void WatchExchangeFiles(bool report = true);
 
-// Trace and bad-handle bookkeeping (Trace.cpp).
-void ResetBadHandleCount();
-int BadHandles();
-
 } // namespace sim
