@@ -634,6 +634,10 @@ void Run() {
     static const char* const walkerSaved[] = {"STATUS Landed Moon", "KOVI_PERSON 41 60 65", nullptr};
     Check(SavesBlock(walker, walkerSaved), "the person on foot saves KOVI_PERSON as read");
     Check(HudShows(walker, "Kovi_Cat_Ray on foot - press E to go in"), "the person's HUD: on foot");
+    Check(SendKey(walker, OAPI_KEY_E, true) == 1 && HudShows(walker, "Kovi_Cat_Ray waiting to go in"),
+          "key E on foot: \"Kovi_Cat_Ray waiting to go in\"");
+    static const char* const walkerWaiting[] = {"STATUS Landed Moon", "KOVI_PERSON 41 60 65", "KOVI_INSIDE 1", nullptr};
+    Check(SavesBlock(walker, walkerWaiting), "a person waiting to go in saves KOVI_INSIDE 1");
     for (int i = 0; i < 4; ++i)
         Step();
 
