@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kAddress = CREW_ADDON_DOWNLOAD_ADDRESS;
+const char* const kAddress = CREW_ADDON_SOURCE;
 
 std::string NoKoviText() {
     return std::string("Error, docked ship do not use Kovi 1.5, ask author to add it See ") + kAddress;
