@@ -63,7 +63,7 @@ TEST_F(TwoBaseTest, AtABaseWithoutATowerThePageSaysSoAndNothingIsPaired) {
     const sim::DeviceContext& page = DrawPax("Ferry");
     EXPECT_EQ(page.RowText(7), "WELCOME AT GATE 2 OF");
     EXPECT_EQ(page.RowText(13), "NO TOWER AT THIS BASE");
-    EXPECT_EQ(page.RowText(26), "Press PAX for passenger operations");
+    EXPECT_EQ(page.RowText(26), "");
     EXPECT_EQ(DockStatus("Ferry"), nullptr);
     EXPECT_EQ(DockStatus("Gate1"), nullptr);
 }
