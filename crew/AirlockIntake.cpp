@@ -58,10 +58,12 @@ bool StrandedTooLong(AirlockLink& link, OBJHANDLE carrier) {
         if (VesselExists(link.strandedCarrier)) return false;
         link.strandedCarrier = carrier;
         link.strandedSince = now;
+        link.strandedScans = 0;
         return false;
     }
     if (now < link.strandedSince) link.strandedSince = now; // time went back with a load
-    return now - link.strandedSince > kStrandedCarrierLimit;
+    if (link.strandedScans < kStrandedCarrierScans) ++link.strandedScans;
+    return now - link.strandedSince > kStrandedCarrierLimit && link.strandedScans >= kStrandedCarrierScans;
 }
 
 // The own vessel's place and axes, read once per scan and only when a

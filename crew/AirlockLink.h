@@ -56,6 +56,7 @@ struct AirlockLink {
     OBJHANDLE lastCarrier;      // the carrier the last transfer spawn created
     OBJHANDLE strandedCarrier;  // a carrier this scan watches: for this vessel, or for one that is gone
     double strandedSince;       // sim time the watch began
+    int32_t strandedScans;      // scans of this link since then
     OBJHANDLE strandedFreeSeen; // the watched carrier was unfit while the transfer file was free once
     CrewManager* owner;         // the manager holding this record, while it lives
 
@@ -97,6 +98,9 @@ struct AirlockLink {
 // A carrier waiting longer than this (seconds) for its addressee's intake,
 // with nobody handing it back, is resolved by the ship that watches it.
 constexpr double kStrandedCarrierLimit = 2.0;
+// ...and over at least this many of the watching link's scans: more than a
+// sender's kTransferWaitSteps, so a sender that is there always resolves first.
+constexpr int kStrandedCarrierScans = 5;
 
 // A figure published on an attachment as an integer, truncated toward zero;
 // values beyond the integer range saturate and a NaN reads as -1 (no figure).

@@ -39,12 +39,11 @@ enum EvaResult {
     kEvaNoSuchMember = -4,
     kEvaDockedNoKovi = -5,
     kEvaNotReady = -6,        // crew manager not ready or spawn failed
-    kEvaTransferPending = -7, // this ship's earlier transfer is still on its way
+    kEvaTransferPending = -7, // a transfer is still on its way: a carrier of any ship waits
     kEvaCarrierNameTooLong = -8,
-    kEvaCarrierNameInUse = -9,     // a vessel of the carrier's name exists already
-    kEvaNoLinkRecord = -10,        // not ready: every link record belongs to a live vessel
-    kEvaSameFiguresInFlight = -11, // a person of equal age, pulse and weight is on the way to another ship
-    kEvaDockedNoLinkRecord = -12,  // the docked ship was refused a link record: all of its module's in use
+    kEvaCarrierNameInUse = -9,    // a vessel of the carrier's name exists already
+    kEvaNoLinkRecord = -10,       // not ready: every link record belongs to a live vessel
+    kEvaDockedNoLinkRecord = -12, // the docked ship was refused a link record: all of its module's in use
 };
 
 // The free-seat figure a ship refused a link record publishes: a negative
@@ -81,12 +80,16 @@ struct CrewTransit {
     CrewMember person;         // the roster entry as it left
     CrewTransferRecord record; // the hand-over as written to the transfer file
     double waited;             // seconds since the carrier was sent
+    int32_t stepsWaited;       // the sender's steps since then
     OBJHANDLE carrier;         // null after a load until the carrier is found again
     int32_t sentHere;          // a kept transfer this ship sent or took over from a removed sender:
                                // handed back here, saved as "KOVITRANSIT"
 };
 
 constexpr double kTransferWaitLimit = 1.0; // seconds a sender waits for the addressee
+// ...and at least this many of its own steps, so that the addressee has had
+// two scans whatever the step length (a scan needs more than 0.25 s gathered).
+constexpr int kTransferWaitSteps = 3;
 // Hand-overs of other ships' carriers a ship looks after: records it
 // displaced from the transfer file, and transfers of a removed sender.
 constexpr int kKeptHandOvers = 8;

@@ -296,10 +296,8 @@ bool ReadCrewRecordFile(const char* hostPath, CrewTransferRecord& record) {
 
 bool ReadCrewRecord(const char* hostPath) { return ReadCrewRecordFile(hostPath, crewRecordArea); }
 
-void ClampRecordFigures(int& age, int& setting, int& pulse) {
-    if (age < 0 || age > 120) age = 41;
+void ClampRecordSetting(int& setting) {
     if (setting < 0 || setting > 4000) setting = 100;
-    if (pulse < 0 || pulse > 140) pulse = 60;
 }
 
 void BuildCrewLabel(const CrewMember& member, char (&label)[kCrewLabelSize]) {
@@ -314,15 +312,15 @@ void MakeTransitRecord(const CrewManager& crew, const CrewMember& person, CrewTr
     BuildCrewLabel(person, label);
     VesselName name;
     snprintf(name, sizeof name, "%s%.33s", kEvaPrefix, label);
-    int age = person.age, setting = crew.crewRecordSetting, pulse = person.pulse;
-    ClampRecordFigures(age, setting, pulse);
+    int setting = crew.crewRecordSetting;
+    ClampRecordSetting(setting);
     record = crewRecordArea; // the suit mesh as a transfer leaves it
-    FillRecord(record, name, age, pulse, setting, (int)person.weight, 0);
+    FillRecord(record, name, person.age, person.pulse, setting, (int)person.weight, 0);
 }
 
 int SpawnOnFootAt(const VESSEL& place, const char* label, const CrewTransferRecord& person, const char* suitMesh) {
     Person who = {label, person.age, person.setting, person.pulse, person.weight};
-    ClampRecordFigures(who.age, who.setting, who.pulse);
+    ClampRecordSetting(who.setting);
     return CreateOnFoot(who, suitMesh, 0, CrewVesselStatus(place), nullptr);
 }
 
@@ -339,7 +337,7 @@ void OrientCrewVessel(const VECTOR3& rotation, OBJHANDLE vessel) {
 int AirlockLink::SpawnCrewVessel(const char* label, int age, int setting, int pulse, int weight, const char* suitMesh,
                                  const VECTOR3* position, const VECTOR3* rotation, const VECTOR3* velocity) {
     Person person = {label ? label : "", age, setting, pulse, weight};
-    ClampRecordFigures(person.age, person.setting, person.pulse);
+    ClampRecordSetting(person.setting);
     if (!vessel) return kSpawnNoInterface;
     OBJHANDLE partner = TransferPartner(*this);
     if (partner) return SpawnCarrier(*this, partner, person, rotation);
@@ -361,12 +359,7 @@ int CrewManager::EvaOrTransfer(const char* name) {
     }
     DisplacedHandOver displaced = {};
     if (docked == 2) {
-        // A carrier takes the file's record when its figures fit: two in flight
-        // with equal figures could each take the other's person.
-        const CrewMember& member = roster[slot];
-        int age = member.age, setting = crewRecordSetting, pulse = member.pulse;
-        ClampRecordFigures(age, setting, pulse);
-        if (SameFiguresInFlight(age, pulse, (int)member.weight)) return kEvaSameFiguresInFlight;
+        if (CarrierInWorld()) return kEvaTransferPending;
         displaced = FindDisplaced();
         // Replacing a hand-over this ship has no slot to keep would lose it,
         // and so would replacing the record that tells a removed carrier's

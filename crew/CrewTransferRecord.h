@@ -51,8 +51,10 @@ const char* TakeExchangeFileFault();
 // The same into `record`, leaving the record area alone.
 bool ReadCrewRecordFile(const char* hostPath, CrewTransferRecord& record);
 
-// Records outside these ranges get the defaults: age 41, setting 100, pulse 60.
-void ClampRecordFigures(int& age, int& setting, int& pulse);
+// A setting outside 0..4000 goes into a record as 100. A person's age, pulse
+// and weight go in as the roster holds them: a move never changes a person,
+// and the 32-bit fields carry every figure the roster takes.
+void ClampRecordSetting(int& setting);
 // The transfer record fits a carrier when its (age, pulse, weight) are the
 // figures of the carrier's "K-Ov" point: the hand-over belongs to that carrier.
 bool RecordFitsCarrier(const CrewTransferRecord& record, OBJHANDLE carrier);

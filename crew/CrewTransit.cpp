@@ -67,6 +67,17 @@ bool MayPost(const CrewTransit& transit) {
     return !WaitingCarrierFitting(posted) && !AwaitsHandBack(posted);
 }
 
+// One more step of waiting for the addressee.
+void Wait(CrewTransit& transit) {
+    transit.waited += oapiGetSimStep();
+    if (transit.stepsWaited < kTransferWaitSteps) ++transit.stepsWaited;
+}
+
+// The addressee has had its time and its scans: both bounds have passed.
+bool WaitedOut(const CrewTransit& transit) {
+    return transit.waited > kTransferWaitLimit && transit.stepsWaited >= kTransferWaitSteps;
+}
+
 bool FileHolds(const CrewTransferRecord& record) {
     CrewTransferRecord posted;
     return ReadCrewRecordFile(kTransferRecordFile, posted) && SameRecord(posted, record);
@@ -135,12 +146,15 @@ OBJHANDLE WaitingCarrierFitting(const CrewTransferRecord& record) {
     return nullptr;
 }
 
-bool SameFiguresInFlight(int age, int pulse, int weight) {
-    CrewTransferRecord figures = {};
-    figures.age = age;
-    figures.pulse = pulse;
-    figures.weight = weight;
-    return WaitingCarrierFitting(figures) != nullptr;
+bool CarrierInWorld() {
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (!vessel) continue;
+        char name[96] = {0};
+        oapiGetObjectName(vessel, name, sizeof name);
+        if (IsCarrierName(name)) return true;
+    }
+    return false;
 }
 
 bool TransferFileFree() {
@@ -279,7 +293,7 @@ void CrewManager::FindTransitCarrier() {
 
 int CrewManager::TendTransfer() {
     if (!transit.active) return kIntakeNothing;
-    transit.waited += oapiGetSimStep();
+    Wait(transit);
     if (!transit.carrier) FindTransitCarrier();
     if (transit.carrier && !CarrierStillThere(transit)) {
         if (GoneWithoutIntake(transit)) return ReturnTransfer(transit); // removed, not taken in
@@ -287,7 +301,7 @@ int CrewManager::TendTransfer() {
         return kIntakeNothing;
     }
     // A carrier that a load did not bring back holds nobody: the person is only here.
-    bool waiting = transit.carrier && ShipNamedInCarrier(AddresseeOf(transit)) && transit.waited <= kTransferWaitLimit;
+    bool waiting = transit.carrier && ShipNamedInCarrier(AddresseeOf(transit)) && !WaitedOut(transit);
     if (!waiting) return ReturnTransfer(transit);
     if (MayPost(transit)) PostRecord(transit.record);
     return kIntakeNothing;
@@ -296,7 +310,7 @@ int CrewManager::TendTransfer() {
 int CrewManager::TendKept() {
     for (CrewTransit& handOver : kept) {
         if (!handOver.active) continue;
-        handOver.waited += oapiGetSimStep();
+        Wait(handOver);
         if (!handOver.carrier) FindCarrierAgain(handOver);
         if (handOver.sentHere) {
             // A second transfer of this ship, from a hand-edited save: tended as the transfer in flight is.
@@ -305,7 +319,7 @@ int CrewManager::TendKept() {
                 continue;
             }
             bool waiting = handOver.carrier && CarrierStillThere(handOver) &&
-                           ShipNamedInCarrier(AddresseeOf(handOver)) && handOver.waited <= kTransferWaitLimit;
+                           ShipNamedInCarrier(AddresseeOf(handOver)) && !WaitedOut(handOver);
             if (waiting) {
                 if (MayPost(handOver)) PostRecord(handOver.record);
                 continue;
@@ -320,7 +334,7 @@ int CrewManager::TendKept() {
         }
         // A ship without a link record has no airlock to put the person
         // beside it: the record stays posted for the addressee or a watcher.
-        if (!Ready() || (ShipNamedInCarrier(AddresseeOf(handOver)) && handOver.waited <= kTransferWaitLimit)) {
+        if (!Ready() || (ShipNamedInCarrier(AddresseeOf(handOver)) && !WaitedOut(handOver))) {
             if (MayPost(handOver)) PostRecord(handOver.record);
             continue;
         }
@@ -344,14 +358,18 @@ namespace {
 // A removed ship's carrier with nobody left to look after it: the person
 // steps out where the carrier stands, in the addressee's airlock.
 void StepOutOfCarrier(const CrewManager& crew, const CrewTransit& handOver) {
-    // A carrier already gone (taken in, or cleared with the world) holds nobody.
-    if (!VesselExists(handOver.carrier)) return;
-    VESSEL* place = oapiGetVesselInterface(handOver.carrier);
+    // A carrier gone while the file still holds its record was removed, not
+    // taken in: the person steps out at the addressee instead. One gone with
+    // its file (taken in), or with the whole world, holds nobody.
+    bool carrier = VesselExists(handOver.carrier);
+    OBJHANDLE at = carrier ? handOver.carrier : nullptr;
+    if (!carrier && FileHolds(handOver.record)) at = ShipNamedInCarrier(AddresseeOf(handOver));
+    VESSEL* place = at ? oapiGetVesselInterface(at) : nullptr;
     if (!place) return;
     char label[kCrewLabelSize];
     BuildCrewLabel(handOver.person, label);
     if (SpawnOnFootAt(*place, label, handOver.record, crew.suitMesh) != kSpawnedEva) return;
-    oapiDeleteVessel(handOver.carrier, nullptr);
+    if (carrier) oapiDeleteVessel(handOver.carrier, nullptr);
     RemoveFileHolding(handOver.record);
 }
 
@@ -383,6 +401,7 @@ CrewManager::~CrewManager() {
     CrewManager* adopter = n > 0 ? Adopter(*this) : nullptr;
     for (int i = 0; i < n; ++i) {
         leaving[i].waited = 0.0; // the new keeper waits afresh
+        leaving[i].stepsWaited = 0;
         if (!adopter || !adopter->Keep(leaving[i])) StepOutOfCarrier(*this, leaving[i]);
     }
 }

@@ -26,9 +26,10 @@ bool NamesShip(const char* addressee, const char* shipName);
 OBJHANDLE ShipNamedInCarrier(const char* addressee);
 // The waiting carrier whose "K-Ov" figures the record fits, or null.
 OBJHANDLE WaitingCarrierFitting(const CrewTransferRecord& record);
-// A carrier with these figures waits already: a second one would make the
-// transfer file's hand-over fit both.
-bool SameFiguresInFlight(int age, int pulse, int weight);
+// A carrier of any ship, of any module, is in the world. The transfer file
+// holds one hand-over, so one carrier is in flight at a time: two crossing
+// would each find the other's record there.
+bool CarrierInWorld();
 // A carrier gone while the transfer file still holds its record, and no other
 // carrier waits with that record (the person sent straight back), was removed
 // some other way: an addressee that takes a carrier in removes the file first.

@@ -34,6 +34,9 @@ constexpr int kPeople = 22;
 // more; a receiver resolves a carrier it has watched for 2 s. One scan
 // interval and one step of slack on top.
 constexpr double kCarrierBound = 2.0 + 0.3 + 0.3;
+// With long steps the bounds are counted in steps: a sender gives up after
+// three of its steps, a watcher after five of its scans; a few steps of slack.
+constexpr int kCarrierStepBound = 8;
 
 const char* const kShips[] = {"Gate1", "Gate2", "Lander1", "Lander2"};
 constexpr int kShipCount = 4;
@@ -122,9 +125,15 @@ class CrewMoves : public EvaTest {
 
     std::map<std::string, int> outcomes; // what the runs did, so the test shows it reached its paths
     std::vector<std::string> log;
-    std::vector<Save> saves;                   // of this run
-    std::set<std::string> people;              // who exists now
-    std::map<OBJHANDLE, double> seen;          // carrier -> sim time it was first seen
+    std::vector<Save> saves;            // of this run
+    std::set<std::string> people;       // who exists now
+    std::map<OBJHANDLE, double> seen;   // carrier -> sim time it was first seen
+    std::map<OBJHANDLE, long> seenStep; // carrier -> steps taken when it was first seen
+    long stepsTaken = 0;
+    void StepWorld(double dt) {
+        host().Step(dt);
+        ++stepsTaken;
+    }
     std::map<std::string, std::string> sentTo; // person in flight -> the ship their carrier is addressed to
     std::string misrouted;                     // a person who arrived where they were not sent
     std::mt19937 random;
@@ -239,6 +248,7 @@ void CrewMoves::LoadWorld(const Save& save, const char* outcome) {
     ASSERT_NO_FATAL_FAILURE(LoadScenario(save.text));
     people = save.people;
     seen.clear();
+    seenStep.clear();
     sentTo.clear();
     ++outcomes[outcome];
 }
@@ -403,7 +413,7 @@ void CrewMoves::Act() {
         oapiDeleteVessel(carrier, nullptr);
         // Until its sender's next step, another transfer would replace the
         // record that tells a removed carrier from one taken in.
-        host().Step(0.05);
+        StepWorld(0.05);
         ++outcomes["carrier removed in flight"];
     } else if (kind == 9 && !busy.empty() && Chance(0.4)) { // a receiver or a sender is deleted
         const std::string ship = PickOf(busy);
@@ -476,12 +486,14 @@ void CrewMoves::Act() {
             rmdir(Path(file).c_str());
         }
     } else { // time passes
-        const double steps[] = {0.05, 0.125, 0.2, 0.3};
-        double dt = steps[Pick(4)];
+        // Short steps, and now and then the long ones of time acceleration.
+        const double steps[] = {0.05, 0.125, 0.2, 0.3, 0.01, 1.0, 1.67, 5.0, 20.0};
+        double dt = Chance(0.8) ? steps[Pick(5)] : steps[5 + Pick(4)];
         int count = 1 + Pick(4);
         what << "step " << dt << " x" << count;
+        if (dt > 1.0) ++outcomes["long step"];
         for (int i = 0; i < count; ++i)
-            host().Step(dt);
+            StepWorld(dt);
     }
     log.push_back(what.str());
     CountOutcomes(huds);
@@ -547,13 +559,17 @@ void CrewMoves::Check(uint32_t seed) {
 
     double now = oapiGetSimTime();
     std::map<OBJHANDLE, double> still;
+    std::map<OBJHANDLE, long> stillStep;
     for (OBJHANDLE carrier : VesselsNamed("KoviT")) {
         double since = seen.count(carrier) ? seen[carrier] : now;
-        ASSERT_LE(now - since, kCarrierBound) << "seed " << seed << ": " << NameOf(carrier) << " unresolved after\n"
-                                              << Describe();
+        long sinceStep = seenStep.count(carrier) ? seenStep[carrier] : stepsTaken;
+        bool overdue = now - since > kCarrierBound && stepsTaken - sinceStep > kCarrierStepBound;
+        ASSERT_FALSE(overdue) << "seed " << seed << ": " << NameOf(carrier) << " unresolved after\n" << Describe();
         still[carrier] = since;
+        stillStep[carrier] = sinceStep;
     }
     seen = still;
+    seenStep = stillStep;
 }
 
 void CrewMoves::RunOnce(uint32_t seed) {
@@ -561,6 +577,7 @@ void CrewMoves::RunOnce(uint32_t seed) {
     log.clear();
     saves.clear();
     seen.clear();
+    seenStep.clear();
     sentTo.clear();
     misrouted.clear();
     ASSERT_NO_FATAL_FAILURE(StartRun());
@@ -587,7 +604,7 @@ TEST_F(CrewMoves, NobodyIsLostOrDoubledAndNoCarrierWaitsLong) {
          {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship", "was transfered to our ship",
           "is back aboard", "reload", "restart", "older save loaded", "saved while a carrier waits",
           "older save with a carrier loaded", "receiver deleted", "sender deleted", "take-off while a carrier waits",
-          "PAX pressed", "is not a regular file", "carrier removed in flight"})
+          "PAX pressed", "is not a regular file", "carrier removed in flight", "long step"})
         EXPECT_GE(outcomes[kind], 3) << "the runs seldom reach: " << kind;
 }
 

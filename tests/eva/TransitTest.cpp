@@ -131,7 +131,7 @@ TEST_F(EvaTest, CarrierOfAnOlderSaveIsRemovedAndJamsNothing) {
     StepScan(4);
     EXPECT_FALSE(Gone("KoviTShuttle1"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate1"), "Error, a transfer carrier for the docked ship still exists, transfer failed");
+    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
 
     StepScan(6);
     EXPECT_TRUE(Gone("KoviTShuttle1"));
@@ -155,50 +155,26 @@ TEST_F(EvaTest, StrandedCarrierAtAFullShipEndsOnFoot) {
     EXPECT_EQ(Crew("Lander1").size(), 8u);
 }
 
-// A carrier whose sender is not there to post its record again (a peer
-// module, an older save) loses its hand-over when a later transfer replaces
-// the file. The ship that replaces it keeps it and posts it once the file is
-// free, so the carrier's person still arrives.
-TEST_F(EvaTest, TransferThatReplacesAnotherCarriersRecordPostsItAgain) {
+// A carrier whose sender is not there (a peer module, an older save) holds
+// every transfer up until it is resolved: the transfer file holds one
+// hand-over, and replacing it would leave that carrier nobody to take in.
+TEST_F(EvaTest, ACarrierNobodyHandsBackHoldsTransfersUpUntilResolved) {
     ASSERT_NO_FATAL_FAILURE(
         StartWith(TowerBlock("Gate1", kBob) + LanderBlock("Lander1", 2) + LanderBlock("Lander2", 3, Seats(8))));
     WriteRecord("config/KovitmpT.cfg", Record("Kovi_Doc-Zed", 40, 60, 90));
     Place(MakeCrewVessel("KoviTLander2", "Kovi", {"K-Ov"}, VECTOR3{40, 60, 90}, "Lander2"), kInLanderBox, "Lander2");
     StepScan(); // Lander2 is full: Zed waits
     ASSERT_TRUE(Dock("Gate1", "Lander1"));
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E)); // Bob's record replaces Zed's
-    EXPECT_EQ(ReadRecord("config/KovitmpT.cfg").record.age, 45);
-    StepScan(2); // Lander1 takes Bob in; Gate1 posts Zed's record again
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
+    EXPECT_EQ(ReadRecord("config/KovitmpT.cfg").record.age, 40);
+    StepScan(8); // Lander2 stays full: Zed ends on foot beside it
+    EXPECT_TRUE(Gone("KoviTLander2"));
+    EXPECT_FALSE(Gone("Kovi_Doc-Zed"));
+    EXPECT_EQ(Hud("Lander2"), "Zed was stranded in KoviTLander2 - now on foot beside our ship");
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    StepScan(2);
     EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"-Bob-45-80-90"});
-    EXPECT_EQ(std::string(ReadRecord("config/KovitmpT.cfg").record.name), "Kovi_Doc-Zed");
-    StepScan(2); // Lander2 stays full: Gate1 puts Zed on foot beside itself
-    EXPECT_TRUE(Gone("KoviTLander2"));
-    EXPECT_FALSE(Gone("Kovi_Doc-Zed"));
-    EXPECT_EQ(Hud("Gate1"), "Zed was stranded in KoviTLander2 - now on foot beside our ship");
-    EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
-}
-
-// A ship that watches a stranded carrier leaves it alone while the transfer
-// file holds another waiting carrier's hand-over, and while it has seen the
-// file free only once: the ship that keeps its record resolves it instead.
-TEST_F(EvaTest, WatcherLeavesACarrierToTheShipThatKeepsItsRecord) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kBob) + LanderBlock("Lander1", 2, Seats(7)) +
-                                      LanderBlock("Lander2", 3, Seats(8))));
-    WriteRecord("config/KovitmpT.cfg", Record("Kovi_Doc-Zed", 40, 60, 90));
-    Place(MakeCrewVessel("KoviTLander2", "Kovi", {"K-Ov"}, VECTOR3{40, 60, 90}, "Lander2"), kInLanderBox, "Lander2");
-    OBJHANDLE ann = MakeWalker("Kovi_Ann", 30, 70, 70, false, "Lander1");
-    Place(ann, kInLanderBox, "Lander1");
-    StepScan(5); // Lander2 watches Zed's carrier from its first scan
-    ASSERT_TRUE(Dock("Gate1", "Lander1"));
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));              // Bob's record replaces Zed's
-    EXPECT_TRUE(host().SendKey(ann, OAPI_KEY_E, true)); // Ann takes Lander1's last seat: Bob waits
-    StepScan(4); // Lander2's 2 s pass while the file holds Bob; Gate1 takes Bob back
-    EXPECT_FALSE(Gone("KoviTLander2"));
-    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"-Bob-45-80-90"});
-    StepScan();
-    EXPECT_TRUE(Gone("KoviTLander2"));
-    EXPECT_FALSE(Gone("Kovi_Doc-Zed"));
-    EXPECT_EQ(Hud("Gate1"), "Zed was stranded in KoviTLander2 - now on foot beside our ship");
 }
 
 // A sender removed while its carrier waits leaves the person to another ship
@@ -227,22 +203,26 @@ TEST_F(EvaTest, RemovedSenderLeavesItsPersonInFlightToAnotherShip) {
     EXPECT_LT(LocalPos(Handle("Kovi_CPT-John_Smith"), "Gate2").y, 4.0) << "in Gate2's airlock";
 }
 
-// Two people of equal age, pulse and weight in flight at once to different
-// ships: the first carrier scanned would fit the other's record. The second
-// transfer waits until the first one is resolved, and each arrives where sent.
-TEST_F(EvaTest, PeopleOfEqualFiguresAreNotInFlightTogether) {
+// Two towers of one module sending at once, across each other: the second
+// waits until the first is resolved, also when the first carrier is removed
+// before its sender's next step, and each person ends where they belong.
+TEST_F(EvaTest, CrossingTransfersGoOneAtATime) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower(kAnn) + LanderBlock("Lander1", 2) +
                                       LanderBlock("Lander2", 3)));
     ASSERT_TRUE(Dock("Gate1", "Lander1"));
     ASSERT_TRUE(Dock("Gate2", "Lander2"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     EXPECT_TRUE(Key("Gate2", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate2"),
-              "Error, a person of the same age, pulse and weight is still on the way to another ship, transfer failed");
+    EXPECT_EQ(Hud("Gate2"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
+    ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander1"), nullptr));
+    EXPECT_TRUE(Key("Gate2", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate2"), "Error, an earlier transfer is still waiting to be taken in, transfer failed")
+        << "John's record still waits to be handed back";
     StepScan();
+    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
     EXPECT_TRUE(Key("Gate2", OAPI_KEY_E));
     StepScan();
-    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+    EXPECT_TRUE(Crew("Lander1").empty());
     EXPECT_EQ(Crew("Lander2"), std::vector<std::string>{"-Ann-35-70-80"});
 }
 
@@ -408,26 +388,6 @@ TEST_F(EvaTest, ACarrierRemovedInFlightHandsItsPersonBack) {
     EXPECT_TRUE(Crew("Lander1").empty());
 }
 
-// Found by an outside try: a carrier removed while another transfer waits.
-// That transfer's sender, earlier in the step, posted its own record over the
-// removed carrier's, so the removed carrier's sender took its person for taken
-// in. A ship of the module replaces such a record (by a post or a new
-// transfer) only once its sender has handed the person back.
-TEST_F(EvaTest, ARemovedCarriersRecordStaysUntilItsPersonIsHandedBack) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower(kBob) + LanderBlock("Lander1", 2) +
-                                      LanderBlock("Lander2", 3)));
-    ASSERT_TRUE(Dock("Gate1", "Lander1"));
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    ASSERT_TRUE(Dock("Gate2", "Lander2"));
-    EXPECT_TRUE(Key("Gate2", OAPI_KEY_E)); // Bob's record replaces John's: Gate2 keeps John's
-    ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander2"), nullptr));
-    StepScan(6);
-    EXPECT_EQ(Crew("Gate2"), std::vector<std::string>{"-Bob-45-80-90"});
-    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
-    EXPECT_TRUE(Crew("Gate1").empty());
-    EXPECT_TRUE(Crew("Lander2").empty());
-}
-
 // Found by an outside try: a ship that had taken over a removed sender's
 // transfer, whose carrier was then removed, was removed in turn before its
 // next step, and the person was lost. The transfer goes on to a third ship.
@@ -443,23 +403,6 @@ TEST_F(EvaTest, ATakenOverTransferWithItsCarrierRemovedGoesOnWhenItsKeeperIsRemo
     StepScan(2);
     EXPECT_EQ(Crew("Gate3"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
     EXPECT_TRUE(Crew("Lander1").empty());
-}
-
-// Found by an outside try: a removed sender kept the record of the very
-// transfer its successor had in flight, and the successor saved that person
-// twice (a transfer line and a kept line).
-TEST_F(EvaTest, ASuccessorSavesItsOwnTransferOnce) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower(kBob) + LanderBlock("Lander1", 2) +
-                                      LanderBlock("Lander2", 3)));
-    ASSERT_TRUE(Dock("Gate2", "Lander2"));
-    EXPECT_TRUE(Key("Gate2", OAPI_KEY_E)); // Bob on the way
-    ASSERT_TRUE(Dock("Gate1", "Lander1"));
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E)); // John's record displaces Bob's: Gate1 keeps it
-    ASSERT_TRUE(oapiDeleteVessel(Handle("Gate1"), nullptr));
-    const std::string block = host().VesselBlock(Handle("Gate2"));
-    size_t first = block.find("KoviTLander2 -Bob-45-80-90");
-    ASSERT_NE(first, std::string::npos) << block;
-    EXPECT_EQ(block.find("KoviTLander2 -Bob-45-80-90", first + 1), std::string::npos) << block;
 }
 
 // Found by an outside try: a tower refused a crew link (the 101st of its
