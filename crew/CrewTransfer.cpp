@@ -272,29 +272,19 @@ int RemoveCrewRecord(const char* hostPath) {
 
 bool WriteCrewRecord(const char* hostPath) {
     WatchExchangeFile(hostPath);
-    FILE* file = HostOpenExchangeFile(hostPath, "wb");
-    if (!file) return false;
-    size_t written = fwrite(&crewRecordArea, 1, sizeof crewRecordArea, file);
-    bool closed = fclose(file) == 0;
-    return written == sizeof crewRecordArea && closed;
+    return HostWriteExchangeFile(hostPath, &crewRecordArea, sizeof crewRecordArea);
 }
 
 bool ReadCrewRecordFile(const char* hostPath, CrewTransferRecord& record) {
     WatchExchangeFile(hostPath);
-    FILE* file = HostOpenExchangeFile(hostPath, "rb");
-    if (!file) return false;
     CrewTransferRecord read;
-    size_t got = fread(&read, 1, sizeof read, file);
-    fclose(file);
-    if (got != sizeof read) return false;
+    if (HostReadExchangeFile(hostPath, &read, sizeof read) != (long)sizeof read) return false;
     // Both texts end within their first 39 bytes, whatever the writer left there.
     read.name[sizeof read.name - 1] = '\0';
     read.suitMesh[sizeof read.suitMesh - 1] = '\0';
     record = read;
     return true;
 }
-
-bool ReadCrewRecord(const char* hostPath) { return ReadCrewRecordFile(hostPath, crewRecordArea); }
 
 void ClampRecordSetting(int& setting) {
     if (setting < 0 || setting > 4000) setting = 100;

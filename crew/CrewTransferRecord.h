@@ -35,10 +35,6 @@ extern CrewTransferRecord crewRecordArea;
 
 // Writes the record area to a file ("wb", exactly 104 bytes); false when it cannot be opened.
 bool WriteCrewRecord(const char* hostPath);
-// Reads exactly 104 bytes of the file into the record area; false (area
-// unchanged) when the file cannot be opened or is short. Both text fields
-// come out terminated within their first 39 bytes.
-bool ReadCrewRecord(const char* hostPath);
 // Removes an exchange file; -1 when it is absent or not a regular file.
 int RemoveCrewRecord(const char* hostPath);
 
@@ -48,7 +44,9 @@ int RemoveCrewRecord(const char* hostPath);
 // (null otherwise), for a report. Met again after it was gone, it is noted again.
 const char* TakeExchangeFileFault();
 
-// The same into `record`, leaving the record area alone.
+// Reads exactly 104 bytes of the file into `record`; false (record
+// unchanged) when the file cannot be opened or is short. Both text fields
+// come out terminated within their first 39 bytes.
 bool ReadCrewRecordFile(const char* hostPath, CrewTransferRecord& record);
 
 // A setting outside 0..4000 goes into a record as 100. A person's age, pulse
@@ -58,6 +56,3 @@ void ClampRecordSetting(int& setting);
 // The transfer record fits a carrier when its (age, pulse, weight) are the
 // figures of the carrier's "K-Ov" point: the hand-over belongs to that carrier.
 bool RecordFitsCarrier(const CrewTransferRecord& record, OBJHANDLE carrier);
-// The transfer file is free to be written when it is absent or no waiting
-// carrier fits the record it holds.
-bool TransferFileFree();

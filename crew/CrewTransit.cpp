@@ -157,11 +157,6 @@ bool CarrierInWorld() {
     return false;
 }
 
-bool TransferFileFree() {
-    CrewTransferRecord posted;
-    return !ReadCrewRecordFile(kTransferRecordFile, posted) || !WaitingCarrierFitting(posted);
-}
-
 bool TransferFileAwaitsHandBack() {
     CrewTransferRecord posted;
     return ReadCrewRecordFile(kTransferRecordFile, posted) && AwaitsHandBack(posted);
