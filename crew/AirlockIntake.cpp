@@ -226,13 +226,11 @@ int CrewManager::ProcessIntake() {
     if (!Ready()) {
         if (!Tends()) return kIntakeNotReady;
         // A ship refused a link record still resolves the transfers its save holds.
-        int tended = TendTransfer();
-        if (tended == kIntakeNothing) tended = TendKept();
+        int tended = TendTransfers();
         return tended == kIntakeNothing ? kIntakeNotReady : tended;
     }
     // A person this ship sent out is handed back whatever its own airlock does.
-    int tended = TendTransfer();
-    if (tended == kIntakeNothing) tended = TendKept();
+    int tended = TendTransfers();
     if (tended != kIntakeNothing) return tended;
     if (airlockOpen == 0) return kIntakeNothing;
     AirlockLink& link = Link();

@@ -50,15 +50,14 @@ struct AirlockLink {
     int32_t enteredAge;
     int32_t enteredPulse;
     int32_t enteredWeight;
-    int32_t auxValue;           // published as rot.y
-    int32_t freeSeats;          // published as rot.z
-    int32_t ejectFlag;          // 1 while an eject is being spawned
-    OBJHANDLE lastCarrier;      // the carrier the last transfer spawn created
-    OBJHANDLE strandedCarrier;  // a carrier this scan watches: for this vessel, or for one that is gone
-    double strandedSince;       // sim time the watch began
-    int32_t strandedScans;      // scans of this link since then
-    OBJHANDLE strandedFreeSeen; // the watched carrier was unfit while the transfer file was free once
-    CrewManager* owner;         // the manager holding this record, while it lives
+    int32_t auxValue;          // published as rot.y
+    int32_t freeSeats;         // published as rot.z
+    int32_t ejectFlag;         // 1 while an eject is being spawned
+    OBJHANDLE lastCarrier;     // the carrier the last transfer spawn created
+    OBJHANDLE strandedCarrier; // a carrier this scan watches: for this vessel, or for one that is gone
+    double strandedSince;      // sim time the watch began
+    int32_t strandedScans;     // scans of this link since then
+    CrewManager* owner;        // the manager holding this record, while it lives
 
     // Set-up and publication.
     int InitLink(OBJHANDLE handle);

@@ -53,6 +53,10 @@ bool ReadCrewRecordFile(const char* hostPath, CrewTransferRecord& record);
 // and weight go in as the roster holds them: a move never changes a person,
 // and the 32-bit fields carry every figure the roster takes.
 void ClampRecordSetting(int& setting);
+// The mark a transfer record carries in `reserved` (an EVA record keeps 0):
+// set by the sender at each transfer, so that it tells its own hand-over
+// from a later one of the same person, of any ship or module. Never 0.
+int32_t TransferMark(OBJHANDLE sender);
 // The transfer record fits a carrier when its (age, pulse, weight) are the
 // figures of the carrier's "K-Ov" point: the hand-over belongs to that carrier.
 bool RecordFitsCarrier(const CrewTransferRecord& record, OBJHANDLE carrier);

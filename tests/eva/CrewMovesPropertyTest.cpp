@@ -409,11 +409,8 @@ void CrewMoves::Act() {
         }
     } else if (kind == 9 && Chance(0.2) && LoneCarrierSentAndPosted()) { // removed by hand, not taken in
         OBJHANDLE carrier = LoneCarrierSentAndPosted();
-        what << "delete carrier " << NameOf(carrier) << ", step";
+        what << "delete carrier " << NameOf(carrier);
         oapiDeleteVessel(carrier, nullptr);
-        // Until its sender's next step, another transfer would replace the
-        // record that tells a removed carrier from one taken in.
-        StepWorld(0.05);
         ++outcomes["carrier removed in flight"];
     } else if (kind == 9 && !busy.empty() && Chance(0.4)) { // a receiver or a sender is deleted
         const std::string ship = PickOf(busy);
@@ -423,24 +420,17 @@ void CrewMoves::Act() {
         what << (sender ? "delete sender " : "delete receiver ") << ship;
         for (const std::string& value : BlockValues(handle, "KOVICREW"))
             people.erase(NameOfCrewValue(value));
-        // A person in flight whose carrier is gone (a load did not bring it
-        // back, or it was removed) goes with the ship, unless a ship of its
-        // module takes the transfer over.
-        std::vector<std::string> carrierless;
-        for (const std::string& value : InFlightValues(handle)) {
-            std::istringstream words(value);
-            std::string carrier, person;
-            words >> carrier >> person;
-            if (carrier.rfind("KoviT", 0) != 0 || !host().FindVessel(carrier))
-                carrierless.push_back(NameOfCrewValue(person));
-        }
+        // A person it keeps in flight steps out on foot, unless the crew
+        // add-on's file cannot be written (a folder in its place).
+        struct stat evaFile;
+        if (stat(Path("config/Kovitmp.cfg").c_str(), &evaFile) == 0 && S_ISDIR(evaFile.st_mode))
+            for (const std::string& value : InFlightValues(handle)) {
+                std::istringstream words(value);
+                std::string carrier, person;
+                words >> carrier >> person;
+                people.erase(NameOfCrewValue(person));
+            }
         oapiDeleteVessel(handle, nullptr);
-        std::set<std::string> takenOver;
-        for (const std::string& other : LiveShips())
-            for (const std::string& value : InFlightValues(Handle(other)))
-                takenOver.insert(NameOfCrewValue(value.substr(value.find(' ') + 1)));
-        for (const std::string& person : carrierless)
-            if (!takenOver.count(person)) people.erase(person);
         ++outcomes[sender ? "sender deleted" : "receiver deleted"];
     } else if (kind == 10 && Chance(0.5)) { // save, then later load it, an older one, or the same in a new run
         saves.push_back(Save{host().ScenarioText(), people});

@@ -347,6 +347,11 @@ TEST_F(EvaTest, LeftoverFileOrLoneCarrierBlocksNoTransfer) {
     CrewTransferRecord leftover = {};
     std::strcpy(leftover.name, "Kovi_Old");
     WriteRecord("config/KovitmpT.cfg", leftover);
+    // A file no carrier fits is stale once the host has stepped since it was
+    // met: by then any sender it belonged to has handed its person back.
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
+    StepScan();
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     EXPECT_EQ(Hud("Gate1"), "Transfer to docked ship Ok - John Smith transfered");
     StepScan(2);

@@ -177,30 +177,28 @@ TEST_F(EvaTest, ACarrierNobodyHandsBackHoldsTransfersUpUntilResolved) {
     EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"-Bob-45-80-90"});
 }
 
-// A sender removed while its carrier waits leaves the person to another ship
-// of its module, which takes the transfer over as its own and saves it: a
-// load whose transfer file is gone still has them. A sender that is the last
-// of its module lets the person step out of the carrier on foot.
-TEST_F(EvaTest, RemovedSenderLeavesItsPersonInFlightToAnotherShip) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower("") + LanderBlock("Lander1", 2)));
-    ASSERT_TRUE(Dock("Gate1", "Lander1"));
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    ASSERT_TRUE(oapiDeleteVessel(Handle("Gate1"), nullptr));
-    const std::string saved = host().ScenarioText();
-    EXPECT_NE(saved.find("KOVITRANSIT KoviTLander1 CPT-John_Smith-35-70-80"), std::string::npos) << saved;
-    std::remove(Path("config/KovitmpT.cfg").c_str());
-    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
-    StepScan(2);
-    EXPECT_TRUE(Gone("KoviTLander1"));
-    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
-
-    host().Undock(Handle("Lander1"), 0);
-    ASSERT_TRUE(Dock("Lander1", "Gate2"));
-    EXPECT_TRUE(Key("Lander1", OAPI_KEY_E));
-    ASSERT_TRUE(oapiDeleteVessel(Handle("Lander1"), nullptr)); // no other Lander
-    EXPECT_TRUE(Gone("KoviTGate2"));
-    EXPECT_FALSE(Gone("Kovi_CPT-John_Smith"));
-    EXPECT_LT(LocalPos(Handle("Kovi_CPT-John_Smith"), "Gate2").y, 4.0) << "in Gate2's airlock";
+// A sender removed while its carrier waits lets the person step out of the
+// carrier on foot, in the addressee's airlock; with the carrier removed
+// first, beside the sender's last place. No transfer file is left behind.
+TEST_F(EvaTest, RemovedSenderLetsItsPersonStepOutOnFoot) {
+    for (bool carrierFirst : {false, true}) {
+        SCOPED_TRACE(carrierFirst ? "carrier removed first" : "carrier waiting");
+        ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower("") + LanderBlock("Lander1", 2)));
+        ASSERT_TRUE(Dock("Gate1", "Lander1"));
+        EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+        if (carrierFirst) {
+            ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander1"), nullptr));
+        }
+        ASSERT_TRUE(oapiDeleteVessel(Handle("Gate1"), nullptr));
+        EXPECT_TRUE(Gone("KoviTLander1"));
+        EXPECT_FALSE(Gone("Kovi_CPT-John_Smith"));
+        EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
+        if (!carrierFirst) {
+            EXPECT_LT(LocalPos(Handle("Kovi_CPT-John_Smith"), "Lander1").y, 2.5) << "in its airlock";
+        }
+        EXPECT_EQ(host().ScenarioText().find("KOVITRANSIT"), std::string::npos);
+        host().Stop();
+    }
 }
 
 // Two towers of one module sending at once, across each other: the second
@@ -270,24 +268,23 @@ TEST_F(EvaTest, CarrierIsTakenInOnlyInTheAirlockItWasPlacedIn) {
     }
 }
 
-// Every slot for other ships' hand-overs is taken: a transfer that would
-// displace a ninth record is refused, and the record stays in the file.
-TEST_F(EvaTest, TransferThatWouldDisplaceARecordWithoutASlotIsRefused) {
-    std::string keptLines, carriers;
-    for (int i = 0; i < kKeptHandOvers; ++i) {
-        const std::string farShip = "Far" + std::to_string(i), age = std::to_string(60 + i);
-        keptLines += "  KOVIKEPT KoviT" + farShip + " -" + farShip + "-" + age + "-60-60 0\n";
-        carriers += PlainBlock("KoviT" + farShip, "Kovi", 4, "  KOVI_CARRIES " + age + " 60 60\n");
-    }
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kBob + keptLines) + LanderBlock("Lander1", 2) +
-                                      LanderBlock("Lander2", 3, Seats(8)) + carriers));
-    WriteRecord("config/KovitmpT.cfg", Record("Kovi_Doc-Zed", 40, 60, 90));
-    Place(MakeCrewVessel("KoviTLander2", "Kovi", {"K-Ov"}, VECTOR3{40, 60, 90}, "Lander2"), kInLanderBox, "Lander2");
-    ASSERT_TRUE(Dock("Gate1", "Lander1"));
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
-    EXPECT_EQ(std::string(ReadRecord("config/KovitmpT.cfg").record.name), "Kovi_Doc-Zed");
-    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"-Bob-45-80-90"});
+// An older save's copies of other ships' hand-overs ("KOVIKEPT"): at the
+// first step the person steps out of a carrier that is still there, once,
+// also when the carrier's sender saved the same transfer.
+TEST_F(EvaTest, KeptLinesOfAnOlderSaveEndOnFootOnce) {
+    const std::string kept = "  KOVIKEPT KoviTFar0 -Far0-60-60-60 0\n  KOVIKEPT KoviTFar1 -Far1-61-60-60 0\n";
+    const std::string carriers = PlainBlock("KoviTFar0", "Kovi", 4, "  KOVI_CARRIES 60 60 60\n") +
+                                 PlainBlock("KoviTFar1", "Kovi", 4, "  KOVI_CARRIES 61 60 60\n");
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kBob + kept) +
+                                      SecondTower("  KOVITRANSIT KoviTFar0 -Far0-60-60-60 0\n") + carriers));
+    StepScan(3);
+    EXPECT_TRUE(Gone("KoviTFar0"));
+    EXPECT_TRUE(Gone("KoviTFar1"));
+    EXPECT_FALSE(Gone("Kovi_Far0"));
+    EXPECT_FALSE(Gone("Kovi_Far1"));
+    EXPECT_TRUE(Crew("Gate2").empty());
+    EXPECT_EQ(host().ScenarioText().find("KOVIKEPT"), std::string::npos);
+    EXPECT_EQ(host().ScenarioText().find("KOVITRANSIT"), std::string::npos);
 }
 
 // Hand-edited saves: a second transfer line in one block is tended like the
@@ -323,7 +320,7 @@ TEST_F(EvaTest, HandEditedTransitLinesLoseNobody) {
 // held as they stand; one without a slot is handed back at the load.
 TEST_F(EvaTest, TransitLinesTheTowerCannotTakeAreHeldAsTheyStand) {
     std::string lines = kBob;
-    for (int i = 0; i < 2 + kKeptHandOvers; ++i) { // no carrier: each is handed back aboard
+    for (int i = 0; i < 1 + kTransitSlots; ++i) { // no carrier: each is handed back aboard
         const std::string n = std::to_string(i);
         lines += "  KOVITRANSIT KoviTFar" + n + " -P" + n + "-" + std::to_string(60 + i) + "-60-60 0\n";
     }
@@ -336,7 +333,7 @@ TEST_F(EvaTest, TransitLinesTheTowerCannotTakeAreHeldAsTheyStand) {
     for (const std::string& line : unread)
         EXPECT_NE(saved.find("  " + line + "\n"), std::string::npos) << line;
     EXPECT_NE(saved.find("KOVICREW -P9-69-60-60"), std::string::npos) << "the tenth, with no slot, back at the load";
-    // Held transit lines are saved after the kept ones, so a load gives each its place again.
+    // Held transit lines are saved after the others, so a load gives each its place again.
     ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
     EXPECT_EQ(host().ScenarioText(), saved);
     StepScan(12); // one outcome a step
@@ -388,23 +385,6 @@ TEST_F(EvaTest, ACarrierRemovedInFlightHandsItsPersonBack) {
     EXPECT_TRUE(Crew("Lander1").empty());
 }
 
-// Found by an outside try: a ship that had taken over a removed sender's
-// transfer, whose carrier was then removed, was removed in turn before its
-// next step, and the person was lost. The transfer goes on to a third ship.
-TEST_F(EvaTest, ATakenOverTransferWithItsCarrierRemovedGoesOnWhenItsKeeperIsRemoved) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower("") +
-                                      "Gate3:KoviBase\n  STATUS Landed Moon\n  BASE Luna Port:4\nEND\n" +
-                                      LanderBlock("Lander1", 2)));
-    ASSERT_TRUE(Dock("Gate1", "Lander1"));
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    ASSERT_TRUE(oapiDeleteVessel(Handle("Gate1"), nullptr));
-    ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander1"), nullptr));
-    ASSERT_TRUE(oapiDeleteVessel(Handle("Gate2"), nullptr));
-    StepScan(2);
-    EXPECT_EQ(Crew("Gate3"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
-    EXPECT_TRUE(Crew("Lander1").empty());
-}
-
 // Found by an outside try: a tower refused a crew link (the 101st of its
 // module) kept a saved transit line it never tended, and handed its person
 // back at a later load although the addressee had taken them in. It tends
@@ -437,51 +417,29 @@ TEST_F(EvaTest, ATowerRefusedALinkResolvesTheTransferItsSaveHolds) {
     }
 }
 
-// Found by an outside try: the ship that took over a removed sender's
-// transfer dropped it when the carrier was then removed, and the person was
-// lost. It hands the person back to itself, as the sender would have.
-TEST_F(EvaTest, ATransferTakenOverFromARemovedSenderSurvivesItsCarrierRemoved) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower("") + LanderBlock("Lander1", 2)));
-    ASSERT_TRUE(Dock("Gate1", "Lander1"));
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    ASSERT_TRUE(oapiDeleteVessel(Handle("Gate1"), nullptr));
-    ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander1"), nullptr));
-    StepScan(2);
-    EXPECT_EQ(Crew("Gate2"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
-    EXPECT_TRUE(Crew("Lander1").empty());
-    EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
-}
-
 // Found by outside tries: a real transfer line behind nine that fill every
 // slot was held, its carrier was taken in all the same, and a later load
 // handed the person back as well. Once the scenario has loaded, before any
-// intake, it takes a slot that came free (kept records whose carriers did not
-// come back), or else its person is handed back and the carrier removed.
-TEST_F(EvaTest, ATransitLineWithoutASlotIsTendedOrHandedBackAtTheLoad) {
-    for (bool keptCarriers : {false, true}) {
-        SCOPED_TRACE(keptCarriers ? "every kept record's carrier there" : "no kept record's carrier there");
-        std::string lines = kBob + "  KOVITRANSIT KoviTGhost -Gh-70-60-60 0\n", carriers;
-        for (int i = 0; i < kKeptHandOvers; ++i) {
-            const std::string n = std::to_string(i), age = std::to_string(60 + i);
-            lines += "  KOVIKEPT KoviTFar" + n + " -F" + n + "-" + age + "-61-61 0\n";
-            if (keptCarriers) carriers += PlainBlock("KoviTFar" + n, "Kovi", 4, "  KOVI_CARRIES " + age + " 61 61\n");
-        }
-        lines += "  KOVITRANSIT KoviTLander1 CPT-John_Smith-35-70-80 0\n";
-        ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", lines) + LanderBlock("Lander1", 2) + carriers +
-                                          PlainBlock("KoviTLander1", "Kovi", 2, "  KOVI_CARRIES 35 70 80\n")));
-        EXPECT_EQ(Gone("KoviTLander1"), keptCarriers) << "removed at the load when no slot came free";
-        if (!keptCarriers) Place(Handle("KoviTLander1"), kInLanderBox, "Lander1");
-        WriteRecord("config/KovitmpT.cfg", Record("Kovi_CPT-John Smith", 35, 70, 80));
-        for (int round = 0; round < 2; ++round) {
-            StepScan(4);
-            std::vector<std::string> gate = Crew("Gate1"), lander = Crew("Lander1");
-            const char* john = "CPT-John_Smith-35-70-80";
-            EXPECT_EQ(std::count(gate.begin(), gate.end(), john), keptCarriers ? 1 : 0) << round;
-            EXPECT_EQ(std::count(lander.begin(), lander.end(), john), keptCarriers ? 0 : 1) << round;
-            EXPECT_TRUE(Gone("KoviTLander1"));
-            ASSERT_NO_FATAL_FAILURE(LoadScenario(host().ScenarioText()));
-        }
-        host().Stop();
+// intake, its person is handed back and the carrier removed.
+TEST_F(EvaTest, ATransitLineWithoutASlotIsHandedBackAtTheLoad) {
+    std::string lines = kBob + "  KOVITRANSIT KoviTGhost -Gh-70-60-60 0\n", carriers;
+    for (int i = 0; i + 1 < kTransitSlots; ++i) {
+        const std::string n = std::to_string(i), age = std::to_string(60 + i);
+        lines += "  KOVIKEPT KoviTFar" + n + " -F" + n + "-" + age + "-61-61 0\n";
+        carriers += PlainBlock("KoviTFar" + n, "Kovi", 4, "  KOVI_CARRIES " + age + " 61 61\n");
+    }
+    lines += "  KOVITRANSIT KoviTLander1 CPT-John_Smith-35-70-80 0\n";
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", lines) + LanderBlock("Lander1", 2) + carriers +
+                                      PlainBlock("KoviTLander1", "Kovi", 2, "  KOVI_CARRIES 35 70 80\n")));
+    EXPECT_TRUE(Gone("KoviTLander1")) << "removed at the load";
+    WriteRecord("config/KovitmpT.cfg", Record("Kovi_CPT-John Smith", 35, 70, 80));
+    for (int round = 0; round < 2; ++round) {
+        StepScan(12);
+        std::vector<std::string> gate = Crew("Gate1"), lander = Crew("Lander1");
+        const char* john = "CPT-John_Smith-35-70-80";
+        EXPECT_EQ(std::count(gate.begin(), gate.end(), john), 1) << round;
+        EXPECT_EQ(std::count(lander.begin(), lander.end(), john), 0) << round;
+        ASSERT_NO_FATAL_FAILURE(LoadScenario(host().ScenarioText()));
     }
 }
 
