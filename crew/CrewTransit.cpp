@@ -72,15 +72,30 @@ bool WaitedOut(const CrewTransit& transit) {
 // other ship replaces the file while a carrier waits.
 bool TakenIn(const CrewTransit& transit) { return !CarrierStillThere(transit) && !FileHolds(transit.record); }
 
-// The hand-over written again when the file lost it (taken in after a save,
-// or removed). A save does not hold the mark: the file's when it holds this
-// person, else a new one.
-void PostIfAbsent(CrewTransit& transit, OBJHANDLE sender) {
+// A carrier in the world whose "K-Ov" figures the record fits, or null.
+OBJHANDLE CarrierFitting(const CrewTransferRecord& record) {
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (!vessel) continue;
+        char name[96] = {0};
+        oapiGetObjectName(vessel, name, sizeof name);
+        if (IsCarrierName(name) && RecordFitsCarrier(record, vessel)) return vessel;
+    }
+    return nullptr;
+}
+
+// The hand-over written again when the file lost it after a load (taken in
+// after the save, removed, or replaced by a record no carrier here fits). A
+// save does not hold the mark: the file's when it holds this person, else a
+// new one. Another waiting carrier's hand-over (an older save's) stays.
+void PostHandOver(CrewTransit& transit, OBJHANDLE sender) {
     CrewTransferRecord posted;
     if (ReadCrewRecordFile(kTransferRecordFile, posted)) {
-        if (transit.record.reserved == 0 && SamePerson(posted, transit.record))
-            transit.record.reserved = posted.reserved;
-        return;
+        if (SamePerson(posted, transit.record)) {
+            if (transit.record.reserved == 0) transit.record.reserved = posted.reserved;
+            return;
+        }
+        if (CarrierFitting(posted)) return;
     }
     if (transit.record.reserved == 0) transit.record.reserved = TransferMark(sender);
     crewRecordArea = transit.record;
@@ -201,7 +216,7 @@ void CrewManager::ResumeTransfer() {
     for (CrewTransit& transit : transits) {
         if (transit.state != kTransitLoaded && transit.state != kTransitLoadedKept) continue;
         FindCarrier(transit);
-        if (transit.state == kTransitLoaded && transit.carrier) PostIfAbsent(transit, vesselHandle);
+        if (transit.carrier) PostHandOver(transit, vesselHandle);
     }
     ReturnHeldTransfers();
 }
@@ -210,14 +225,23 @@ int CrewManager::TendTransit(CrewTransit& transit) {
     switch (transit.state) {
     case kTransitLoaded:
         FindCarrier(transit);
+        if (transit.carrier && !CarrierStillThere(transit)) {
+            // Gone before the first step. Nobody could write the file since
+            // the load, so one that holds anybody was not taken in this time.
+            CrewTransferRecord posted;
+            if (!ReadCrewRecordFile(kTransferRecordFile, posted)) {
+                memset(&transit, 0, sizeof transit); // taken in by the addressee
+                return kIntakeNothing;
+            }
+            transit.carrier = nullptr;
+        }
         if (!transit.carrier) {
             // A carrier the load did not bring back holds nobody: the person is only here.
             RemoveFileHolding(transit.record);
             transit.state = kTransitReturning;
             return ReturnTransfer(transit);
         }
-        // Its wait goes on from where it was saved; a carrier gone since the
-        // load was taken in, or removed, as for any waiting carrier.
+        // Its wait goes on from where it was saved.
         transit.state = kTransitWaiting;
         [[fallthrough]];
     case kTransitWaiting:
@@ -229,7 +253,7 @@ int CrewManager::TendTransit(CrewTransit& transit) {
             }
             RemoveCrewRecord(kTransferRecordFile); // removed, not taken in
         } else if (ShipNamedInCarrier(AddresseeOf(transit)) && !WaitedOut(transit)) {
-            PostIfAbsent(transit, vesselHandle);
+            PostHandOver(transit, vesselHandle);
             return kIntakeNothing;
         } else {
             // Addressee gone, or it had its scans and did not take the carrier in.
@@ -241,16 +265,14 @@ int CrewManager::TendTransit(CrewTransit& transit) {
         return ReturnTransfer(transit);
     case kTransitReturning:
         return ReturnTransfer(transit);
-    case kTransitLoadedKept: {
-        // An older save's copy of another ship's hand-over: its person steps
-        // out of the carrier on foot, unless the carrier is gone already.
-        CrewTransit kept = transit;
-        memset(&transit, 0, sizeof transit);
-        if (!CarrierStillThere(kept) || !StepOutOfCarrier(kept)) return kIntakeNothing;
-        CopyCrewText(outcomeName, sizeof outcomeName, kept.person.name);
-        CopyCrewText(outcomePeer, sizeof outcomePeer, kept.carrierName);
-        return kIntakeStrandedOnFoot;
-    }
+    case kTransitLoadedKept:
+        // An older save's copy of another ship's hand-over: posted while its
+        // carrier waits and the file is free, forgotten once the carrier is gone.
+        if (!CarrierStillThere(transit))
+            memset(&transit, 0, sizeof transit);
+        else
+            PostHandOver(transit, vesselHandle);
+        return kIntakeNothing;
     default:
         return kIntakeNothing;
     }

@@ -93,6 +93,11 @@ struct Save {
 class CrewMoves : public EvaTest {
   protected:
     void RunOnce(uint32_t seed);
+    // The exhaustive run: a small fixed world and an alphabet of actions.
+    void StartSmallWorld();
+    void DoAction(int action);
+    void DeleteShip(const std::string& ship);
+    void RunSequence(const std::vector<int>& sequence);
     void StartRun();
     void Restart();
     void Act();
@@ -272,6 +277,14 @@ OBJHANDLE CrewMoves::LoneCarrierSentAndPosted() {
 }
 
 const char* CrewMoves::HandEdit(std::string& text) {
+    size_t transit = text.find("  KOVITRANSIT ");
+    if (transit != std::string::npos && Chance(0.4)) { // the last round's format: another ship kept a copy
+        std::string line = text.substr(transit, text.find('\n', transit) + 1 - transit);
+        size_t blockEnd = text.find("\nEND\n");
+        line.replace(line.find("KOVITRANSIT"), 11, "KOVIKEPT");
+        text.insert(blockEnd + 1, line);
+        return "kept copy of the last round";
+    }
     if (Chance(0.2)) {
         std::vector<size_t> crew; // where each crew line's age starts
         for (size_t at = text.find("  KOVICREW "); at != std::string::npos; at = text.find("  KOVICREW ", at + 1)) {
@@ -414,23 +427,9 @@ void CrewMoves::Act() {
         ++outcomes["carrier removed in flight"];
     } else if (kind == 9 && !busy.empty() && Chance(0.4)) { // a receiver or a sender is deleted
         const std::string ship = PickOf(busy);
-        OBJHANDLE handle = Handle(ship);
-        // Its crew goes with it; a person it keeps in flight does not.
-        bool sender = !InFlightValues(handle).empty();
+        bool sender = !InFlightValues(Handle(ship)).empty();
         what << (sender ? "delete sender " : "delete receiver ") << ship;
-        for (const std::string& value : BlockValues(handle, "KOVICREW"))
-            people.erase(NameOfCrewValue(value));
-        // A person it keeps in flight steps out on foot, unless the crew
-        // add-on's file cannot be written (a folder in its place).
-        struct stat evaFile;
-        if (stat(Path("config/Kovitmp.cfg").c_str(), &evaFile) == 0 && S_ISDIR(evaFile.st_mode))
-            for (const std::string& value : InFlightValues(handle)) {
-                std::istringstream words(value);
-                std::string carrier, person;
-                words >> carrier >> person;
-                people.erase(NameOfCrewValue(person));
-            }
-        oapiDeleteVessel(handle, nullptr);
+        DeleteShip(ship);
         ++outcomes[sender ? "sender deleted" : "receiver deleted"];
     } else if (kind == 10 && Chance(0.5)) { // save, then later load it, an older one, or the same in a new run
         saves.push_back(Save{host().ScenarioText(), people});
@@ -487,6 +486,24 @@ void CrewMoves::Act() {
     }
     log.push_back(what.str());
     CountOutcomes(huds);
+}
+
+void CrewMoves::DeleteShip(const std::string& ship) {
+    OBJHANDLE handle = Handle(ship);
+    // Its crew goes with it; a person it keeps in flight does not.
+    for (const std::string& value : BlockValues(handle, "KOVICREW"))
+        people.erase(NameOfCrewValue(value));
+    // A person it keeps in flight steps out on foot, unless the crew
+    // add-on's file cannot be written (a folder in its place).
+    struct stat evaFile;
+    if (stat(Path("config/Kovitmp.cfg").c_str(), &evaFile) == 0 && S_ISDIR(evaFile.st_mode))
+        for (const std::string& value : InFlightValues(handle)) {
+            std::istringstream words(value);
+            std::string carrier, person;
+            words >> carrier >> person;
+            people.erase(NameOfCrewValue(person));
+        }
+    oapiDeleteVessel(handle, nullptr);
 }
 
 std::map<std::string, int> CrewMoves::Census() {
@@ -590,12 +607,175 @@ TEST_F(CrewMoves, NobodyIsLostOrDoubledAndNoCarrierWaitsLong) {
         std::printf("  %-42s %d\n", kind.c_str(), count);
     // Reached by the default run. A sender that is full when its person comes
     // back, and hand-edited saves, are seldom reached (TransitTest has them).
-    for (const char* kind :
-         {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship", "was transfered to our ship",
-          "is back aboard", "reload", "restart", "older save loaded", "saved while a carrier waits",
-          "older save with a carrier loaded", "receiver deleted", "sender deleted", "take-off while a carrier waits",
-          "PAX pressed", "is not a regular file", "carrier removed in flight", "long step"})
+    for (const char* kind : {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship",
+                             "was transfered to our ship", "is back aboard", "reload", "restart", "older save loaded",
+                             "saved while a carrier waits", "older save with a carrier loaded", "receiver deleted",
+                             "sender deleted", "take-off while a carrier waits", "PAX pressed", "is not a regular file",
+                             "carrier removed in flight", "long step", "kept copy of the last round"})
         EXPECT_GE(outcomes[kind], 3) << "the runs seldom reach: " << kind;
+}
+
+// ---- Every short sequence ---------------------------------------------------
+
+// Gate1 (two people) docked to Lander1 (one), Gate2, a second tower of the
+// module (one), docked to Lander2 (none); nobody on foot.
+void CrewMoves::StartSmallWorld() {
+    if (host().Running()) host().Stop();
+    std::remove(Path("config/Kovitmp.cfg").c_str());
+    std::remove(Path("config/KovitmpT.cfg").c_str());
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    const std::string gate2 =
+        "Gate2:KoviBase\n  STATUS Landed Moon\n  BASE Luna Port:4\n" + CrewLine("", "P2", 22, 62, 62) + "END\n";
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(
+        "BEGIN_SHIPS\n" + TowerBlock("Gate1", CrewLine("C0", "P0", 20, 60, 60) + CrewLine("", "P1", 21, 61, 61)) +
+        gate2 + LanderBlock("Lander1", kLanderPads[0], CrewLine("C3", "P3", 23, 63, 63)) +
+        LanderBlock("Lander2", kLanderPads[1], "") + "END_SHIPS\n"));
+    std::string error;
+    ASSERT_TRUE(host().Dock(Handle("Gate1"), 0, Handle("Lander1"), 0, &error)) << error;
+    ASSERT_TRUE(host().Dock(Handle("Gate2"), 0, Handle("Lander2"), 0, &error)) << error;
+    people = {"P0", "P1", "P2", "P3"};
+}
+
+enum SmallAction {
+    kSendGate1,   // Gate1 -> Lander1
+    kSendLander1, // Lander1 -> Gate1
+    kSendGate2,   // Gate2 -> Lander2, across Gate1's transfers
+    kEject,       // Gate2 sends its first person out on foot (ESC)
+    kWalkIn,      // the first person on foot walks into Lander2 and asks to go in
+    kShortStep,
+    kLongStep,
+    kSave,
+    kLoadOlder,     // the first save of the sequence
+    kLoadLastRound, // a save of the last round's format: a transfer line and another ship's kept copy
+    kRemoveCarrier,
+    kRemoveSender,
+    kRemoveReceiver,
+    kSmallActions
+};
+
+void CrewMoves::DoAction(int action) {
+    auto exists = [&](const char* ship) { return host().FindVessel(ship) != nullptr; };
+    NoteAddressees();
+    switch (action) {
+    case kSendGate1:
+    case kSendLander1:
+    case kSendGate2: {
+        const char* ship = action == kSendGate1 ? "Gate1" : action == kSendLander1 ? "Lander1" : "Gate2";
+        if (exists(ship)) Key(ship, OAPI_KEY_E);
+        break;
+    }
+    case kEject:
+        if (exists("Gate2")) Key("Gate2", OAPI_KEY_ESCAPE);
+        break;
+    case kWalkIn: {
+        std::vector<OBJHANDLE> walkers = VesselsNamed("Kovi_");
+        if (walkers.empty() || !exists("Lander2")) break;
+        host().MoveTo(walkers[0], VECTOR3{0.2, 1, 2}, Handle("Lander2"));
+        host().SendKey(walkers[0], OAPI_KEY_E, true);
+        break;
+    }
+    case kShortStep:
+        StepWorld(0.05);
+        break;
+    case kLongStep:
+        StepWorld(5.0);
+        break;
+    case kSave:
+        saves.push_back(Save{host().ScenarioText(), people});
+        break;
+    case kLoadOlder:
+        if (!saves.empty()) {
+            Save older = saves.front();
+            ASSERT_NO_FATAL_FAILURE(LoadWorld(older, "older save loaded"));
+        }
+        break;
+    case kLoadLastRound: {
+        const std::string p0 = "C0-P0-20-60-60";
+        const std::string text =
+            "BEGIN_SHIPS\n" +
+            TowerBlock("Gate1", CrewLine("", "P1", 21, 61, 61) + "  KOVITRANSIT KoviTLander1 " + p0 + " 250\n") +
+            "Gate2:KoviBase\n  STATUS Landed Moon\n  BASE Luna Port:4\n" + CrewLine("", "P2", 22, 62, 62) +
+            "  KOVIKEPT KoviTLander1 " + p0 + " 250\nEND\n" +
+            LanderBlock("Lander1", kLanderPads[0], CrewLine("C3", "P3", 23, 63, 63)) +
+            LanderBlock("Lander2", kLanderPads[1], "") +
+            PlainBlock("KoviTLander1", "Kovi", kLanderPads[0], "  KOVI_CARRIES 20 60 60\n") + "END_SHIPS\n";
+        ASSERT_NO_FATAL_FAILURE(LoadWorld(Save{text, {"P0", "P1", "P2", "P3"}}, "last round's save loaded"));
+        break;
+    }
+    case kRemoveCarrier: {
+        std::vector<OBJHANDLE> carriers = VesselsNamed("KoviT");
+        if (!carriers.empty()) oapiDeleteVessel(carriers[0], nullptr);
+        break;
+    }
+    case kRemoveSender:
+        for (const std::string& ship : LiveShips())
+            if (!InFlightValues(Handle(ship)).empty()) {
+                DeleteShip(ship);
+                break;
+            }
+        break;
+    case kRemoveReceiver: {
+        std::vector<std::string> addressees = Addressees();
+        if (!addressees.empty()) DeleteShip(addressees[0]);
+        break;
+    }
+    }
+}
+
+void CrewMoves::RunSequence(const std::vector<int>& sequence) {
+    uint32_t code = 0;
+    for (int action : sequence)
+        code = code * kSmallActions + (uint32_t)action;
+    log.clear();
+    saves.clear();
+    seen.clear();
+    seenStep.clear();
+    sentTo.clear();
+    misrouted.clear();
+    ASSERT_NO_FATAL_FAILURE(StartSmallWorld());
+    for (int action : sequence) {
+        log.push_back("action " + std::to_string(action));
+        ASSERT_NO_FATAL_FAILURE(DoAction(action));
+        if (std::getenv("CREW_MOVES_DEBUG")) {
+            std::printf("after %d:\n%s\n", action, host().ScenarioText().c_str());
+            std::printf("again:\n%s\n", host().ScenarioText().c_str());
+        }
+        ASSERT_NO_FATAL_FAILURE(Check(code));
+    }
+    // Settled: every carrier resolved, whatever the steps.
+    for (int i = 0; i < 4; ++i) {
+        StepWorld(i % 2 ? 20.0 : 0.3);
+        ASSERT_NO_FATAL_FAILURE(Check(code));
+    }
+    ASSERT_TRUE(VesselsNamed("KoviT").empty()) << "sequence " << code << ": a carrier after settling\n" << Describe();
+}
+
+// Every sequence of up to CREW_MOVES_DEPTH (4) actions of the small alphabet,
+// each checked after every action and after settling.
+TEST_F(CrewMoves, EverySequenceOfFewActionsKeepsEverybodyOnce) {
+    int depth = EnvOr("CREW_MOVES_DEPTH", 4);
+    // One sequence, by the number a failure names: its actions as base-13 digits.
+    if (const char* only = std::getenv("CREW_MOVES_SEQUENCE")) {
+        std::vector<int> actions;
+        for (long code = std::atol(only); code > 0; code /= kSmallActions)
+            actions.insert(actions.begin(), (int)(code % kSmallActions));
+        ASSERT_NO_FATAL_FAILURE(RunSequence(actions));
+        return;
+    }
+    long sequences = 0;
+    std::vector<int> sequence;
+    for (int length = 1; length <= depth; ++length) {
+        sequence.assign((size_t)length, 0);
+        while (true) {
+            ASSERT_NO_FATAL_FAILURE(RunSequence(sequence));
+            ++sequences;
+            size_t i = 0;
+            while (i < sequence.size() && ++sequence[i] == kSmallActions)
+                sequence[i++] = 0;
+            if (i == sequence.size()) break;
+        }
+    }
+    std::printf("  %-42s %ld\n", "sequences", sequences);
 }
 
 } // namespace

@@ -268,21 +268,21 @@ TEST_F(EvaTest, CarrierIsTakenInOnlyInTheAirlockItWasPlacedIn) {
     }
 }
 
-// An older save's copies of other ships' hand-overs ("KOVIKEPT"): at the
-// first step the person steps out of a carrier that is still there, once,
-// also when the carrier's sender saved the same transfer.
-TEST_F(EvaTest, KeptLinesOfAnOlderSaveEndOnFootOnce) {
+// An older save's copies of other ships' hand-overs ("KOVIKEPT") are posted
+// while their carriers wait: a carrier whose sender saved the transfer too
+// goes back to it, one that only the copy knows of ends on foot. Once each.
+TEST_F(EvaTest, KeptLinesOfAnOlderSaveLoseNobody) {
     const std::string kept = "  KOVIKEPT KoviTFar0 -Far0-60-60-60 0\n  KOVIKEPT KoviTFar1 -Far1-61-60-60 0\n";
     const std::string carriers = PlainBlock("KoviTFar0", "Kovi", 4, "  KOVI_CARRIES 60 60 60\n") +
                                  PlainBlock("KoviTFar1", "Kovi", 4, "  KOVI_CARRIES 61 60 60\n");
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kBob + kept) +
                                       SecondTower("  KOVITRANSIT KoviTFar0 -Far0-60-60-60 0\n") + carriers));
-    StepScan(3);
+    StepScan(12);
     EXPECT_TRUE(Gone("KoviTFar0"));
     EXPECT_TRUE(Gone("KoviTFar1"));
-    EXPECT_FALSE(Gone("Kovi_Far0"));
+    EXPECT_EQ(Crew("Gate2"), std::vector<std::string>{"-Far0-60-60-60"});
+    EXPECT_TRUE(Gone("Kovi_Far0"));
     EXPECT_FALSE(Gone("Kovi_Far1"));
-    EXPECT_TRUE(Crew("Gate2").empty());
     EXPECT_EQ(host().ScenarioText().find("KOVIKEPT"), std::string::npos);
     EXPECT_EQ(host().ScenarioText().find("KOVITRANSIT"), std::string::npos);
 }
