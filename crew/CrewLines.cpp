@@ -259,6 +259,15 @@ int CrewManager::HoldTransitLine(const char* line) {
     return 1;
 }
 
+int CrewManager::HoldMisspeltLine(const char* line) {
+    if (!line || HasCrewKey(line)) return 0;
+    const char* key = SkipBlanks(line);
+    static const char kFamily[] = "KOVI";
+    for (size_t i = 0; i + 1 < sizeof kFamily; ++i)
+        if ((key[i] & ~0x20) != kFamily[i]) return 0;
+    return HoldTransitLine(line);
+}
+
 int CrewManager::LoadTransitLine(const char* line) {
     if (!line) return 0;
     int taken = TakeTransitLine(line);
@@ -331,7 +340,8 @@ void CrewManager::ReturnHeldTransfers() {
 void ReadCrewBlock(CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
-        if (!crew.LoadCrewLine(line) && !crew.LoadTransitLine(line)) vessel.ParseScenarioLineEx(line, status);
+        if (!crew.LoadCrewLine(line) && !crew.LoadTransitLine(line) && !crew.HoldMisspeltLine(line))
+            vessel.ParseScenarioLineEx(line, status);
     }
 }
 

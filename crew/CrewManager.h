@@ -102,7 +102,7 @@ constexpr int kTransitSlots = 9;
 // A crew or transit line kept as it stands to be saved back: read while the
 // manager was not ready, not understood, or without a seat or slot for it.
 struct HeldCrewLine {
-    char key[12]; // "KOVICREW", "KOVITRANSIT" or "KOVIKEPT", in the letter case read
+    char key[32]; // "KOVICREW", "KOVITRANSIT", "KOVIKEPT" or another "KOVI..." word, as read (31 characters)
     char value[kHeldCrewLineChars + 1];
 };
 
@@ -186,6 +186,10 @@ struct CrewManager {
     // same value, until the first step): saved while their persons are owned here.
     int SaveTransitLine(FILEHANDLE scn) const;
     int LoadTransitLine(const char* line);
+    // A line of the crew library's family ("KOVI...") that no loader knows, a
+    // misspelt key: held as it stands, saved back and reported with the crew
+    // lines not understood, so that its person is not lost. 1 when held.
+    int HoldMisspeltLine(const char* line);
     // Held lines whose value gives a person.
     int HeldPeople() const;
     // Holds a person as the crew line a save would write for them; false when heldLines is full.
