@@ -202,8 +202,8 @@ bool CrewManager::TransitOwned(const CrewTransit& transit) const {
     case kTransitReturning:
     case kTransitLoaded:
         return true;
-    case kTransitLoadedKept:
-        return !transit.carrier || CarrierStillThere(transit);
+    case kTransitLoadedKept: // a copy, saved while its carrier is there (found once the load is done)
+        return CarrierStillThere(transit);
     default:
         return false;
     }
