@@ -5,6 +5,7 @@
 // airlock for people coming in.
 #pragma once
 
+#include "crew/CrewLimits.h"
 #include "host/HostApi.h"
 
 #include <stdint.h>
@@ -94,13 +95,6 @@ struct AirlockLink {
     int Publish(); // all nine values onto the attachment; -1 without attachment or vessel
 };
 
-// A carrier waiting longer than this (seconds) for its addressee's intake,
-// with nobody handing it back, is resolved by the ship that watches it.
-constexpr double kStrandedCarrierLimit = 2.0;
-// ...and over at least this many of the watching link's scans: more than a
-// sender's kTransferWaitSteps, so a sender that is there always resolves first.
-constexpr int kStrandedCarrierScans = 5;
-
 // A figure published on an attachment as an integer, truncated toward zero;
 // values beyond the integer range saturate and a NaN reads as -1 (no figure).
 int TruncateAttachmentFigure(double value);
@@ -110,7 +104,6 @@ bool VesselExists(OBJHANDLE vessel);
 bool ReadEntryFigures(const VESSEL& crewVessel, int32_t (&figures)[3]);
 
 // Module-wide: 100 link records, handed out by CrewManager::Init.
-constexpr int kAirlockLinkCount = 100;
 extern AirlockLink AirlockLinkTable[kAirlockLinkCount];
 extern int32_t nextLinkIndex;
 

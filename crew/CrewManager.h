@@ -6,24 +6,12 @@
 
 #include "crew/AirlockLink.h"
 #include "crew/CrewAddon.h"
+#include "crew/CrewLimits.h"
 #include "crew/CrewText.h"
 #include "crew/CrewTransferRecord.h"
 #include "host/HostApi.h"
 
 #include <stdint.h>
-
-constexpr int kMaxCrew = 100;
-constexpr int kCrewNameChars = 25;      // stored characters of a name
-constexpr int kCrewMiscIdChars = 4;     // stored characters of a misc id
-constexpr int kSuitMeshChars = 150;     // stored characters of the suit mesh name
-constexpr int kHeldCrewLineChars = 399; // a crew line kept while not ready: the longest word a ready one reads
-
-// What a roster entry holds, so that every crew line written reads back:
-// the roster clamps into these ranges and the crew-line loader accepts them.
-constexpr int kMinAge = 1, kMaxAge = 140;
-constexpr int kMinPulse = 1, kMaxPulse = 180;
-constexpr int kMaxSetPulse = 130; // the pulse setters' upper bound
-constexpr int kMinWeight = 5, kMaxWeight = 300;
 
 // Init refuses with this when every link record belongs to a live vessel.
 constexpr int kInitNoFreeLink = -2;
@@ -90,14 +78,6 @@ struct CrewTransit {
     int32_t stepsWaited;       // the sender's steps since then
     OBJHANDLE carrier;         // null after a load until the carrier is found again
 };
-
-constexpr double kTransferWaitLimit = 1.0; // seconds a sender waits for the addressee
-// ...and at least this many of its own steps, so that the addressee has had
-// two scans whatever the step length (a scan needs more than 0.25 s gathered).
-constexpr int kTransferWaitSteps = 3;
-// Transit slots of a ship: one for its own transfer, the rest for what an
-// older save gives (a second transfer line, the copies it kept of others').
-constexpr int kTransitSlots = 9;
 
 // A crew or transit line kept as it stands to be saved back: read while the
 // manager was not ready, not understood, or without a seat or slot for it.

@@ -2,6 +2,7 @@
 // record area that every writer fills and the intake reads into.
 #pragma once
 
+#include "crew/CrewLimits.h"
 #include "host/HostApi.h"
 
 #include <stddef.h>
@@ -28,7 +29,6 @@ constexpr const char* kEvaRecordFile = "config\\Kovitmp.cfg";
 constexpr const char* kTransferRecordFile = "config\\KovitmpT.cfg";
 constexpr const char* kCarrierPrefix = "KoviT";
 constexpr const char* kEvaPrefix = "Kovi_";
-constexpr size_t kRecordTextChars = 38; // stored characters of each text field
 
 // The one record of the module, zero at load.
 extern CrewTransferRecord crewRecordArea;
