@@ -72,20 +72,20 @@ bool WaitedOut(const CrewTransit& transit) {
 // other ship replaces the file while a carrier waits.
 bool TakenIn(const CrewTransit& transit) { return !CarrierStillThere(transit) && !FileHolds(transit.record); }
 
-// A carrier in the world whose "K-Ov" figures the record fits, or null.
-OBJHANDLE CarrierFitting(const CrewTransferRecord& record) {
+// A carrier in the world other than `own` whose "K-Ov" figures the record fits.
+bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own) {
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
-        if (!vessel) continue;
+        if (!vessel || vessel == own) continue;
         char name[96] = {0};
         oapiGetObjectName(vessel, name, sizeof name);
-        if (IsCarrierName(name) && RecordFitsCarrier(record, vessel)) return vessel;
+        if (IsCarrierName(name) && RecordFitsCarrier(record, vessel)) return true;
     }
-    return nullptr;
+    return false;
 }
 
 // The hand-over written again when the file lost it after a load (taken in
-// after the save, removed, or replaced by a record no carrier here fits). A
+// after the save, removed, or replaced by a record no other carrier fits). A
 // save does not hold the mark: the file's when it holds this person, else a
 // new one. Another waiting carrier's hand-over (an older save's) stays.
 void PostHandOver(CrewTransit& transit, OBJHANDLE sender) {
@@ -95,7 +95,9 @@ void PostHandOver(CrewTransit& transit, OBJHANDLE sender) {
             if (transit.record.reserved == 0) transit.record.reserved = posted.reserved;
             return;
         }
-        if (CarrierFitting(posted)) return;
+        // Another person with this carrier's figures is a stale record (of
+        // another world): this carrier is this ship's.
+        if (OtherCarrierFits(posted, transit.carrier)) return;
     }
     if (transit.record.reserved == 0) transit.record.reserved = TransferMark(sender);
     crewRecordArea = transit.record;
