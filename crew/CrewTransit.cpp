@@ -310,7 +310,12 @@ CrewManager::~CrewManager() {
         // A removed sender's person steps out on foot: out of the carrier
         // while it waits, else beside the sender's last place.
         FindCarrier(transit);
-        if (CarrierStillThere(transit) && StepOutOfCarrier(transit)) continue;
+        if (CarrierStillThere(transit)) {
+            // When the person cannot step out, the carrier keeps them with its
+            // hand-over, for the addressee or a watcher to resolve.
+            if (!StepOutOfCarrier(transit)) PostHandOver(transit, vesselHandle);
+            continue;
+        }
         char label[kCrewLabelSize];
         BuildCrewLabel(transit.person, label);
         const CrewMember& person = transit.person;

@@ -493,15 +493,17 @@ void CrewMoves::DeleteShip(const std::string& ship) {
     // Its crew goes with it; a person it keeps in flight does not.
     for (const std::string& value : BlockValues(handle, "KOVICREW"))
         people.erase(NameOfCrewValue(value));
-    // A person it keeps in flight steps out on foot, unless the crew
-    // add-on's file cannot be written (a folder in its place).
+    // A person it keeps in flight steps out on foot. When the crew add-on's
+    // file cannot be written (a folder in its place), one whose carrier still
+    // waits stays in it, with the transfer file, for a watcher; one whose
+    // carrier is gone is lost.
     struct stat evaFile;
     if (stat(Path("config/Kovitmp.cfg").c_str(), &evaFile) == 0 && S_ISDIR(evaFile.st_mode))
-        for (const std::string& value : InFlightValues(handle)) {
+        for (const std::string& value : BlockValues(handle, "KOVITRANSIT")) {
             std::istringstream words(value);
             std::string carrier, person;
             words >> carrier >> person;
-            people.erase(NameOfCrewValue(person));
+            if (!host().FindVessel(carrier)) people.erase(NameOfCrewValue(person));
         }
     oapiDeleteVessel(handle, nullptr);
 }
@@ -570,6 +572,13 @@ void CrewMoves::Check(uint32_t seed) {
     for (OBJHANDLE carrier : VesselsNamed("KoviT")) {
         double since = seen.count(carrier) ? seen[carrier] : now;
         long sinceStep = seenStep.count(carrier) ? seenStep[carrier] : stepsTaken;
+        // A person who can only step out on foot waits while the crew add-on's file cannot be written.
+        struct stat evaFile;
+        bool evaBlocked = stat(Path("config/Kovitmp.cfg").c_str(), &evaFile) == 0 && S_ISDIR(evaFile.st_mode);
+        if (evaBlocked) {
+            since = now;
+            sinceStep = stepsTaken;
+        }
         bool overdue = now - since > kCarrierBound && stepsTaken - sinceStep > kCarrierStepBound;
         ASSERT_FALSE(overdue) << "seed " << seed << ": " << NameOf(carrier) << " unresolved after\n" << Describe();
         still[carrier] = since;
