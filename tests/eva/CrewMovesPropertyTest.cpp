@@ -28,6 +28,22 @@ namespace {
 
 constexpr int kDefaultRuns = 200;
 constexpr int kDefaultActions = 40;
+// Sequences of up to four actions take a minute and a half in the plain
+// build; under the sanitizers and Wine, where a step costs many times more,
+// the default goes one or two actions less deep.
+#if defined(_WIN32)
+constexpr int kDefaultDepth = 2;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr int kDefaultDepth = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kDefaultDepth = 3;
+#else
+constexpr int kDefaultDepth = 4;
+#endif
+#else
+constexpr int kDefaultDepth = 4;
+#endif
 constexpr int kPeople = 22;
 // The sender hands a person back after 1 s; a ship that takes over the
 // hand-over of a deleted sender, within that second, resolves it after 1 s
@@ -759,10 +775,10 @@ void CrewMoves::RunSequence(const std::vector<int>& sequence) {
     ASSERT_TRUE(VesselsNamed("KoviT").empty()) << "sequence " << code << ": a carrier after settling\n" << Describe();
 }
 
-// Every sequence of up to CREW_MOVES_DEPTH (4) actions of the small alphabet,
+// Every sequence of up to CREW_MOVES_DEPTH (kDefaultDepth) actions of the small alphabet,
 // each checked after every action and after settling.
 TEST_F(CrewMoves, EverySequenceOfFewActionsKeepsEverybodyOnce) {
-    int depth = EnvOr("CREW_MOVES_DEPTH", 4);
+    int depth = EnvOr("CREW_MOVES_DEPTH", kDefaultDepth);
     // One sequence, by the number a failure names: its actions as base-13 digits.
     if (const char* only = std::getenv("CREW_MOVES_SEQUENCE")) {
         std::vector<int> actions;
