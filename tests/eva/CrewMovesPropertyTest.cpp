@@ -294,7 +294,7 @@ OBJHANDLE CrewMoves::LoneCarrierSentAndPosted() {
 
 const char* CrewMoves::HandEdit(std::string& text) {
     size_t transit = text.find("  KOVITRANSIT ");
-    if (transit != std::string::npos && Chance(0.4)) { // the last round's format: another ship kept a copy
+    if (transit != std::string::npos && Chance(0.7)) { // the last round's format: another ship kept a copy
         std::string line = text.substr(transit, text.find('\n', transit) + 1 - transit);
         size_t blockEnd = text.find("\nEND\n");
         line.replace(line.find("KOVITRANSIT"), 11, "KOVIKEPT");
