@@ -60,8 +60,6 @@ const RefusalText kSendOutRefusals[] = {
     {kEvaCarrierNameInUse, "Error, a transfer carrier for the docked ship still exists, transfer failed"},
     {kEvaNoLinkRecord, kNoLinkRecord},
     {kEvaDockedNoLinkRecord, "Error, all 100 crew links of the docked ship's module are in use, transfer failed"},
-    {kEvaSameFiguresInFlight,
-     "Error, a person of the same age, pulse and weight is still on the way to another ship, transfer failed"},
 };
 
 const RefusalText kEjectRefusals[] = {
