@@ -399,7 +399,10 @@ int ScanIndexed(AirlockLink& link, bool full, const FootIndex& index) {
             }
             nearPeople[nearCount++] = *at;
         }
-        std::sort(nearPeople, nearPeople + std::max(nearCount, 0));
+        // The comparator keeps the sort in the header: a sort of plain ints
+        // would call the C++ library's compiled one, which a module in the
+        // host's own ABI does not have.
+        std::sort(nearPeople, nearPeople + std::max(nearCount, 0), [](int32_t a, int32_t b) { return a < b; });
         // A crowd around the box is looked at in list order, person by person.
         const int32_t looked = nearCount < 0 ? index.people : nearCount;
         for (int32_t n = 0; n < looked; ++n) {
