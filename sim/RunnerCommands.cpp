@@ -379,9 +379,7 @@ bool Runner::Load(Context& c) {
     std::string file, path, error;
     if (!c.Word("file", &file) || !c.End()) return false;
     if (!FindScenario(workDirectory, hostOptions.root, file, &path, &error)) return c.Fail(error);
-    if (!host.CheckScenario(path, &error)) return c.Fail(error); // the running world stays
-    if (!host.NewRun(&error)) return c.Fail(error);              // plug-ins stay loaded
-    if (!host.LoadScenario(path, &error)) return c.Fail(error);
+    if (!host.RunScenario(path, &error)) return c.Fail(error); // refused: the running world stays
     for (const std::string& note : host.LoadNotes())
         out << note << "\n";
     return true;
