@@ -589,7 +589,7 @@ class Parser {
 // The most docking ports a vessel without a module is given.
 constexpr int kPlainVesselPorts = 100;
 
-bool CheckBlock(Block& block, Parser& parser, std::set<std::string>* names, std::set<std::string>* unfound) {
+bool CheckBlock(Block& block, Parser& parser, std::set<std::string>* names, std::set<std::string>* noted) {
     if (!ValidVesselName(block.name)) return parser.Fail(block.line, "bad vessel name \"" + block.name + "\"");
     if (!names->insert(block.name).second) return parser.Fail(block.line, "vessel name " + block.name + " used twice");
     if (block.hasClass) {
@@ -597,9 +597,15 @@ bool CheckBlock(Block& block, Parser& parser, std::set<std::string>* names, std:
         std::string why;
         if (!ClassModuleFor(block.className, &module, &why)) return parser.Fail(block.line, why);
         block.hasModule = module != nullptr;
-        if (!module && unfound->insert(block.className).second)
-            parser.Note(block.line, "no module file modules/" + block.className + ".dll: vessels of class " +
-                                        block.className + " keep their lines as read");
+        const std::string wanted = ClassModulePath(block.className);
+        if (!module && noted->insert(block.className).second)
+            parser.Note(block.line, "no module file " + wanted + ": vessels of class " + block.className +
+                                        " keep their lines as read");
+        // The file system takes any letter case; a module that compares class names does not.
+        if (module && module->path != wanted && noted->insert(block.className).second)
+            parser.Note(block.line, "class " + block.className + " differs from its module file " +
+                                        module->path.substr(8) + " in letter case: modules comparing class names see " +
+                                        block.className);
     }
     StateLines lines;
     int posLine = 0;
@@ -660,9 +666,9 @@ bool CheckDocking(const ScenarioFile& file, Parser& parser, const std::set<std::
 }
 
 bool CheckScenario(ScenarioFile& file, Parser& parser) {
-    std::set<std::string> names, unfound;
+    std::set<std::string> names, noted; // classes the load has said something of
     for (Block& block : file.blocks)
-        if (!CheckBlock(block, parser, &names, &unfound)) return false;
+        if (!CheckBlock(block, parser, &names, &noted)) return false;
     if (!CheckDocking(file, parser, names)) return false;
     if (!file.focus.empty() && !names.count(file.focus))
         return parser.Fail(file.focusLine, "focus vessel " + file.focus + " is not in the scenario");
