@@ -164,9 +164,8 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
     int failure = 0;
 #if !defined(_WIN32)
     if (exists) {
-        if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-            // another owner is not ours to give
-        }
+        // The owner and group, or the group alone, as far as we may give them.
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
         if (fchmod(fd, old.st_mode & 07777) != 0) failure = errno;
     }
 #else
