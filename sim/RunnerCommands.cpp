@@ -138,13 +138,17 @@ bool Runner::Step(Context& c) {
     if (dt <= 0) return c.Fail("a step must be longer than 0 seconds");
     if (c.More() && !c.Integer("count", 1, 100000000, &count)) return false;
     if (!c.End()) return false;
-    if (!std::isfinite(oapiGetSimTime() + dt * static_cast<double>(count)))
-        return c.Fail("the clock would pass the largest time it can hold: a shorter step is needed");
     // One command's work is bounded: steps times vessels stepped.
     const long long vessels = std::max<long long>(1, oapiGetVesselCount());
     if (count * vessels > kMaxStepWork)
         return c.Fail("at most " + std::to_string(kMaxStepWork) + " vessel steps in one command: " +
                       std::to_string(count) + " steps of " + std::to_string(vessels) + " vessels are too many");
+    // The clock as the steps will add up, rounding and all: every one is taken.
+    double clock = oapiGetSimTime();
+    for (long long i = 0; i < count && std::isfinite(clock); ++i)
+        clock += dt;
+    if (!std::isfinite(clock))
+        return c.Fail("the clock would pass the largest time it can hold: a shorter step is needed");
     for (long long i = 0; i < count; ++i) {
         if (InterruptPending()) { // Ctrl-C at the prompt: the world stays as the last whole step left it
             TakeInterrupt();
@@ -379,9 +383,7 @@ bool Runner::Load(Context& c) {
     std::string file, path, error;
     if (!c.Word("file", &file) || !c.End()) return false;
     if (!FindScenario(workDirectory, hostOptions.root, file, &path, &error)) return c.Fail(error);
-    if (!host.CheckScenario(path, &error)) return c.Fail(error); // the running world stays
-    if (!host.NewRun(&error)) return c.Fail(error);              // plug-ins stay loaded
-    if (!host.LoadScenario(path, &error)) return c.Fail(error);
+    if (!host.RunScenario(path, &error)) return c.Fail(error); // refused: the running world stays
     for (const std::string& note : host.LoadNotes())
         out << note << "\n";
     return true;
