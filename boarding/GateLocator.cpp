@@ -275,13 +275,16 @@ void LocateGateRemembered(const VESSEL* vessel, GateMemo& memo, OBJHANDLE& base,
 }
 
 bool RememberWhileStill(const VESSEL* vessel, GateMemo& memo) {
-    if (memo.known && memo.body) {
-        double lng = 0.0, lat = 0.0, radius = 0.0;
-        vessel->GetEquPos(lng, lat, radius);
-        if (SamePlace(memo, lng, lat, radius) && SameBases(memo, oapiGetBaseCount(memo.body))) return memo.nearest != 0;
-    }
+    // The status is read every time: a vessel that lifts off without moving,
+    // or stands at the same place of another body, is no longer where the
+    // memo says.
     OBJHANDLE body = LandedBody(vessel);
     if (!body) return false;
+    if (memo.known && memo.body == body) {
+        double lng = 0.0, lat = 0.0, radius = 0.0;
+        vessel->GetEquPos(lng, lat, radius);
+        if (SamePlace(memo, lng, lat, radius) && SameBases(memo, oapiGetBaseCount(body))) return memo.nearest != 0;
+    }
     Remember(vessel, body, memo);
     return memo.nearest != 0;
 }
