@@ -237,9 +237,10 @@ namespace {
 // "landed at Luna Port pad 3", "landed on Moon at ...", "on foot on Moon at
 // ...", "flying over Moon at ..., 200.0 m up".
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
-// A person outside: the host keeps them in free flight at their height, but
-// they stand on the ground.
+// A person outside: the host keeps them in free flight at their height; within
+// this many metres of the ground they stand on it, higher up they fly.
 const char* const kPersonClass = "Kovi";
+constexpr double kOnFootHeight = 2.5;
 
 std::string Fixed(double value, int decimals) {
     std::ostringstream text;
@@ -261,8 +262,10 @@ std::string Whereabouts(VESSEL* v) {
     v->GetEquPos(lng, lat, rad);
     const std::string at = " at lng " + Fixed(lng * kDegrees, 4) + " lat " + Fixed(lat * kDegrees, 4);
     const char* className = v->GetClassNameA();
-    if (className && std::string(className) == kPersonClass) return "on foot on " + body + at;
-    return "flying over " + body + at + ", " + Fixed(Host::Instance().HeightAboveGround(v->GetHandle()), 1) + " m up";
+    const double height = Host::Instance().HeightAboveGround(v->GetHandle());
+    if (className && std::string(className) == kPersonClass && std::fabs(height) <= kOnFootHeight)
+        return "on foot on " + body + at;
+    return "flying over " + body + at + ", " + Fixed(height, 1) + " m up";
 }
 
 } // namespace
@@ -314,7 +317,13 @@ bool Runner::TakeOff(Context& c) {
     if (c.More() && !c.Number("metres", &metres)) return false;
     if (!c.End()) return false;
     if (metres < 0) return c.Fail("a take-off goes up, not down");
-    return host.TakeOff(vessel, metres) ? true : c.Fail("the host refused the take-off");
+    if (!host.TakeOff(vessel, metres)) return c.Fail("the host refused the take-off");
+    // A ship that lifts off leaves whatever it was docked to.
+    VESSEL* v = oapiGetVesselInterface(vessel);
+    const int ports = v ? static_cast<int>(v->DockCount()) : 0;
+    for (int port = 0; port < ports; ++port)
+        if (host.Undock(vessel, port)) out << VesselName(vessel) << " undocked from port " << port << "\n";
+    return true;
 }
 
 bool Runner::Dock(Context& c) {
