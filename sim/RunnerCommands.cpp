@@ -62,18 +62,27 @@ size_t EditDistance(const std::string& a, const std::string& b) {
 } // namespace
 
 std::string DidYouMean(const std::string& word, const std::vector<std::string>& names) {
-    // Close: a third of the word's letters off at most, and never all of them.
+    // First the names the word is the start of (of two letters or more),
+    // letter case aside: a long name typed in part.
+    std::vector<std::string> starting;
+    for (const std::string& name : names)
+        if (word.size() >= 2 && name.size() > word.size() && EditDistance(word, name.substr(0, word.size())) == 0 &&
+            std::find(starting.begin(), starting.end(), name) == starting.end())
+            starting.push_back(name);
+    // Then the close ones: a third of the word's letters off at most, and
+    // never all of them.
     const size_t allowed = std::max<size_t>(1, word.size() / 3);
     size_t best = allowed + 1;
     std::vector<std::string> nearest;
     for (const std::string& name : names) {
-        if (name == word) continue;
+        if (name == word || std::find(starting.begin(), starting.end(), name) != starting.end()) continue;
         const size_t distance = EditDistance(word, name);
         if (distance >= word.size() || distance > allowed || distance > best) continue;
         if (distance < best) nearest.clear();
         best = distance;
         if (std::find(nearest.begin(), nearest.end(), name) == nearest.end()) nearest.push_back(name);
     }
+    nearest.insert(nearest.begin(), starting.begin(), starting.end());
     if (nearest.empty()) return "";
     constexpr size_t kShown = 3;
     std::string text = "; did you mean ";
@@ -85,6 +94,28 @@ std::string DidYouMean(const std::string& word, const std::vector<std::string>& 
     }
     return text + "?";
 }
+
+namespace {
+
+// The classes that have a module file in the host folder's modules/ (the
+// host runs in that folder).
+std::vector<std::string> ModuleClassNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it("modules", ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path file = it->path().filename();
+        if (file.extension() == ".dll" || file.extension() == ".DLL") names.push_back(file.stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ParenthesisedHint(const std::string& word, const std::vector<std::string>& names) {
+    const std::string hint = DidYouMean(word, names); // "; did you mean ...?"
+    return hint.empty() ? "" : " (" + hint.substr(2) + ")";
+}
+
+} // namespace
 
 bool Runner::ExecuteLine(const std::string& scriptName, int lineNumber, const std::string& line) {
     Context c;
@@ -361,8 +392,14 @@ bool Runner::Create(Context& c) {
     status.status = 0;
     status.vrot = VECTOR3{0, 0, 0};
     status.fuel = status.eng_main = status.eng_hovr = 0;
-    if (oapiCreateVessel(name.c_str(), className.c_str(), status)) return true;
-    return c.Fail("the host refused to create " + Quote(name));
+    OBJHANDLE made = oapiCreateVessel(name.c_str(), className.c_str(), status);
+    if (!made) return c.Fail("the host refused to create " + Quote(name));
+    // A class without a module is allowed, but is most often a typing slip.
+    for (const auto& vessel : TheWorld().vessels)
+        if (vessel->handle == made && !vessel->module)
+            out << "no module file for class " << className << ParenthesisedHint(className, ModuleClassNames()) << ": "
+                << name << " is a plain vessel of the host\n";
+    return true;
 }
 
 bool Runner::Delete(Context& c) {
