@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -305,15 +306,23 @@ bool Runner::ShowVessels(Context&) {
     OBJHANDLE focus = oapiGetFocusObject();
     DWORD count = oapiGetVesselCount();
     bool focusShown = false;
+    // The columns as wide as their longest entry (20 and 10 at least).
+    size_t nameWidth = 20, classWidth = 10;
+    for (DWORD i = 0; i < count; ++i) {
+        VESSEL* v = oapiGetVesselInterface(oapiGetVesselByIndex(static_cast<int>(i)));
+        if (!v) continue;
+        const char* className = v->GetClassNameA();
+        nameWidth = std::max(nameWidth, std::strlen(v->GetName()));
+        classWidth = std::max(classWidth, className ? std::strlen(className) : 0);
+    }
     for (DWORD i = 0; i < count; ++i) {
         OBJHANDLE handle = oapiGetVesselByIndex(static_cast<int>(i));
         VESSEL* v = oapiGetVesselInterface(handle);
         if (!v) continue;
         const char* className = v->GetClassNameA();
-        char line[512];
-        std::snprintf(line, sizeof line, "%c %-20s %-10s %s", handle == focus ? '*' : ' ', v->GetName(),
-                      className ? className : "(none)", Whereabouts(v).c_str());
-        out << line << "\n";
+        const std::string name = v->GetName(), cls = className ? className : "(none)";
+        out << (handle == focus ? '*' : ' ') << ' ' << name << std::string(nameWidth - name.size() + 1, ' ') << cls
+            << std::string(classWidth > cls.size() ? classWidth - cls.size() + 1 : 1, ' ') << Whereabouts(v) << "\n";
         focusShown = focusShown || handle == focus;
     }
     if (count == 0) out << "(no vessels)\n";
