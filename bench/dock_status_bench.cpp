@@ -22,9 +22,9 @@ std::string WorldWithBases(int bases) {
     return text;
 }
 
-// A crowd first, then a gate tower and a ship at the last pad of base 1 (the
-// end of the vessel list, where a walk of the list finds them last), with or
-// without the plug-in.
+// A crowd first, then a gate tower beside base 1's reference position and a
+// ship at its last pad (the end of the vessel list, where a walk of the list
+// finds them last), with or without the plug-in.
 bool StartWorld(benchmark::State& state, int bases, bool plugin) {
     std::string scenario = "BEGIN_SHIPS\nFirst:Shuttle\n  STATUS Landed Moon\n  POS 0 45\nEND\nEND_SHIPS\n";
     if (!StartBenchHost(state, WorldWithBases(bases),
@@ -36,6 +36,7 @@ bool StartWorld(benchmark::State& state, int bases, bool plugin) {
     oapiGetVesselInterface(host.FindVessel("First"))->GetStatus(status);
     oapiCreateVessel("Tower", "KoviBase", status);
     oapiCreateVessel("Ship", "Shuttle", status);
+    host.LandAt(host.FindVessel("Tower"), 0.001, 0.001);
     host.Land(host.FindVessel("Ship"), "Base 1", 10);
     return true;
 }

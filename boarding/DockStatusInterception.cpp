@@ -1,6 +1,5 @@
 #include "boarding/DockStatusInterception.h"
 
-#include "boarding/GateLocator.h"
 #include "boarding/PairRegistry.h"
 
 #include <string.h>
@@ -60,18 +59,11 @@ void RemoveInterception() {
         PatchHostCode(HostCode(), HostDockStatusCode, kDockStatusPatchLength);
 }
 
-// The hook's answer for a vessel that may be paired: a paired tower, or a
-// paired ship at a gate, gets its partner; a paired ship away from every
-// gate loses its pair.
+// The hook's answer for a vessel that may be paired: its partner while the
+// pair holds (the tower at the pair's base, the ship at one of its gates);
+// a pair that no longer holds is dissolved.
 DOCK_HOOK_REALIGN OBJHANDLE PairedDockStatus(VESSEL* vessel, DOCKHANDLE dock) {
-    PairEntry* pair = FindLivePair(vessel);
-    if (pair) {
-        if (IsGateTower(vessel)) return pair->partner;
-        OBJHANDLE base = 0;
-        DWORD gate = 0;
-        LocateGateRemembered(vessel, pair->gate, base, gate);
-        if (gate != 0) return pair->partner;
-        Unpair(vessel);
-    }
+    PairEntry* pair = FindHoldingPair(vessel);
+    if (pair) return pair->partner;
     return HostDockStatus(dock);
 }

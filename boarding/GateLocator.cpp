@@ -185,19 +185,52 @@ OBJHANDLE NearestBase(const VESSEL* vessel, OBJHANDLE body, DWORD count, DWORD& 
     return WalkToNearestBase(vessel, body, count, index);
 }
 
-// The first pad of `base` within the capture distance of (lng, lat), as pad
-// index + 1. Distances are measured on the flat longitude-latitude plane and
+// The first pad of `base` nearer than `reach` to (lng, lat), as pad index
+// + 1. Distances are measured on the flat longitude-latitude plane and
 // scaled by the vessel's own radius.
-DWORD NearPad(OBJHANDLE base, double lng, double lat, double radius) {
+DWORD NearPad(OBJHANDLE base, double lng, double lat, double radius, double reach) {
     DWORD pads = oapiGetBasePadCount(base);
     for (DWORD pad = 0; pad < pads; ++pad) {
         double padLng = 0.0, padLat = 0.0;
         oapiGetBasePadEquPos(base, pad, &padLng, &padLat, 0);
         double dLng = padLng - lng;
         double dLat = padLat - lat;
-        if (sqrt(dLng * dLng + dLat * dLat) * radius < kGateCaptureDistance) return pad + 1;
+        if (sqrt(dLng * dLng + dLat * dLat) * radius < reach) return pad + 1;
     }
     return 0;
+}
+
+// Whether the base is the one a vessel at (lng, lat) stands at.
+bool WithinReach(OBJHANDLE base, double lng, double lat, double radius) {
+    return NearPad(base, lng, lat, radius, kBaseReach) != 0;
+}
+
+bool SamePlace(const GateMemo& memo, double lng, double lat, double radius) {
+    return memo.lng == lng && memo.lat == lat && memo.radius == radius;
+}
+
+// The remembered base is recognised by its handle at its index, so a base
+// list changed under it is searched again.
+bool SameBases(const GateMemo& memo, DWORD count) {
+    return memo.baseCount == count &&
+           (!memo.nearest || oapiGetBaseByIndex(memo.body, static_cast<int>(memo.nearestIndex)) == memo.nearest);
+}
+
+// The memo brought up to date for a landed vessel on `body`.
+void Remember(const VESSEL* vessel, OBJHANDLE body, GateMemo& memo) {
+    double lng = 0.0, lat = 0.0, radius = 0.0;
+    vessel->GetEquPos(lng, lat, radius);
+    DWORD count = oapiGetBaseCount(body);
+    if (memo.known && memo.body == body && SamePlace(memo, lng, lat, radius) && SameBases(memo, count)) return;
+    memo.known = true;
+    memo.body = body;
+    memo.lng = lng;
+    memo.lat = lat;
+    memo.radius = radius;
+    memo.baseCount = count;
+    memo.nearest = NearestBase(vessel, body, count, memo.nearestIndex);
+    memo.gate = memo.nearest ? NearPad(memo.nearest, lng, lat, radius, kGateCaptureDistance) : 0;
+    memo.atBase = memo.gate != 0 || (memo.nearest && WithinReach(memo.nearest, lng, lat, radius));
 }
 
 } // namespace
@@ -212,7 +245,7 @@ void LocateGate(const VESSEL* vessel, OBJHANDLE& base, DWORD& gate) {
     if (!nearest) return;
     double lng = 0.0, lat = 0.0, radius = 0.0;
     vessel->GetEquPos(lng, lat, radius);
-    gate = NearPad(nearest, lng, lat, radius);
+    gate = NearPad(nearest, lng, lat, radius, kGateCaptureDistance);
     if (gate != 0) base = nearest;
 }
 
@@ -224,7 +257,11 @@ OBJHANDLE HomeBase(const VESSEL* vessel) {
     OBJHANDLE body = LandedBody(vessel);
     if (!body) return 0;
     DWORD index = 0;
-    return NearestBase(vessel, body, oapiGetBaseCount(body), index);
+    OBJHANDLE nearest = NearestBase(vessel, body, oapiGetBaseCount(body), index);
+    if (!nearest) return 0;
+    double lng = 0.0, lat = 0.0, radius = 0.0;
+    vessel->GetEquPos(lng, lat, radius);
+    return WithinReach(nearest, lng, lat, radius) ? nearest : 0;
 }
 
 void LocateGateRemembered(const VESSEL* vessel, GateMemo& memo, OBJHANDLE& base, DWORD& gate) {
@@ -232,24 +269,22 @@ void LocateGateRemembered(const VESSEL* vessel, GateMemo& memo, OBJHANDLE& base,
     base = 0;
     gate = 0;
     if (!body) return;
-    double lng = 0.0, lat = 0.0, radius = 0.0;
-    vessel->GetEquPos(lng, lat, radius);
-    DWORD count = oapiGetBaseCount(body);
-    // The remembered base is recognised by its handle at its index, so a
-    // base list changed under it is searched again.
-    bool same = memo.known && memo.body == body && memo.lng == lng && memo.lat == lat && memo.radius == radius &&
-                memo.baseCount == count &&
-                (!memo.nearest || oapiGetBaseByIndex(body, static_cast<int>(memo.nearestIndex)) == memo.nearest);
-    if (!same) {
-        memo.known = true;
-        memo.body = body;
-        memo.lng = lng;
-        memo.lat = lat;
-        memo.radius = radius;
-        memo.baseCount = count;
-        memo.nearest = NearestBase(vessel, body, count, memo.nearestIndex);
-        memo.gate = memo.nearest ? NearPad(memo.nearest, lng, lat, radius) : 0;
-    }
+    Remember(vessel, body, memo);
     gate = memo.gate;
     if (gate != 0) base = memo.nearest;
+}
+
+bool RememberWhileStill(const VESSEL* vessel, GateMemo& memo) {
+    // The status is read every time: a vessel that lifts off without moving,
+    // or stands at the same place of another body, is no longer where the
+    // memo says.
+    OBJHANDLE body = LandedBody(vessel);
+    if (!body) return false;
+    if (memo.known && memo.body == body) {
+        double lng = 0.0, lat = 0.0, radius = 0.0;
+        vessel->GetEquPos(lng, lat, radius);
+        if (SamePlace(memo, lng, lat, radius) && SameBases(memo, oapiGetBaseCount(body))) return memo.nearest != 0;
+    }
+    Remember(vessel, body, memo);
+    return memo.nearest != 0;
 }

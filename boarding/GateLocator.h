@@ -11,6 +11,11 @@
 // A pad counts as the vessel's gate when the vessel is nearer than this, m.
 const double kGateCaptureDistance = 50.0;
 
+// A vessel stands at its nearest base when it is nearer than this to one of
+// the base's pads, m, measured as the gate capture distance is. Beyond it a
+// gate tower stands at no base and pairs with nobody.
+const double kBaseReach = 1000.0;
+
 // Fills base (null when no gate) and gate (0 when none) on every call.
 void LocateGate(const VESSEL* vessel, OBJHANDLE& base, DWORD& gate);
 
@@ -19,8 +24,8 @@ void LocateGate(const VESSEL* vessel, OBJHANDLE& base, DWORD& gate);
 // index of the bases gives the same answer; this is what it stands for.
 OBJHANDLE NearestBaseByWalk(const VESSEL* vessel, OBJHANDLE body, DWORD& index);
 
-// The nearest base of the body on which the vessel has landed, whether or
-// not it stands at a gate; null in flight or on a body without bases.
+// The base the landed vessel stands at: its nearest base, when the vessel is
+// within kBaseReach of one of its pads; else null, as in flight.
 OBJHANDLE HomeBase(const VESSEL* vessel);
 
 // The last search of a landed vessel and what its answer rests on: the body,
@@ -35,8 +40,15 @@ struct GateMemo {
     DWORD nearestIndex;
     OBJHANDLE nearest; // null when the body had no bases
     DWORD gate;
+    bool atBase; // within kBaseReach of a pad of `nearest`
 };
 
 // LocateGate through `memo` (zeroed before first use): the bases and pads are
 // searched again only when the vessel has moved or the body or its bases differ.
 void LocateGateRemembered(const VESSEL* vessel, GateMemo& memo, OBJHANDLE& base, DWORD& gate);
+
+// The memo brought up to date as LocateGateRemembered does, except that a
+// vessel still landed on the memo's body at the memo's place is taken to
+// stand as it stood; its bases are looked at again only when it has moved.
+// False when the vessel is in flight or on a body without bases.
+bool RememberWhileStill(const VESSEL* vessel, GateMemo& memo);

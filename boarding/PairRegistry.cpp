@@ -27,15 +27,23 @@ void Erase(PairRegistry& registry, PairRegistry::iterator it) {
     Changed(registry);
 }
 
-PairEntry NewEntry(OBJHANDLE self, DWORD selfIndex, OBJHANDLE partner, VESSEL* partnerInterface, DWORD partnerIndex) {
+// Both list indices are found by the first check of each; both places by
+// the first look at each.
+PairEntry NewEntry(OBJHANDLE self, bool selfIsTower, OBJHANDLE partner, VESSEL* partnerInterface, OBJHANDLE base) {
     PairEntry entry;
     memset(&entry, 0, sizeof entry);
     entry.self = self;
-    entry.selfIndex = selfIndex;
     entry.partner = partner;
     entry.partnerInterface = partnerInterface;
-    entry.partnerIndex = partnerIndex;
+    entry.base = base;
+    entry.selfIsTower = selfIsTower;
+    entry.partnerIsTower = true;
     return entry;
+}
+
+// Whether the vessel stands where its side of a pair at `base` needs it.
+bool StandsFor(const GateMemo& at, bool tower, OBJHANDLE base) {
+    return at.nearest == base && (tower ? at.atBase : at.gate != 0);
 }
 
 } // namespace
@@ -93,12 +101,13 @@ OBJHANDLE PairingBase(const VESSEL* vessel) {
 
 } // namespace
 
-VESSEL* TowerOfOwnBase(const VESSEL* vessel, OBJHANDLE* found) {
+VESSEL* TowerOfOwnBase(const VESSEL* vessel, OBJHANDLE* found, OBJHANDLE* foundBase) {
     OBJHANDLE own = vessel->GetHandle();
     OBJHANDLE base = PairingBase(vessel);
     VESSEL* tower = 0;
     double bestDistance = -1.0;
     if (found) *found = 0;
+    if (foundBase) *foundBase = base;
     if (!base) return 0;
     for (DWORD index = 0; index < oapiGetVesselCount(); ++index) {
         OBJHANDLE handle = oapiGetVesselByIndex(static_cast<int>(index));
@@ -117,13 +126,15 @@ VESSEL* TowerOfOwnBase(const VESSEL* vessel, OBJHANDLE* found) {
 }
 
 void PairWithTower(VESSEL* ship) {
-    OBJHANDLE handle = 0;
-    VESSEL* tower = TowerOfOwnBase(ship, &handle);
+    OBJHANDLE handle = 0, base = 0;
+    VESSEL* tower = TowerOfOwnBase(ship, &handle, &base);
     if (!tower) return;
     PairRegistry& registry = GetPairRegistry();
-    // Both list indices are found by the first check of each.
-    registry.insert_or_assign(ship, NewEntry(ship->GetHandle(), 0, handle, tower, 0));
-    registry.insert_or_assign(tower, NewEntry(handle, 0, ship->GetHandle(), ship, 0));
+    PairEntry shipSide = NewEntry(ship->GetHandle(), IsGateTower(ship), handle, tower, base);
+    PairEntry towerSide = NewEntry(handle, true, ship->GetHandle(), ship, base);
+    towerSide.partnerIsTower = shipSide.selfIsTower;
+    registry.insert_or_assign(ship, shipSide);
+    registry.insert_or_assign(tower, towerSide);
     Changed(registry);
 }
 
@@ -147,7 +158,30 @@ PairEntry* FindLivePair(const VESSEL* vessel) {
     return &entry;
 }
 
-bool IsPaired(const VESSEL* vessel) { return FindLivePair(vessel) != 0; }
+// The vessel that asks is a ship seen in full, as it always was: status,
+// body and place. A tower, and the partner, are looked at again in full only
+// when they have moved, so that a tower's query stays cheap.
+PairEntry* FindHoldingPair(const VESSEL* vessel) {
+    PairEntry* pair = FindLivePair(vessel);
+    if (!pair) return 0;
+    bool selfStands = false;
+    if (pair->selfIsTower) {
+        selfStands = RememberWhileStill(vessel, pair->selfAt);
+    } else {
+        OBJHANDLE base = 0;
+        DWORD gate = 0;
+        LocateGateRemembered(vessel, pair->selfAt, base, gate);
+        selfStands = gate != 0;
+    }
+    if (selfStands && StandsFor(pair->selfAt, pair->selfIsTower, pair->base) &&
+        RememberWhileStill(pair->partnerInterface, pair->partnerAt) &&
+        StandsFor(pair->partnerAt, pair->partnerIsTower, pair->base))
+        return pair;
+    Unpair(vessel);
+    return 0;
+}
+
+bool IsPaired(const VESSEL* vessel) { return FindHoldingPair(vessel) != 0; }
 
 void Unpair(const VESSEL* vessel) {
     // A stale entry is dropped by the lookup and ends no one else's pair: a

@@ -17,7 +17,14 @@ struct PairEntry {
     // there, so that a live vessel is confirmed without a walk of the list.
     DWORD selfIndex;
     DWORD partnerIndex;
-    GateMemo gate; // the dock-status hook's last gate search for this vessel
+    // The base the pair was made at. A tower must stand at it, anything else
+    // at one of its gates, for the pair to hold.
+    OBJHANDLE base;
+    bool selfIsTower;
+    bool partnerIsTower;
+    // Where each of the two stood when last looked at.
+    GateMemo selfAt;
+    GateMemo partnerAt;
 };
 
 // Keyed by the vessel's interface pointer.
@@ -32,13 +39,14 @@ bool IsGateTower(const VESSEL* vessel);
 // The gate tower that `vessel` pairs with: for a ship at a gate, a tower of
 // the gate's base; for a tower, another tower of its own base (HomeBase).
 // The nearest such tower to the vessel, the lower list index on a tie; null
-// when the vessel is at no gate (a ship) or its base has no other tower.
-VESSEL* TowerOfOwnBase(const VESSEL* vessel, OBJHANDLE* handle);
+// when the vessel is at no gate (a ship) or at no base (a tower), or its
+// base has no other tower. `base`, when given, gets that base.
+VESSEL* TowerOfOwnBase(const VESSEL* vessel, OBJHANDLE* handle, OBJHANDLE* base = 0);
 
 // Pairs the vessel with TowerOfOwnBase; does nothing when there is none.
 void PairWithTower(VESSEL* ship);
 
-// True when the vessel has a live pair entry.
+// True when the vessel's pair holds (FindHoldingPair).
 bool IsPaired(const VESSEL* vessel);
 
 // Dissolves the vessel's pair on both sides; nothing when it has none.
@@ -47,6 +55,11 @@ void Unpair(const VESSEL* vessel);
 // The vessel's entry when it and its partner still exist, else null. Entries
 // of vanished vessels found on the way are dropped.
 PairEntry* FindLivePair(const VESSEL* vessel);
+
+// The vessel's entry while its pair holds: both vessels exist, the tower
+// stands at the pair's base and the ship at one of its gates. A pair that
+// no longer holds is dissolved on both sides.
+PairEntry* FindHoldingPair(const VESSEL* vessel);
 
 // Entries in the registry.
 extern DWORD PairEntryCount;

@@ -171,9 +171,13 @@ void PAX::DrawShipPage(HDC dc, char* first, char* second) {
         SetTextColor(dc, defaultTextColour);
         PrintLine(dc, 26, pressAgainText, 1, false);
     } else {
-        // A ship pairs only with a tower of its own base: say so when there is none.
+        // A ship pairs only with a tower of its own base: say so when there
+        // is none, and offer no button that would do nothing.
         SetTextColor(dc, defaultTextColour);
-        if (!TowerOfOwnBase(vessel, 0)) PrintLine(dc, 13, noTowerText, -1, false);
+        if (!TowerOfOwnBase(vessel, 0)) {
+            PrintLine(dc, 13, noTowerText, -1, false);
+            return;
+        }
         SelectDefaultFont(dc, 1);
         PrintLine(dc, 26, pressPaxText, 1, false);
     }

@@ -17,7 +17,10 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(GATE_WINE_INCLUDE /usr/include/wine/wine)
 set(GATE_WINE_LIB /usr/lib/i386-linux-gnu/wine/i386-windows)
 set(GATE_LIBCXX_INCLUDE /usr/lib/llvm-14/include/c++/v1)
-set(GATE_CLANG_INCLUDE /usr/lib/llvm-14/lib/clang/14.0.6/include)
+# The compiler's own headers, wherever this release of clang-14 keeps them.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-resource-dir OUTPUT_VARIABLE GATE_CLANG_RESOURCE_DIR
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(GATE_CLANG_INCLUDE ${GATE_CLANG_RESOURCE_DIR}/include)
 
 # Only these headers: libc++, the compiler's own, Wine's C run-time and
 # Windows headers, in that order.

@@ -60,10 +60,12 @@ bool StrandedTooLong(AirlockLink& link, OBJHANDLE carrier) {
         if (VesselExists(link.strandedCarrier)) return false;
         link.strandedCarrier = carrier;
         link.strandedSince = now;
+        link.strandedScans = 0;
         return false;
     }
     if (now < link.strandedSince) link.strandedSince = now; // time went back with a load
-    return now - link.strandedSince > kStrandedCarrierLimit;
+    if (link.strandedScans < kStrandedCarrierScans) ++link.strandedScans;
+    return now - link.strandedSince > kStrandedCarrierLimit && link.strandedScans >= kStrandedCarrierScans;
 }
 
 // The own vessel's place and axes, read once per scan and only when a
@@ -397,7 +399,10 @@ int ScanIndexed(AirlockLink& link, bool full, const FootIndex& index) {
             }
             nearPeople[nearCount++] = *at;
         }
-        std::sort(nearPeople, nearPeople + std::max(nearCount, 0));
+        // The comparator keeps the sort in the header: a sort of plain ints
+        // would call the C++ library's compiled one, which a module in the
+        // host's own ABI does not have.
+        std::sort(nearPeople, nearPeople + std::max(nearCount, 0), [](int32_t a, int32_t b) { return a < b; });
         // A crowd around the box is looked at in list order, person by person.
         const int32_t looked = nearCount < 0 ? index.people : nearCount;
         for (int32_t n = 0; n < looked; ++n) {
@@ -469,13 +474,11 @@ int CrewManager::ProcessIntake() {
     if (!Ready()) {
         if (!Tends()) return kIntakeNotReady;
         // A ship refused a link record still resolves the transfers its save holds.
-        int tended = TendTransfer();
-        if (tended == kIntakeNothing) tended = TendKept();
+        int tended = TendTransfers();
         return tended == kIntakeNothing ? kIntakeNotReady : tended;
     }
     // A person this ship sent out is handed back whatever its own airlock does.
-    int tended = TendTransfer();
-    if (tended == kIntakeNothing) tended = TendKept();
+    int tended = TendTransfers();
     if (tended != kIntakeNothing) return tended;
     if (airlockOpen == 0) return kIntakeNothing;
     AirlockLink& link = Link();

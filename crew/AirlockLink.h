@@ -5,6 +5,7 @@
 // airlock for people coming in.
 #pragma once
 
+#include "crew/CrewLimits.h"
 #include "host/HostApi.h"
 
 #include <stdint.h>
@@ -50,14 +51,14 @@ struct AirlockLink {
     int32_t enteredAge;
     int32_t enteredPulse;
     int32_t enteredWeight;
-    int32_t auxValue;           // published as rot.y
-    int32_t freeSeats;          // published as rot.z
-    int32_t ejectFlag;          // 1 while an eject is being spawned
-    OBJHANDLE lastCarrier;      // the carrier the last transfer spawn created
-    OBJHANDLE strandedCarrier;  // a carrier this scan watches: for this vessel, or for one that is gone
-    double strandedSince;       // sim time the watch began
-    OBJHANDLE strandedFreeSeen; // the watched carrier was unfit while the transfer file was free once
-    CrewManager* owner;         // the manager holding this record, while it lives
+    int32_t auxValue;          // published as rot.y
+    int32_t freeSeats;         // published as rot.z
+    int32_t ejectFlag;         // 1 while an eject is being spawned
+    OBJHANDLE lastCarrier;     // the carrier the last transfer spawn created
+    OBJHANDLE strandedCarrier; // a carrier this scan watches: for this vessel, or for one that is gone
+    double strandedSince;      // sim time the watch began
+    int32_t strandedScans;     // scans of this link since then
+    CrewManager* owner;        // the manager holding this record, while it lives
 
     // Set-up and publication.
     int InitLink(OBJHANDLE handle);
@@ -94,10 +95,6 @@ struct AirlockLink {
     int Publish(); // all nine values onto the attachment; -1 without attachment or vessel
 };
 
-// A carrier waiting longer than this (seconds) for its addressee's intake,
-// with nobody handing it back, is resolved by the ship that watches it.
-constexpr double kStrandedCarrierLimit = 2.0;
-
 // A figure published on an attachment as an integer, truncated toward zero;
 // values beyond the integer range saturate and a NaN reads as -1 (no figure).
 int TruncateAttachmentFigure(double value);
@@ -109,7 +106,6 @@ bool ReadEntryFigures(const VESSEL& crewVessel, int32_t (&figures)[3]);
 bool ReadEntryFigures(const VESSEL& crewVessel, DWORD parentPoints, int32_t (&figures)[3]);
 
 // Module-wide: 100 link records, handed out by CrewManager::Init.
-constexpr int kAirlockLinkCount = 100;
 extern AirlockLink AirlockLinkTable[kAirlockLinkCount];
 extern int32_t nextLinkIndex;
 

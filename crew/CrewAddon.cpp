@@ -5,12 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
-int CheckCrewAddon() {
-    FILE* file = HostOpenFile(kCrewAddonModuleFile, "rb");
-    if (!file) return kCrewAddonAbsent;
-    fclose(file);
-    return 1;
-}
+int CheckCrewAddon() { return HostFileOpens(kCrewAddonModuleFile) ? 1 : kCrewAddonAbsent; }
 
 namespace {
 
@@ -24,11 +19,9 @@ int ReadVersionPart(const char* text) {
 } // namespace
 
 float GetCrewAddonVersion() {
-    FILE* file = HostOpenFile(kCrewAddonVersionFile, "rb");
-    if (!file) return -1.0f;
     char head[17] = {0};
-    size_t got = fread(head, 1, 16, file);
-    fclose(file);
+    long got = HostReadFile(kCrewAddonVersionFile, head, 16);
+    if (got < 0) return -1.0f;
     head[got] = '\0';
     head[3] = '\0'; // only "M.m" counts
     char* dot = strchr(head, '.');

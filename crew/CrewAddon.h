@@ -1,9 +1,10 @@
 // What the crew library relies on of the separate crew add-on: its module
-// file, its version file, its vessel class, and where users get it.
+// file, its version file, its vessel class, and where users read how to get it.
 #pragma once
 
-// Where the E key's messages send a user to get the crew add-on (one setting).
-#define CREW_ADDON_DOWNLOAD_ADDRESS "https://example.org/crew-addon"
+// Where the E key's messages send a user to learn how to get the crew add-on:
+// the player's guide, as the release archive puts it in the host folder.
+#define CREW_ADDON_SOURCE "Doc\\PaxGate\\player-guide.md"
 
 constexpr const char* kCrewAddonModuleFile = "modules\\Kovi.dll";
 constexpr const char* kCrewAddonVersionFile = "meshes\\Kovi\\ver.dtf";

@@ -10,7 +10,7 @@ constexpr const char* kSelectTail = "Selected for EVA or Transfer, please press 
 constexpr const char* kNoOneToSelect = "Sorry no one aboard unable to select";
 constexpr const char* kNoSuchCrew = "Error, no crew by this name in ship";
 constexpr const char* kNoLinkRecord = "Error, all 100 crew links of this module are in use, unable to move crew";
-constexpr const char* kCrewAddonError = "Misc error with KOVI See " CREW_ADDON_DOWNLOAD_ADDRESS " to install it again";
+constexpr const char* kCrewAddonError = "Misc error with KOVI See " CREW_ADDON_SOURCE " to install it again";
 
 // Keys 1 and 2: step the selection by `step` within the roster and show it.
 void SelectCrew(const CrewManager& crew, Message& message, int32_t& selectedSlot, int step) {
@@ -53,15 +53,13 @@ const RefusalText kSendOutRefusals[] = {
     {kEvaDockedAirlockClosed, "Error, docked ship's airlock is closed, unable to transfer"},
     {kEvaDockedShipFull, "Error, docked ship is already full transfer failed"},
     {kEvaNoSuchMember, kNoSuchCrew},
-    {kEvaDockedNoKovi, "Error, docked ship do not use Kovi 1.5, ask author to add it See " CREW_ADDON_DOWNLOAD_ADDRESS},
+    {kEvaDockedNoKovi, "Error, docked ship do not use Kovi 1.5, ask author to add it See " CREW_ADDON_SOURCE},
     {kEvaNotReady, kCrewAddonError},
     {kEvaTransferPending, "Error, an earlier transfer is still waiting to be taken in, transfer failed"},
     {kEvaCarrierNameTooLong, "Error, docked ship's name is too long for a transfer"},
     {kEvaCarrierNameInUse, "Error, a transfer carrier for the docked ship still exists, transfer failed"},
     {kEvaNoLinkRecord, kNoLinkRecord},
     {kEvaDockedNoLinkRecord, "Error, all 100 crew links of the docked ship's module are in use, transfer failed"},
-    {kEvaSameFiguresInFlight,
-     "Error, a person of the same age, pulse and weight is still on the way to another ship, transfer failed"},
 };
 
 const RefusalText kEjectRefusals[] = {

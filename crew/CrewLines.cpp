@@ -238,14 +238,9 @@ int CrewManager::SaveTransitLine(FILEHANDLE scn) const {
     int written = 0;
     // Also a carrier removed and not taken in, before the next step has handed
     // its person back: still saved, so that a load hands them back.
-    if (TransferWaiting()) {
-        WriteTransit(scn, kTransitLineKey, transit);
-        written = 1;
-    }
-    for (const CrewTransit& handOver : kept) {
-        bool gone = handOver.carrier && !VesselExists(handOver.carrier);
-        if (!handOver.active || (gone && !(handOver.sentHere && GoneWithoutIntake(handOver)))) continue;
-        WriteTransit(scn, handOver.sentHere ? kTransitLineKey : kKeptLineKey, handOver);
+    for (const CrewTransit& transit : transits) {
+        if (!TransitOwned(transit)) continue;
+        WriteTransit(scn, transit.state == kTransitLoadedKept ? kKeptLineKey : kTransitLineKey, transit);
         written = 1;
     }
     return SaveHeldLines(scn, false) || written ? 1 : 0;
@@ -264,49 +259,24 @@ int CrewManager::HoldTransitLine(const char* line) {
     return 1;
 }
 
+int CrewManager::HoldMisspeltLine(const char* line) {
+    if (!line || HasCrewKey(line)) return 0;
+    const char* key = SkipBlanks(line);
+    static const char kFamily[] = "KOVI";
+    for (size_t i = 0; i + 1 < sizeof kFamily; ++i)
+        if ((key[i] & ~0x20) != kFamily[i]) return 0;
+    return HoldTransitLine(line);
+}
+
 int CrewManager::LoadTransitLine(const char* line) {
     if (!line) return 0;
     int taken = TakeTransitLine(line);
     return taken < 0 ? HoldTransitLine(line) : taken;
 }
 
-void CrewManager::TakeHeldTransitLines() {
-    for (int i = 0; i < heldLineCount;) {
-        bool slotFree = !transit.active || MayKeep(CrewTransit{});
-        if (!slotFree) return;
-        if (HasCrewKey(heldLines[i].key)) {
-            ++i;
-            continue;
-        }
-        char line[sizeof heldLines[i].key + 1 + sizeof heldLines[i].value];
-        snprintf(line, sizeof line, "%s %s", heldLines[i].key, heldLines[i].value);
-        if (TakeTransitLine(line) != 1) {
-            ++i;
-            continue;
-        }
-        memmove(&heldLines[i], &heldLines[i + 1], sizeof heldLines[0] * (size_t)(heldLineCount - i - 1));
-        --heldLineCount;
-    }
-}
-
-void CrewManager::ReturnHeldTransfers() {
-    for (int i = 0; i < heldLineCount;) {
-        char line[sizeof heldLines[i].key + 1 + sizeof heldLines[i].value];
-        snprintf(line, sizeof line, "%s %s", heldLines[i].key, heldLines[i].value);
-        CrewTransit loaded;
-        int parsed = HasCrewKey(heldLines[i].key) ? 0 : ParseTransitLine(line, loaded);
-        if (parsed != 1 || ReturnTransfer(loaded) == kIntakeNothing) {
-            ++i;
-            continue;
-        }
-        memmove(&heldLines[i], &heldLines[i + 1], sizeof heldLines[0] * (size_t)(heldLineCount - i - 1));
-        --heldLineCount;
-        if (unreportedRefusedLines > 0) --unreportedRefusedLines; // resolved, not kept
-    }
-}
-
-// 1: a "KOVITRANSIT" line, 2: a "KOVIKEPT" line, into `loaded`; 0 neither; -1 not understood.
-int CrewManager::ParseTransitLine(const char* line, CrewTransit& loaded) {
+// A "KOVITRANSIT" line (kTransitLoaded) or a "KOVIKEPT" line
+// (kTransitLoadedKept) into `loaded`: 1; 0 neither; -1 not understood.
+int CrewManager::ParseTransitLine(const char* line, CrewTransit& loaded) const {
     char word[kTokenChars + 1];
     const char* rest = FirstWord(line, word);
     bool keptLine = EqualsIgnoreCase(word, kKeptLineKey);
@@ -315,7 +285,7 @@ int CrewManager::ParseTransitLine(const char* line, CrewTransit& loaded) {
     rest = FirstWord(rest, word);
     if (word[0] == '\0') return -1;
     // A name without the carrier prefix (a hand-edited line) is no carrier's:
-    // kept as it stands, its person is handed back aboard at the first step.
+    // its person is handed back aboard at the first step.
     CopyCrewText(loaded.carrierName, sizeof loaded.carrierName, word);
     rest = FirstWord(rest, word);
     if (!ParseCrewValue(word, loaded.person)) return -1;
@@ -323,32 +293,55 @@ int CrewManager::ParseTransitLine(const char* line, CrewTransit& loaded) {
     int waitedMs = atoi(word);
     loaded.waited = (waitedMs > 0 ? (waitedMs < kMostWaitedMs ? waitedMs : kMostWaitedMs) : 0) / 1000.0;
     MakeTransitRecord(*this, loaded.person, loaded.record);
-    loaded.active = 1;
-    return keptLine ? 2 : 1;
+    loaded.state = keptLine ? kTransitLoadedKept : kTransitLoaded;
+    return 1;
 }
 
 int CrewManager::TakeTransitLine(const char* line) {
     CrewTransit loaded;
     int parsed = ParseTransitLine(line, loaded);
     if (parsed <= 0) return parsed;
-    // The carrier is looked for once every vessel exists.
-    if (parsed == 2) return Keep(loaded) ? 1 : -2;
-    if (!transit.active) {
-        transit = loaded;
-        return 1;
+    for (const CrewTransit& slot : transits)
+        if (slot.state != kTransitNone && strcmp(slot.carrierName, loaded.carrierName) == 0 &&
+            strncmp(slot.record.name, loaded.record.name, sizeof loaded.record.name) == 0)
+            return 1; // the same transfer twice
+    CrewTransit* slot = FreeTransitSlot(*this);
+    if (!slot) return -2;
+    *slot = loaded;
+    return 1;
+}
+
+void CrewManager::ReturnHeldTransfers() {
+    for (int i = 0; i < heldLineCount;) {
+        char line[sizeof heldLines[i].key + 1 + sizeof heldLines[i].value];
+        snprintf(line, sizeof line, "%s %s", heldLines[i].key, heldLines[i].value);
+        CrewTransit loaded;
+        bool transfer =
+            !HasCrewKey(heldLines[i].key) && ParseTransitLine(line, loaded) == 1 && loaded.state == kTransitLoaded;
+        if (!transfer) {
+            ++i;
+            continue;
+        }
+        // No carrier may deliver a person handed back here.
+        OBJHANDLE carrier = oapiGetObjectByName(loaded.carrierName);
+        bool carried = carrier && RecordFitsCarrier(loaded.record, carrier);
+        loaded.state = kTransitReturning;
+        if (ReturnTransfer(loaded) == kIntakeNothing) {
+            ++i;
+            continue;
+        }
+        if (carried) oapiDeleteVessel(carrier, nullptr);
+        memmove(&heldLines[i], &heldLines[i + 1], sizeof heldLines[0] * (size_t)(heldLineCount - i - 1));
+        --heldLineCount;
+        if (unreportedRefusedLines > 0) --unreportedRefusedLines; // resolved, not kept
     }
-    if (strcmp(transit.carrierName, loaded.carrierName) == 0 &&
-        strncmp(transit.record.name, loaded.record.name, sizeof loaded.record.name) == 0)
-        return 1; // the same transfer twice
-    // A second transfer of this ship (a hand-edited save): kept and tended like the first.
-    loaded.sentHere = 1;
-    return Keep(loaded) ? 1 : -2;
 }
 
 void ReadCrewBlock(CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
-        if (!crew.LoadCrewLine(line) && !crew.LoadTransitLine(line)) vessel.ParseScenarioLineEx(line, status);
+        if (!crew.LoadCrewLine(line) && !crew.LoadTransitLine(line) && !crew.HoldMisspeltLine(line))
+            vessel.ParseScenarioLineEx(line, status);
     }
 }
 

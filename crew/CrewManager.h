@@ -6,24 +6,12 @@
 
 #include "crew/AirlockLink.h"
 #include "crew/CrewAddon.h"
+#include "crew/CrewLimits.h"
 #include "crew/CrewText.h"
 #include "crew/CrewTransferRecord.h"
 #include "host/HostApi.h"
 
 #include <stdint.h>
-
-constexpr int kMaxCrew = 100;
-constexpr int kCrewNameChars = 25;      // stored characters of a name
-constexpr int kCrewMiscIdChars = 4;     // stored characters of a misc id
-constexpr int kSuitMeshChars = 150;     // stored characters of the suit mesh name
-constexpr int kHeldCrewLineChars = 399; // a crew line kept while not ready: the longest word a ready one reads
-
-// What a roster entry holds, so that every crew line written reads back:
-// the roster clamps into these ranges and the crew-line loader accepts them.
-constexpr int kMinAge = 1, kMaxAge = 140;
-constexpr int kMinPulse = 1, kMaxPulse = 180;
-constexpr int kMaxSetPulse = 130; // the pulse setters' upper bound
-constexpr int kMinWeight = 5, kMaxWeight = 300;
 
 // Init refuses with this when every link record belongs to a live vessel.
 constexpr int kInitNoFreeLink = -2;
@@ -39,12 +27,11 @@ enum EvaResult {
     kEvaNoSuchMember = -4,
     kEvaDockedNoKovi = -5,
     kEvaNotReady = -6,        // crew manager not ready or spawn failed
-    kEvaTransferPending = -7, // this ship's earlier transfer is still on its way
+    kEvaTransferPending = -7, // a transfer is still on its way: a carrier of any ship waits
     kEvaCarrierNameTooLong = -8,
-    kEvaCarrierNameInUse = -9,     // a vessel of the carrier's name exists already
-    kEvaNoLinkRecord = -10,        // not ready: every link record belongs to a live vessel
-    kEvaSameFiguresInFlight = -11, // a person of equal age, pulse and weight is on the way to another ship
-    kEvaDockedNoLinkRecord = -12,  // the docked ship was refused a link record: all of its module's in use
+    kEvaCarrierNameInUse = -9,    // a vessel of the carrier's name exists already
+    kEvaNoLinkRecord = -10,       // not ready: every link record belongs to a live vessel
+    kEvaDockedNoLinkRecord = -12, // the docked ship was refused a link record: all of its module's in use
 };
 
 // The free-seat figure a ship refused a link record publishes: a negative
@@ -71,30 +58,31 @@ struct CrewMember {
     char miscId[8]; // at most 4 characters; may be empty
 };
 
-// A person on the way to another ship: sent in a carrier that the addressee
-// has not taken in yet. The sender keeps them until the carrier is gone
-// (taken in) or hands them back (addressee gone, or no intake within
-// kTransferWaitLimit seconds); the state is saved with the sender's block.
+// The states of a transfer in flight (docs/architecture.md has the table).
+enum TransitState {
+    kTransitNone = 0,   // the slot is free
+    kTransitWaiting,    // the carrier waits for the addressee; the sender owns the person
+    kTransitReturning,  // not taken in: back aboard, or on foot beside the sender, at its next step
+    kTransitLoaded,     // from a save: resolved at the first step, once every vessel has found its carrier
+    kTransitLoadedKept, // an older save's copy of another ship's hand-over ("KOVIKEPT"), resolved likewise
+};
+
+// A person on the way to another ship, kept by the sender in a transit slot;
+// the state is saved with the sender's block.
 struct CrewTransit {
-    int32_t active;
+    int32_t state;             // a TransitState
     char carrierName[39];      // "KoviT" + the addressee's name, as created
     CrewMember person;         // the roster entry as it left
     CrewTransferRecord record; // the hand-over as written to the transfer file
     double waited;             // seconds since the carrier was sent
+    int32_t stepsWaited;       // the sender's steps since then
     OBJHANDLE carrier;         // null after a load until the carrier is found again
-    int32_t sentHere;          // a kept transfer this ship sent or took over from a removed sender:
-                               // handed back here, saved as "KOVITRANSIT"
 };
-
-constexpr double kTransferWaitLimit = 1.0; // seconds a sender waits for the addressee
-// Hand-overs of other ships' carriers a ship looks after: records it
-// displaced from the transfer file, and transfers of a removed sender.
-constexpr int kKeptHandOvers = 8;
 
 // A crew or transit line kept as it stands to be saved back: read while the
 // manager was not ready, not understood, or without a seat or slot for it.
 struct HeldCrewLine {
-    char key[12]; // "KOVICREW", "KOVITRANSIT" or "KOVIKEPT", in the letter case read
+    char key[32]; // "KOVICREW", "KOVITRANSIT", "KOVIKEPT" or another "KOVI..." word, as read (31 characters)
     char value[kHeldCrewLineChars + 1];
 };
 
@@ -122,22 +110,18 @@ struct CrewManager {
     int32_t linkIndex;
     HeldCrewLine heldLines[kMaxCrew]; // lines kept as they stand
     int32_t heldLineCount;
-    int32_t droppedLines; // lines of the load beyond heldLines' room: reported once, then 0
-    int32_t initRefusal;  // why the last Init refused (kInitNoFreeLink), else 0
-    CrewTransit transit;  // a person on the way to another ship
-    char outcomeName[50]; // the person of the last transfer outcome the intake reported
-    char outcomePeer[40]; // the ship or carrier named in that report
-    // Carriers of other ships whose person this ship keeps: it posts their
-    // record again when the transfer file is free, and after
-    // kTransferWaitLimit puts the person on foot beside itself.
-    CrewTransit kept[kKeptHandOvers];
+    int32_t droppedLines;                // lines of the load beyond heldLines' room: reported once, then 0
+    int32_t initRefusal;                 // why the last Init refused (kInitNoFreeLink), else 0
+    CrewTransit transits[kTransitSlots]; // people on the way to other ships
+    char outcomeName[50];                // the person of the last transfer outcome the intake reported
+    char outcomePeer[40];                // the ship or carrier named in that report
     // Crew and transit lines of the loaded scenario the loader did not
     // understand or found no seat or slot for, for a report once after the
     // load; those heldLines has room for are written back unchanged on save.
     int32_t unreportedRefusedLines;
 
-    // A removed ship leaves its person in flight and the hand-overs it keeps
-    // to another ship of the module, or else puts them on foot where their carrier stands.
+    // A removed ship's person in flight steps out on foot: out of the
+    // carrier, or beside the ship when the carrier is gone.
     ~CrewManager();
 
     // Configuration.
@@ -178,28 +162,26 @@ struct CrewManager {
     // Scenario lines ("KOVICREW").
     int SaveCrewLines(FILEHANDLE scn) const;
     int LoadCrewLine(const char* line);
-    // The transfer in flight ("KOVITRANSIT") and the kept hand-overs
-    // ("KOVIKEPT"), same value: saved while their carriers wait.
+    // The transfers in flight ("KOVITRANSIT"; an older save's "KOVIKEPT",
+    // same value, until the first step): saved while their persons are owned here.
     int SaveTransitLine(FILEHANDLE scn) const;
     int LoadTransitLine(const char* line);
+    // A line of the crew library's family ("KOVI...") that no loader knows, a
+    // misspelt key: held as it stands, saved back and reported with the crew
+    // lines not understood, so that its person is not lost. 1 when held.
+    int HoldMisspeltLine(const char* line);
     // Held lines whose value gives a person.
     int HeldPeople() const;
     // Holds a person as the crew line a save would write for them; false when heldLines is full.
     bool HoldPerson(const CrewMember& person);
-    // Keeps another ship's hand-over; false when every slot is taken.
-    bool Keep(const CrewTransit& handOver);
-    // Keep would take this hand-over: it is kept already or a slot is free.
-    bool MayKeep(const CrewTransit& handOver) const;
-
     // People leaving and entering. Results: EvaResult / IntakeResult.
     int EvaOrTransfer(const char* name);
     int EjectMember(const char* name);
     int ProcessIntake();
-    // After a load: finds the carrier of a saved transfer and posts its
-    // hand-over again when the transfer file is free. Call once all vessels exist.
+    // After a load: finds the carriers of saved transfers. Call once all vessels exist.
     void ResumeTransfer();
-    // A transfer of this ship is on its way: its carrier waits for the addressee.
-    bool TransferWaiting() const;
+    // The slot's person is this ship's: not yet taken in by the addressee.
+    bool TransitOwned(const CrewTransit& transit) const;
 
     AirlockLink& Link() const { return AirlockLinkTable[linkIndex]; }
     bool Ready() const { return state == 3; }
@@ -213,26 +195,20 @@ struct CrewManager {
     bool HoldLine(const char* line, size_t keyChars); // keeps a line as it stands; false when heldLines is full
     bool HoldCrewLine(const char* line);   // keeps a crew line this manager cannot take, to be saved back unchanged
     int HoldTransitLine(const char* line); // holds a transit line this manager cannot take; 1
-    // A transit line into `transit` or a kept slot: 1; 0 not a transit line;
-    // -1 not understood; -2 no slot free.
+    // A transit line into a free slot: 1; 0 not a transit line; -1 not understood; -2 no slot free.
     int TakeTransitLine(const char* line);
-    int ParseTransitLine(const char* line, CrewTransit& loaded); // 1 transit, 2 kept, 0 neither, -1 not understood
-    // Held transit lines that were held for want of a slot take the slots come free.
-    void TakeHeldTransitLines();
-    // After a load, before any intake: the people of held transfer lines that
-    // still found no slot are handed back, their carriers removed.
+    int ParseTransitLine(const char* line, CrewTransit& loaded) const; // 1 a transit or kept line
+    // After a load: the people of transfer lines held for want of a slot are
+    // handed back, their carriers removed, before any intake.
     void ReturnHeldTransfers();
-    // The transfer in flight's carrier found again after a load, its record posted again.
-    void FindTransitCarrier();
-    // The kept hand-overs' carriers found again after a load; one that did not come back is cleared.
-    void FindKeptCarriers();
     int SaveHeldLines(FILEHANDLE scn, bool crewLines) const; // the held crew lines, or the others
     int HoldRefusedLine(const char* line); // holds a crew line refused at load and counts it for the HUD; 0
     int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member
-    int TendTransfer();                                            // an IntakeResult, kIntakeNothing while it waits
+    int TendTransfers();                                           // an IntakeResult for the first transit resolved
+    int TendTransit(CrewTransit& transit);                         // an IntakeResult, kIntakeNothing while it waits
     int ReturnTransfer(CrewTransit& sent);                         // back aboard, or on foot beside the ship
+    bool StepOutOfCarrier(const CrewTransit& transit);             // on foot where the carrier stands; it goes
     int ResolveStranded();                                         // the link's stranded carrier: on foot or removed
-    int TendKept();                                                // an IntakeResult for the first kept one resolved
 };
 
 // A crew ship's scenario block, as its clbkLoadStateEx / clbkSaveState hand it

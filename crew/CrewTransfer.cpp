@@ -8,10 +8,6 @@
 #include <stdio.h>
 #include <string.h>
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the exchange record is little-endian raw bytes");
-
-CrewTransferRecord crewRecordArea;
-
 namespace {
 
 typedef char VesselName[39]; // a crew vessel name: 38 characters and the terminator
@@ -34,23 +30,6 @@ void FillRecord(CrewTransferRecord& record, const char* name, int age, int pulse
     record.weight = weight;
     record.reserved = 0;
     record.ejectFlag = ejectFlag;
-}
-
-// Which exchange files are known not to be regular files, and which is yet to be reported.
-struct ExchangeFileWatch {
-    const char* path;
-    bool special;
-};
-ExchangeFileWatch exchangeFiles[] = {{kEvaRecordFile, false}, {kTransferRecordFile, false}};
-const char* unreportedFault = nullptr;
-
-void WatchExchangeFile(const char* hostPath) {
-    for (ExchangeFileWatch& watch : exchangeFiles) {
-        if (strcmp(watch.path, hostPath) != 0) continue;
-        bool special = HostExchangeFileKindOf(hostPath) == kHostFileSpecial;
-        if (special && !watch.special) unreportedFault = watch.path;
-        watch.special = special;
-    }
 }
 
 // ---- Vessels ----------------------------------------------------------------
@@ -129,6 +108,7 @@ int SpawnCarrier(AirlockLink& link, OBJHANDLE partner, const Person& person, con
     VesselName recordName;
     snprintf(recordName, sizeof recordName, "%s%s", kEvaPrefix, person.label);
     FillRecord(crewRecordArea, recordName, person.age, person.pulse, person.setting, person.weight, 0);
+    crewRecordArea.reserved = TransferMark(link.vesselHandle);
     // Without its file the carrier would arrive holding nobody.
     if (!WriteCrewRecord(kTransferRecordFile)) return kSpawnRecordNotWritten;
 
@@ -252,55 +232,12 @@ int FinishLeaving(CrewManager& crew, int slot, int spawnResult) {
     char name[sizeof crew.roster[slot].name];
     CopyCrewText(name, sizeof name, crew.roster[slot].name);
     CopyCrewText(crew.lastLeftName, sizeof crew.lastLeftName, name);
-    if (result == kTransferDone) BeginTransit(crew, slot);
+    if (result == kTransferDone) BeginTransit(crew, *FreeTransitSlot(crew), slot);
     crew.RemoveMember(name);
     return result;
 }
 
 } // namespace
-
-const char* TakeExchangeFileFault() {
-    const char* fault = unreportedFault;
-    unreportedFault = nullptr;
-    return fault;
-}
-
-int RemoveCrewRecord(const char* hostPath) {
-    WatchExchangeFile(hostPath);
-    return HostRemoveFile(hostPath);
-}
-
-bool WriteCrewRecord(const char* hostPath) {
-    WatchExchangeFile(hostPath);
-    FILE* file = HostOpenExchangeFile(hostPath, "wb");
-    if (!file) return false;
-    size_t written = fwrite(&crewRecordArea, 1, sizeof crewRecordArea, file);
-    bool closed = fclose(file) == 0;
-    return written == sizeof crewRecordArea && closed;
-}
-
-bool ReadCrewRecordFile(const char* hostPath, CrewTransferRecord& record) {
-    WatchExchangeFile(hostPath);
-    FILE* file = HostOpenExchangeFile(hostPath, "rb");
-    if (!file) return false;
-    CrewTransferRecord read;
-    size_t got = fread(&read, 1, sizeof read, file);
-    fclose(file);
-    if (got != sizeof read) return false;
-    // Both texts end within their first 39 bytes, whatever the writer left there.
-    read.name[sizeof read.name - 1] = '\0';
-    read.suitMesh[sizeof read.suitMesh - 1] = '\0';
-    record = read;
-    return true;
-}
-
-bool ReadCrewRecord(const char* hostPath) { return ReadCrewRecordFile(hostPath, crewRecordArea); }
-
-void ClampRecordFigures(int& age, int& setting, int& pulse) {
-    if (age < 0 || age > 120) age = 41;
-    if (setting < 0 || setting > 4000) setting = 100;
-    if (pulse < 0 || pulse > 140) pulse = 60;
-}
 
 void BuildCrewLabel(const CrewMember& member, char (&label)[kCrewLabelSize]) {
     if (member.miscId[0] != '\0')
@@ -314,15 +251,15 @@ void MakeTransitRecord(const CrewManager& crew, const CrewMember& person, CrewTr
     BuildCrewLabel(person, label);
     VesselName name;
     snprintf(name, sizeof name, "%s%.33s", kEvaPrefix, label);
-    int age = person.age, setting = crew.crewRecordSetting, pulse = person.pulse;
-    ClampRecordFigures(age, setting, pulse);
+    int setting = crew.crewRecordSetting;
+    ClampRecordSetting(setting);
     record = crewRecordArea; // the suit mesh as a transfer leaves it
-    FillRecord(record, name, age, pulse, setting, (int)person.weight, 0);
+    FillRecord(record, name, person.age, person.pulse, setting, (int)person.weight, 0);
 }
 
 int SpawnOnFootAt(const VESSEL& place, const char* label, const CrewTransferRecord& person, const char* suitMesh) {
     Person who = {label, person.age, person.setting, person.pulse, person.weight};
-    ClampRecordFigures(who.age, who.setting, who.pulse);
+    ClampRecordSetting(who.setting);
     return CreateOnFoot(who, suitMesh, 0, CrewVesselStatus(place), nullptr);
 }
 
@@ -339,7 +276,7 @@ void OrientCrewVessel(const VECTOR3& rotation, OBJHANDLE vessel) {
 int AirlockLink::SpawnCrewVessel(const char* label, int age, int setting, int pulse, int weight, const char* suitMesh,
                                  const VECTOR3* position, const VECTOR3* rotation, const VECTOR3* velocity) {
     Person person = {label ? label : "", age, setting, pulse, weight};
-    ClampRecordFigures(person.age, person.setting, person.pulse);
+    ClampRecordSetting(person.setting);
     if (!vessel) return kSpawnNoInterface;
     OBJHANDLE partner = TransferPartner(*this);
     if (partner) return SpawnCarrier(*this, partner, person, rotation);
@@ -354,29 +291,9 @@ int CrewManager::EvaOrTransfer(const char* name) {
     if (docked != 1 && docked != 2) return docked;
     int slot = FindMember(name);
     if (slot < 0) return kEvaNoSuchMember;
-    // One person in flight per ship: the earlier one is resolved within kTransferWaitLimit.
-    if (docked == 2 && transit.active) {
-        if (TransferWaiting()) return kEvaTransferPending;
-        memset(&transit, 0, sizeof transit); // taken in since the last step
-    }
-    DisplacedHandOver displaced = {};
-    if (docked == 2) {
-        // A carrier takes the file's record when its figures fit: two in flight
-        // with equal figures could each take the other's person.
-        const CrewMember& member = roster[slot];
-        int age = member.age, setting = crewRecordSetting, pulse = member.pulse;
-        ClampRecordFigures(age, setting, pulse);
-        if (SameFiguresInFlight(age, pulse, (int)member.weight)) return kEvaSameFiguresInFlight;
-        displaced = FindDisplaced();
-        // Replacing a hand-over this ship has no slot to keep would lose it,
-        // and so would replacing the record that tells a removed carrier's
-        // sender to hand its person back (done at its next step).
-        if (!MayKeepDisplaced(*this, displaced) || TransferFileAwaitsHandBack()) return kEvaTransferPending;
-    }
+    // One carrier in flight in the world; and a slot to keep the person in.
+    if (docked == 2 && (CarrierInWorld() || TransferFileInUse() || !FreeTransitSlot(*this))) return kEvaTransferPending;
     int spawned = SpawnMember(*this, slot, &evaPosition, &evaRotation, nullptr);
-    // The new record replaced another carrier's hand-over: this ship keeps it
-    // and posts it again once the file is free.
-    if (spawned == kSpawnedCarrier || spawned == kCarrierWithoutInterface) KeepDisplaced(*this, displaced);
     return FinishLeaving(*this, slot, spawned);
 }
 

@@ -2,6 +2,7 @@
 // record area that every writer fills and the intake reads into.
 #pragma once
 
+#include "crew/CrewLimits.h"
 #include "host/HostApi.h"
 
 #include <stddef.h>
@@ -28,17 +29,12 @@ constexpr const char* kEvaRecordFile = "config\\Kovitmp.cfg";
 constexpr const char* kTransferRecordFile = "config\\KovitmpT.cfg";
 constexpr const char* kCarrierPrefix = "KoviT";
 constexpr const char* kEvaPrefix = "Kovi_";
-constexpr size_t kRecordTextChars = 38; // stored characters of each text field
 
 // The one record of the module, zero at load.
 extern CrewTransferRecord crewRecordArea;
 
 // Writes the record area to a file ("wb", exactly 104 bytes); false when it cannot be opened.
 bool WriteCrewRecord(const char* hostPath);
-// Reads exactly 104 bytes of the file into the record area; false (area
-// unchanged) when the file cannot be opened or is short. Both text fields
-// come out terminated within their first 39 bytes.
-bool ReadCrewRecord(const char* hostPath);
 // Removes an exchange file; -1 when it is absent or not a regular file.
 int RemoveCrewRecord(const char* hostPath);
 
@@ -48,14 +44,19 @@ int RemoveCrewRecord(const char* hostPath);
 // (null otherwise), for a report. Met again after it was gone, it is noted again.
 const char* TakeExchangeFileFault();
 
-// The same into `record`, leaving the record area alone.
+// Reads exactly 104 bytes of the file into `record`; false (record
+// unchanged) when the file cannot be opened or is short. Both text fields
+// come out terminated within their first 39 bytes.
 bool ReadCrewRecordFile(const char* hostPath, CrewTransferRecord& record);
 
-// Records outside these ranges get the defaults: age 41, setting 100, pulse 60.
-void ClampRecordFigures(int& age, int& setting, int& pulse);
+// A setting outside 0..4000 goes into a record as 100. A person's age, pulse
+// and weight go in as the roster holds them: a move never changes a person,
+// and the 32-bit fields carry every figure the roster takes.
+void ClampRecordSetting(int& setting);
+// The mark a transfer record carries in `reserved` (an EVA record keeps 0):
+// set by the sender at each transfer, so that it tells its own hand-over
+// from a later one of the same person, of any ship or module. Never 0.
+int32_t TransferMark(OBJHANDLE sender);
 // The transfer record fits a carrier when its (age, pulse, weight) are the
 // figures of the carrier's "K-Ov" point: the hand-over belongs to that carrier.
 bool RecordFitsCarrier(const CrewTransferRecord& record, OBJHANDLE carrier);
-// The transfer file is free to be written when it is absent or no waiting
-// carrier fits the record it holds.
-bool TransferFileFree();

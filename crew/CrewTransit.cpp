@@ -1,7 +1,8 @@
-// A transfer in flight: the sender keeps the person until the addressee has
-// taken the carrier in, hands them back when it cannot, and posts the
-// hand-over again when the transfer file lost it (a later transfer or a
-// load). A carrier nobody hands back is resolved by the ship that watches it.
+// A transfer in flight. One carrier is in flight in the world at a time, and
+// while it is, exactly one party owns its person: the sender, which keeps
+// them in a transit slot until the addressee has taken the carrier in, and
+// hands them back when it cannot. The states and their ends are listed in
+// docs/architecture.md.
 #include "crew/CrewTransit.h"
 
 #include "host/HostFiles.h"
@@ -20,8 +21,14 @@ const char* AddresseeOf(const CrewTransit& transit) {
     return IsCarrierName(transit.carrierName) ? transit.carrierName + strlen(kCarrierPrefix) : transit.carrierName;
 }
 
-bool SameRecord(const CrewTransferRecord& a, const CrewTransferRecord& b) {
+bool SamePerson(const CrewTransferRecord& a, const CrewTransferRecord& b) {
     return strncmp(a.name, b.name, sizeof a.name) == 0 && a.age == b.age && a.pulse == b.pulse && a.weight == b.weight;
+}
+
+// The same hand-over: the same person under the same transfer mark; an
+// unmarked record (an older save's, a kept copy) is known by its person.
+bool SameRecord(const CrewTransferRecord& a, const CrewTransferRecord& b) {
+    return SamePerson(a, b) && (a.reserved == b.reserved || a.reserved == 0 || b.reserved == 0);
 }
 
 // The transit's carrier is still there: same vessel, same name, same person aboard.
@@ -33,54 +40,68 @@ bool CarrierStillThere(const CrewTransit& transit) {
     return strcmp(name, transit.carrierName) == 0 && RecordFitsCarrier(transit.record, transit.carrier);
 }
 
-void PostRecord(const CrewTransferRecord& record) {
-    crewRecordArea = record;
-    WriteCrewRecord(kTransferRecordFile);
-}
-
-bool GoneBeforeHandBack(const CrewTransit& sent, const CrewTransferRecord& record) {
-    return sent.active && sent.carrier && !VesselExists(sent.carrier) && SameRecord(sent.record, record);
-}
-
-// A ship of this module has a transfer whose carrier was removed with this
-// record posted, and has not handed the person back yet: the record tells it
-// so, until its next step.
-bool AwaitsHandBack(const CrewTransferRecord& record) {
-    for (const AirlockLink& link : AirlockLinkTable) {
-        const CrewManager* crew = link.owner;
-        if (!crew) continue;
-        if (GoneBeforeHandBack(crew->transit, record)) return true;
-        for (const CrewTransit& handOver : crew->kept)
-            if (handOver.sentHere && GoneBeforeHandBack(handOver, record)) return true;
-    }
-    return false;
-}
-
-// The transit's record may go into the transfer file: the file is absent,
-// holds no waiting carrier's hand-over (nor one whose removed carrier's
-// person is about to be handed back), or holds a stale one that fits this
-// carrier's figures (no other waiting carrier has them) but is not its record.
-bool MayPost(const CrewTransit& transit) {
-    CrewTransferRecord posted;
-    if (!ReadCrewRecordFile(kTransferRecordFile, posted)) return true;
-    if (RecordFitsCarrier(posted, transit.carrier)) return !SameRecord(posted, transit.record);
-    return !WaitingCarrierFitting(posted) && !AwaitsHandBack(posted);
-}
-
 bool FileHolds(const CrewTransferRecord& record) {
     CrewTransferRecord posted;
     return ReadCrewRecordFile(kTransferRecordFile, posted) && SameRecord(posted, record);
 }
 
 void RemoveFileHolding(const CrewTransferRecord& record) {
-    if (FileHolds(record)) HostRemoveFile(kTransferRecordFile);
+    if (FileHolds(record)) RemoveCrewRecord(kTransferRecordFile);
 }
 
-// After a load: the transit's carrier by its name, when it still holds the person.
-void FindCarrierAgain(CrewTransit& transit) {
-    if (!IsCarrierName(transit.carrierName)) return; // no carrier bears that name: the person is only here
+// The carrier of a loaded line, by its name, when it still holds the person.
+void FindCarrier(CrewTransit& transit) {
+    if (transit.carrier || !IsCarrierName(transit.carrierName)) return; // no carrier bears that name
     OBJHANDLE carrier = oapiGetObjectByName(transit.carrierName);
     if (carrier && RecordFitsCarrier(transit.record, carrier)) transit.carrier = carrier;
+}
+
+// One more step of waiting for the addressee.
+void Wait(CrewTransit& transit) {
+    transit.waited += oapiGetSimStep();
+    if (transit.stepsWaited < kTransferWaitSteps) ++transit.stepsWaited;
+}
+
+// The addressee has had its time and its scans: both bounds have passed.
+bool WaitedOut(const CrewTransit& transit) {
+    return transit.waited > kTransferWaitLimit && transit.stepsWaited >= kTransferWaitSteps;
+}
+
+// A carrier that is gone while the file no longer holds its record was taken
+// in: an addressee removes the file before it deletes the carrier, and no
+// other ship replaces the file while a carrier waits.
+bool TakenIn(const CrewTransit& transit) { return !CarrierStillThere(transit) && !FileHolds(transit.record); }
+
+// A carrier in the world other than `own` whose "K-Ov" figures the record fits.
+bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own) {
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (!vessel || vessel == own) continue;
+        char name[96] = {0};
+        oapiGetObjectName(vessel, name, sizeof name);
+        if (IsCarrierName(name) && RecordFitsCarrier(record, vessel)) return true;
+    }
+    return false;
+}
+
+// The hand-over written again when the file lost it after a load (taken in
+// after the save, removed, or replaced by a record no other carrier fits). A
+// save does not hold the mark: the file's when it holds this person, else a
+// new one. Another waiting carrier's hand-over (an older save's) stays.
+void PostHandOver(CrewTransit& transit, OBJHANDLE sender) {
+    CrewTransferRecord posted;
+    if (ReadCrewRecordFile(kTransferRecordFile, posted)) {
+        if (SamePerson(posted, transit.record)) {
+            if (transit.record.reserved == 0) transit.record.reserved = posted.reserved;
+            return;
+        }
+        // Another person with this carrier's figures is a stale record (of
+        // another world): this carrier is this ship's.
+        if (OtherCarrierFits(posted, transit.carrier)) return;
+    }
+    if (transit.record.reserved == 0) transit.record.reserved = TransferMark(sender);
+    crewRecordArea = transit.record;
+    WriteCrewRecord(kTransferRecordFile);
 }
 
 // The person's name from a record name "Kovi_" + label.
@@ -91,6 +112,15 @@ void NameOfRecord(const CrewTransferRecord& record, char (&label)[kCrewLabelSize
     const char* dash = strchr(label, '-');
     CopyCrewText(name, sizeof name, dash ? dash + 1 : label, kCrewNameChars);
 }
+
+// A transfer file no carrier fits, first met at this sim time: it is stale
+// once the host has stepped since, for by then every sender that owned it has
+// had a step to hand its person back and remove it.
+struct StaleFileWatch {
+    bool seen;
+    double since;
+};
+StaleFileWatch staleFile = {false, 0.0};
 
 } // namespace
 
@@ -116,105 +146,36 @@ OBJHANDLE ShipNamedInCarrier(const char* addressee) {
     return nullptr;
 }
 
-bool RecordFitsCarrier(const CrewTransferRecord& record, OBJHANDLE carrier) {
-    VESSEL* vessel = carrier ? oapiGetVesselInterface(carrier) : nullptr;
-    int32_t figures[3];
-    if (!vessel || !ReadEntryFigures(*vessel, figures)) return false;
-    return figures[0] == record.age && figures[1] == record.pulse && figures[2] == record.weight;
-}
-
-OBJHANDLE WaitingCarrierFitting(const CrewTransferRecord& record) {
+bool CarrierInWorld() {
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (!vessel) continue;
         char name[96] = {0};
         oapiGetObjectName(vessel, name, sizeof name);
-        if (strncmp(name, kCarrierPrefix, strlen(kCarrierPrefix)) == 0 && RecordFitsCarrier(record, vessel))
-            return vessel;
+        if (IsCarrierName(name)) return true;
     }
-    return nullptr;
-}
-
-bool SameFiguresInFlight(int age, int pulse, int weight) {
-    CrewTransferRecord figures = {};
-    figures.age = age;
-    figures.pulse = pulse;
-    figures.weight = weight;
-    return WaitingCarrierFitting(figures) != nullptr;
-}
-
-bool TransferFileFree() {
-    CrewTransferRecord posted;
-    return !ReadCrewRecordFile(kTransferRecordFile, posted) || !WaitingCarrierFitting(posted);
-}
-
-bool TransferFileAwaitsHandBack() {
-    CrewTransferRecord posted;
-    return ReadCrewRecordFile(kTransferRecordFile, posted) && AwaitsHandBack(posted);
-}
-
-DisplacedHandOver FindDisplaced() {
-    DisplacedHandOver displaced = {};
-    if (ReadCrewRecordFile(kTransferRecordFile, displaced.record))
-        displaced.carrier = WaitingCarrierFitting(displaced.record);
-    return displaced;
-}
-
-namespace {
-
-CrewTransit HandOverOf(const DisplacedHandOver& displaced) {
-    CrewTransit handOver;
-    memset(&handOver, 0, sizeof handOver);
-    handOver.carrier = displaced.carrier;
-    oapiGetObjectName(displaced.carrier, handOver.carrierName, sizeof handOver.carrierName);
-    handOver.carrierName[sizeof handOver.carrierName - 1] = '\0';
-    handOver.record = displaced.record;
-    char label[kCrewLabelSize];
-    char name[50];
-    NameOfRecord(displaced.record, label, name);
-    CopyCrewText(handOver.person.name, sizeof handOver.person.name, name);
-    const char* dash = strchr(label, '-');
-    if (dash)
-        CopyCrewText(handOver.person.miscId, sizeof handOver.person.miscId, label,
-                     (size_t)(dash - label) < (size_t)kCrewMiscIdChars ? (size_t)(dash - label) : kCrewMiscIdChars);
-    handOver.person.age = displaced.record.age;
-    handOver.person.pulse = displaced.record.pulse;
-    handOver.person.weight = displaced.record.weight;
-    handOver.active = 1;
-    return handOver;
-}
-
-bool SameHandOver(const CrewTransit& a, const CrewTransit& b) {
-    return a.active && strcmp(a.carrierName, b.carrierName) == 0 && SameRecord(a.record, b.record);
-}
-
-} // namespace
-
-bool MayKeepDisplaced(const CrewManager& crew, const DisplacedHandOver& displaced) {
-    return !displaced.carrier || !VesselExists(displaced.carrier) || crew.MayKeep(HandOverOf(displaced));
-}
-
-void KeepDisplaced(CrewManager& crew, const DisplacedHandOver& displaced) {
-    if (!displaced.carrier || !VesselExists(displaced.carrier)) return;
-    crew.Keep(HandOverOf(displaced));
-}
-
-bool CrewManager::MayKeep(const CrewTransit& handOver) const {
-    for (const CrewTransit& slot : kept)
-        if (!slot.active || SameHandOver(slot, handOver)) return true;
     return false;
 }
 
-bool CrewManager::Keep(const CrewTransit& handOver) {
-    if (SameHandOver(transit, handOver)) return true; // this ship's own transfer
-    for (CrewTransit& slot : kept)
-        if (SameHandOver(slot, handOver)) return true;
-    for (CrewTransit& slot : kept) {
-        if (slot.active) continue;
-        slot = handOver; // its wait goes on: a loaded line saves the same
+bool TransferFileInUse() {
+    CrewTransferRecord posted;
+    if (!ReadCrewRecordFile(kTransferRecordFile, posted)) {
+        staleFile.seen = false;
+        return false;
+    }
+    double now = oapiGetSimTime();
+    if (!staleFile.seen || now < staleFile.since) { // first met, or time went back with a load
+        staleFile.seen = true;
+        staleFile.since = now;
         return true;
     }
-    return false;
+    return !(now > staleFile.since);
+}
+
+CrewTransit* FreeTransitSlot(CrewManager& crew) {
+    for (CrewTransit& slot : crew.transits)
+        if (slot.state == kTransitNone) return &slot;
+    return nullptr;
 }
 
 int SpawnOnFoot(CrewManager& crew, const char* label, int age, int setting, int pulse, int weight) {
@@ -226,176 +187,147 @@ int SpawnOnFoot(CrewManager& crew, const char* label, int age, int setting, int 
     return spawned;
 }
 
-void BeginTransit(CrewManager& crew, int slot) {
-    CrewTransit& transit = crew.transit;
-    memset(&transit, 0, sizeof transit);
-    transit.carrier = crew.Link().lastCarrier;
-    oapiGetObjectName(transit.carrier, transit.carrierName, sizeof transit.carrierName);
-    transit.carrierName[sizeof transit.carrierName - 1] = '\0';
-    transit.person = crew.roster[slot];
-    transit.record = crewRecordArea; // just written for this carrier
-    transit.active = 1;
+void BeginTransit(CrewManager& crew, CrewTransit& slot, int member) {
+    memset(&slot, 0, sizeof slot);
+    slot.carrier = crew.Link().lastCarrier;
+    oapiGetObjectName(slot.carrier, slot.carrierName, sizeof slot.carrierName);
+    slot.carrierName[sizeof slot.carrierName - 1] = '\0';
+    slot.person = crew.roster[member];
+    slot.record = crewRecordArea; // just written for this carrier
+    slot.state = kTransitWaiting;
 }
 
-bool GoneWithoutIntake(const CrewTransit& transit) {
-    return FileHolds(transit.record) && !WaitingCarrierFitting(transit.record);
-}
-
-// Also while a carrier removed, not taken in, waits for the next step to hand its person back.
-bool CrewManager::TransferWaiting() const {
-    return transit.active && (!transit.carrier || CarrierStillThere(transit) || GoneWithoutIntake(transit));
+bool CrewManager::TransitOwned(const CrewTransit& transit) const {
+    switch (transit.state) {
+    case kTransitWaiting:
+        return !TakenIn(transit);
+    case kTransitReturning:
+    case kTransitLoaded:
+        return true;
+    case kTransitLoadedKept: // a copy, saved while its carrier is there (found once the load is done)
+        return CarrierStillThere(transit);
+    default:
+        return false;
+    }
 }
 
 void CrewManager::ResumeTransfer() {
     if (!Tends()) return;
-    FindKeptCarriers();
-    // Slots of kept records whose carrier did not come back are free now;
-    // nothing has been taken in yet, so a held line may take one.
-    TakeHeldTransitLines();
-    FindKeptCarriers();
-    ReturnHeldTransfers();
-    FindTransitCarrier();
-}
-
-void CrewManager::FindKeptCarriers() {
-    for (CrewTransit& handOver : kept) {
-        if (!handOver.active || handOver.carrier) continue;
-        FindCarrierAgain(handOver);
-        // Without its carrier the person is not here: its sender hands them back
-        // (this ship, for a transfer it sent: TendKept does).
-        if (!handOver.carrier && !handOver.sentHere)
-            memset(&handOver, 0, sizeof handOver);
-        else if (MayPost(handOver))
-            PostRecord(handOver.record);
+    // Every vessel exists now; nothing is resolved before the first step, so
+    // that every ship has found its carriers first.
+    for (CrewTransit& transit : transits) {
+        if (transit.state != kTransitLoaded && transit.state != kTransitLoadedKept) continue;
+        FindCarrier(transit);
+        if (transit.carrier) PostHandOver(transit, vesselHandle);
     }
+    ReturnHeldTransfers();
 }
 
-void CrewManager::FindTransitCarrier() {
-    if (!transit.active || transit.carrier) return;
-    FindCarrierAgain(transit);
-    // The file may be gone (taken after the save) or hold an older record.
-    if (transit.carrier && MayPost(transit)) PostRecord(transit.record);
-}
-
-int CrewManager::TendTransfer() {
-    if (!transit.active) return kIntakeNothing;
-    transit.waited += oapiGetSimStep();
-    if (!transit.carrier) FindTransitCarrier();
-    if (transit.carrier && !CarrierStillThere(transit)) {
-        if (GoneWithoutIntake(transit)) return ReturnTransfer(transit); // removed, not taken in
-        memset(&transit, 0, sizeof transit);                            // taken in by the addressee
+int CrewManager::TendTransit(CrewTransit& transit) {
+    switch (transit.state) {
+    case kTransitLoaded:
+        FindCarrier(transit);
+        if (transit.carrier && !CarrierStillThere(transit)) {
+            // Gone before the first step. Nobody could write the file since
+            // the load, so one that holds anybody was not taken in this time.
+            CrewTransferRecord posted;
+            if (!ReadCrewRecordFile(kTransferRecordFile, posted)) {
+                memset(&transit, 0, sizeof transit); // taken in by the addressee
+                return kIntakeNothing;
+            }
+            transit.carrier = nullptr;
+        }
+        if (!transit.carrier) {
+            // A carrier the load did not bring back holds nobody: the person is only here.
+            RemoveFileHolding(transit.record);
+            transit.state = kTransitReturning;
+            return ReturnTransfer(transit);
+        }
+        // Its wait goes on from where it was saved.
+        transit.state = kTransitWaiting;
+        [[fallthrough]];
+    case kTransitWaiting:
+        Wait(transit);
+        if (!CarrierStillThere(transit)) {
+            if (!FileHolds(transit.record)) {
+                memset(&transit, 0, sizeof transit); // taken in by the addressee
+                return kIntakeNothing;
+            }
+            RemoveCrewRecord(kTransferRecordFile); // removed, not taken in
+        } else if (ShipNamedInCarrier(AddresseeOf(transit)) && !WaitedOut(transit)) {
+            PostHandOver(transit, vesselHandle);
+            return kIntakeNothing;
+        } else {
+            // Addressee gone, or it had its scans and did not take the carrier in.
+            oapiDeleteVessel(transit.carrier, nullptr);
+            RemoveFileHolding(transit.record);
+        }
+        transit.carrier = nullptr;
+        transit.state = kTransitReturning;
+        return ReturnTransfer(transit);
+    case kTransitReturning:
+        return ReturnTransfer(transit);
+    case kTransitLoadedKept:
+        // An older save's copy of another ship's hand-over: posted while its
+        // carrier waits and the file is free, forgotten once the carrier is gone.
+        if (!CarrierStillThere(transit))
+            memset(&transit, 0, sizeof transit);
+        else
+            PostHandOver(transit, vesselHandle);
+        return kIntakeNothing;
+    default:
         return kIntakeNothing;
     }
-    // A carrier that a load did not bring back holds nobody: the person is only here.
-    bool waiting = transit.carrier && ShipNamedInCarrier(AddresseeOf(transit)) && transit.waited <= kTransferWaitLimit;
-    if (!waiting) return ReturnTransfer(transit);
-    if (MayPost(transit)) PostRecord(transit.record);
-    return kIntakeNothing;
 }
 
-int CrewManager::TendKept() {
-    for (CrewTransit& handOver : kept) {
-        if (!handOver.active) continue;
-        handOver.waited += oapiGetSimStep();
-        if (!handOver.carrier) FindCarrierAgain(handOver);
-        if (handOver.sentHere) {
-            // A second transfer of this ship, from a hand-edited save: tended as the transfer in flight is.
-            if (handOver.carrier && !CarrierStillThere(handOver) && !GoneWithoutIntake(handOver)) {
-                memset(&handOver, 0, sizeof handOver); // taken in by the addressee
-                continue;
-            }
-            bool waiting = handOver.carrier && CarrierStillThere(handOver) &&
-                           ShipNamedInCarrier(AddresseeOf(handOver)) && handOver.waited <= kTransferWaitLimit;
-            if (waiting) {
-                if (MayPost(handOver)) PostRecord(handOver.record);
-                continue;
-            }
-            int returned = ReturnTransfer(handOver);
-            if (returned != kIntakeNothing) return returned;
-            continue;
-        }
-        if (!handOver.carrier || !CarrierStillThere(handOver)) {
-            memset(&handOver, 0, sizeof handOver); // resolved by another ship
-            continue;
-        }
-        // A ship without a link record has no airlock to put the person
-        // beside it: the record stays posted for the addressee or a watcher.
-        if (!Ready() || (ShipNamedInCarrier(AddresseeOf(handOver)) && handOver.waited <= kTransferWaitLimit)) {
-            if (MayPost(handOver)) PostRecord(handOver.record);
-            continue;
-        }
-        char label[kCrewLabelSize];
-        BuildCrewLabel(handOver.person, label);
-        const CrewTransferRecord& record = handOver.record;
-        if (SpawnOnFoot(*this, label, record.age, record.setting, record.pulse, record.weight) != kSpawnedEva)
-            continue; // tried again at the next step
-        oapiDeleteVessel(handOver.carrier, nullptr);
-        RemoveFileHolding(record);
-        CopyCrewText(outcomeName, sizeof outcomeName, handOver.person.name);
-        CopyCrewText(outcomePeer, sizeof outcomePeer, handOver.carrierName);
-        memset(&handOver, 0, sizeof handOver);
-        return kIntakeStrandedOnFoot;
+int CrewManager::TendTransfers() {
+    for (CrewTransit& transit : transits) {
+        int tended = TendTransit(transit);
+        if (tended != kIntakeNothing) return tended;
     }
     return kIntakeNothing;
 }
 
-namespace {
-
-// A removed ship's carrier with nobody left to look after it: the person
-// steps out where the carrier stands, in the addressee's airlock.
-void StepOutOfCarrier(const CrewManager& crew, const CrewTransit& handOver) {
-    // A carrier already gone (taken in, or cleared with the world) holds nobody.
-    if (!VesselExists(handOver.carrier)) return;
-    VESSEL* place = oapiGetVesselInterface(handOver.carrier);
-    if (!place) return;
+bool CrewManager::StepOutOfCarrier(const CrewTransit& transit) {
+    VESSEL* place = oapiGetVesselInterface(transit.carrier);
+    if (!place) return false;
     char label[kCrewLabelSize];
-    BuildCrewLabel(handOver.person, label);
-    if (SpawnOnFootAt(*place, label, handOver.record, crew.suitMesh) != kSpawnedEva) return;
-    oapiDeleteVessel(handOver.carrier, nullptr);
-    RemoveFileHolding(handOver.record);
+    BuildCrewLabel(transit.person, label);
+    if (SpawnOnFootAt(*place, label, transit.record, suitMesh) != kSpawnedEva) return false;
+    oapiDeleteVessel(transit.carrier, nullptr);
+    RemoveFileHolding(transit.record);
+    return true;
 }
-
-// Another ready manager of the module whose vessel exists.
-CrewManager* Adopter(const CrewManager& leaving) {
-    for (AirlockLink& link : AirlockLinkTable) {
-        CrewManager* other = link.owner;
-        if (other && other != &leaving && other->Ready() && VesselExists(other->vesselHandle)) return other;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 CrewManager::~CrewManager() {
     if ((state & 1) && Link().owner == this) Link().owner = nullptr;
-    if (state != 3) return;
-    CrewTransit leaving[kKeptHandOvers + 1];
-    int n = 0;
-    if (TransferWaiting() && transit.carrier) {
-        leaving[n] = transit;
-        leaving[n++].sentHere = 1; // the new keeper hands this person back to itself
-    }
-    // A transfer taken over, whose carrier was removed before this ship handed the person back, goes on too.
-    for (const CrewTransit& handOver : kept)
-        if (handOver.active && handOver.carrier &&
-            (CarrierStillThere(handOver) || (handOver.sentHere && GoneWithoutIntake(handOver))))
-            leaving[n++] = handOver;
-    CrewManager* adopter = n > 0 ? Adopter(*this) : nullptr;
-    for (int i = 0; i < n; ++i) {
-        leaving[i].waited = 0.0; // the new keeper waits afresh
-        if (!adopter || !adopter->Keep(leaving[i])) StepOutOfCarrier(*this, leaving[i]);
+    // A world being cleared (a load, the end of the run; the host drops the
+    // focus first) takes every vessel with it: a person in flight stays in
+    // the save, the file as it was.
+    if (state != 3 || oapiGetVesselCount() == 0 || !oapiGetFocusObject()) return;
+    for (CrewTransit& transit : transits) {
+        if (transit.state == kTransitNone || transit.state == kTransitLoadedKept || !TransitOwned(transit)) continue;
+        // A removed sender's person steps out on foot: out of the carrier
+        // while it waits, else beside the sender's last place.
+        FindCarrier(transit);
+        if (CarrierStillThere(transit)) {
+            // When the person cannot step out, the carrier keeps them with its
+            // hand-over, for the addressee or a watcher to resolve.
+            if (!StepOutOfCarrier(transit)) PostHandOver(transit, vesselHandle);
+            continue;
+        }
+        char label[kCrewLabelSize];
+        BuildCrewLabel(transit.person, label);
+        const CrewMember& person = transit.person;
+        if (SpawnOnFoot(*this, label, person.age, crewRecordSetting, person.pulse, (int)person.weight) == kSpawnedEva)
+            RemoveFileHolding(transit.record);
     }
 }
 
 int CrewManager::ReturnTransfer(CrewTransit& sent) {
-    if (!sent.carrier) FindCarrierAgain(sent); // removed with the person coming back
     const CrewMember& person = sent.person;
     // A ship without a link record holds its crew as lines: the person comes back as one.
-    if (!Ready() && !HoldPerson(person)) {
-        // No room: waits for a watcher, or, with its carrier gone, stays saved to be handed back later.
-        if (sent.carrier && !VesselExists(sent.carrier)) sent.carrier = nullptr;
-        return kIntakeNothing;
-    }
+    if (!Ready() && !HoldPerson(person)) return kIntakeNothing; // no room: saved, tried at the next step
     bool seat = !Ready() || (count < maxSeats && count < kMaxCrew);
     if (!seat) {
         char label[kCrewLabelSize];
@@ -403,10 +335,6 @@ int CrewManager::ReturnTransfer(CrewTransit& sent) {
         int spawned = SpawnOnFoot(*this, label, person.age, crewRecordSetting, person.pulse, (int)person.weight);
         if (spawned != kSpawnedEva) return kIntakeNothing; // tried again at the next step
     }
-    if (sent.carrier && VesselExists(sent.carrier)) oapiDeleteVessel(sent.carrier, nullptr);
-    CrewTransferRecord posted;
-    if (ReadCrewRecordFile(kTransferRecordFile, posted) && SameRecord(posted, sent.record))
-        RemoveCrewRecord(kTransferRecordFile);
     CopyCrewText(outcomeName, sizeof outcomeName, person.name);
     CopyCrewText(outcomePeer, sizeof outcomePeer, AddresseeOf(sent));
     CrewMember back = person;
@@ -424,26 +352,19 @@ int CrewManager::ResolveStranded() {
     outcomePeer[0] = '\0';
     oapiGetObjectName(carrier, outcomePeer, sizeof outcomePeer);
     outcomePeer[sizeof outcomePeer - 1] = '\0';
+    // Nobody hands this carrier back: its person, when the file knows them,
+    // steps out beside this ship; a carrier the file knows nothing of is removed.
     CrewTransferRecord record;
-    bool posted = ReadCrewRecordFile(kTransferRecordFile, record);
-    bool known = posted && RecordFitsCarrier(record, carrier);
-    if (!known) {
-        // While the file holds another waiting carrier's hand-over, or has been
-        // seen free only once, a ship that keeps this carrier's record may still
-        // post it: the carrier stays watched.
-        bool busy = posted && WaitingCarrierFitting(record);
-        if (busy || link.strandedFreeSeen != carrier) {
-            if (!busy) link.strandedFreeSeen = carrier;
-            link.strandedCarrier = carrier;
-            return kIntakeNothing;
-        }
-    }
+    bool known = ReadCrewRecordFile(kTransferRecordFile, record) && RecordFitsCarrier(record, carrier);
     outcomeName[0] = '\0';
     if (known) {
         char label[kCrewLabelSize];
         NameOfRecord(record, label, outcomeName);
         int spawned = SpawnOnFoot(*this, label, record.age, record.setting, record.pulse, record.weight);
-        if (spawned != kSpawnedEva) return kIntakeNothing; // watched again and retried
+        if (spawned != kSpawnedEva) {
+            link.strandedCarrier = carrier; // watched again and retried
+            return kIntakeNothing;
+        }
         RemoveCrewRecord(kTransferRecordFile);
     }
     oapiDeleteVessel(carrier, nullptr);

@@ -15,8 +15,10 @@ int SpawnOnFoot(CrewManager& crew, const char* label, int age, int setting, int 
 // Sends a person out on foot where `place` stands (the place of a carrier),
 // through the crew add-on's EVA file. A SpawnResult.
 int SpawnOnFootAt(const VESSEL& place, const char* label, const CrewTransferRecord& person, const char* suitMesh);
-// Roster entry `slot` has just left in the carrier the link's last spawn made.
-void BeginTransit(CrewManager& crew, int slot);
+// Roster entry `member` has just left in the carrier the link's last spawn made: `slot` waits for it.
+void BeginTransit(CrewManager& crew, CrewTransit& slot, int member);
+// A transit slot free for a new transfer, or null.
+CrewTransit* FreeTransitSlot(CrewManager& crew);
 // The transfer record a person in flight travels with, as the carrier spawn writes it.
 void MakeTransitRecord(const CrewManager& crew, const CrewMember& person, CrewTransferRecord& record);
 // A carrier is named after its ship with '_' for every space: `addressee`
@@ -24,25 +26,12 @@ void MakeTransitRecord(const CrewManager& crew, const CrewMember& person, CrewTr
 bool NamesShip(const char* addressee, const char* shipName);
 // The ship a carrier's `addressee` stands for, or null when none exists.
 OBJHANDLE ShipNamedInCarrier(const char* addressee);
-// The waiting carrier whose "K-Ov" figures the record fits, or null.
-OBJHANDLE WaitingCarrierFitting(const CrewTransferRecord& record);
-// A carrier with these figures waits already: a second one would make the
-// transfer file's hand-over fit both.
-bool SameFiguresInFlight(int age, int pulse, int weight);
-// A carrier gone while the transfer file still holds its record, and no other
-// carrier waits with that record (the person sent straight back), was removed
-// some other way: an addressee that takes a carrier in removes the file first.
-bool GoneWithoutIntake(const CrewTransit& transit);
-// The record the transfer file holds when it is the hand-over of a waiting
-// carrier, about to be replaced: kept by `crew` until that carrier is resolved.
-struct DisplacedHandOver {
-    OBJHANDLE carrier;
-    CrewTransferRecord record;
-};
-DisplacedHandOver FindDisplaced();
-// The transfer file holds the record of a removed carrier whose person a
-// ship of this module hands back at its next step: it must not be replaced.
-bool TransferFileAwaitsHandBack();
-void KeepDisplaced(CrewManager& crew, const DisplacedHandOver& displaced);
-// `crew` has a slot for the displaced hand-over (or there is none to keep).
-bool MayKeepDisplaced(const CrewManager& crew, const DisplacedHandOver& displaced);
+// A carrier of any ship, of any module, is in the world. The transfer file
+// holds one hand-over, so one carrier is in flight at a time: two crossing
+// would each find the other's record there.
+bool CarrierInWorld();
+// The transfer file holds a hand-over a new transfer must not replace: one
+// whose carrier was just removed, before its sender's next step hands the
+// person back. A file no carrier fits counts as in use until the host has
+// stepped since it was first met so; then it is stale.
+bool TransferFileInUse();

@@ -254,8 +254,11 @@ struct MFDMODESPEC {
 };
 
 // ---- Host functions ------------------------------------------------------
+// C++ functions of the host, named as its compiler names them, like the
+// members above: a module imports them through the host's import library and
+// nothing looks them up by name at run time. InitLib too: only the module's
+// own load glue calls it, through the same import library.
 
-extern "C" {
 // Called by every module's load glue with the module's instance.
 HOSTAPI void InitLib(HINSTANCE instance);
 
@@ -293,11 +296,11 @@ HOSTAPI bool oapiUnregisterMFDMode(int mode);
 HOSTAPI double oapiGetSimTime(); // seconds since the run started
 HOSTAPI double oapiGetSimStep(); // length of the last step, seconds
 HOSTAPI double oapiRand();       // 0..1, from the host's seeded generator
-}
 
 // ---- Module contract -----------------------------------------------------
 // A vessel module exports ovcInit / ovcExit; a plug-in exports InitModule /
-// ExitModule; both export GetModuleVersion. DLLEXPORT marks them.
+// ExitModule; both export GetModuleVersion. DLLEXPORT marks them: the host
+// looks them up by their plain names, so they have C linkage.
 #if defined(_WIN32)
 #define DLLEXPORT extern "C" __declspec(dllexport)
 #else

@@ -9,13 +9,19 @@
 // there, even one to a regular file or to nothing, counts as absent, so that
 // nothing is written through it out of the host's folder. The module files
 // an installation may link in are followed.
+// Files are read and written whole, on the caller's fixed buffer, through
+// the system's low-level calls: no stdio stream, whose buffer the C library
+// would allocate.
 #pragma once
 
-#include <stdio.h>
+#include <stddef.h>
 
 enum HostFileKind { kHostFileAbsent, kHostFileRegular, kHostFileSpecial };
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 inline HostFileKind HostFileKindOf(const char* hostPath) {
@@ -26,12 +32,16 @@ inline HostFileKind HostFileKindOf(const char* hostPath) {
 
 inline HostFileKind HostExchangeFileKindOf(const char* hostPath) { return HostFileKindOf(hostPath); }
 
-inline FILE* HostOpenFile(const char* hostPath, const char* mode) {
-    if (!hostPath || !mode || HostFileKindOf(hostPath) == kHostFileSpecial) return 0;
-    return fopen(hostPath, mode);
+// A descriptor of the regular file, or -1.
+inline int HostOpenAs(const char* hostPath, bool forWriting, bool) {
+    if (!hostPath || HostFileKindOf(hostPath) == kHostFileSpecial) return -1;
+    int flags = forWriting ? (_O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY) : (_O_RDONLY | _O_BINARY);
+    return _open(hostPath, flags, _S_IREAD | _S_IWRITE);
 }
 
-inline FILE* HostOpenExchangeFile(const char* hostPath, const char* mode) { return HostOpenFile(hostPath, mode); }
+inline long HostReadSome(int fd, void* buffer, size_t size) { return _read(fd, buffer, (unsigned)size); }
+inline long HostWriteSome(int fd, const void* data, size_t size) { return _write(fd, data, (unsigned)size); }
+inline int HostClose(int fd) { return _close(fd); }
 
 inline int HostRemoveFile(const char* hostPath) {
     return HostFileKindOf(hostPath) == kHostFileRegular ? remove(hostPath) : -1;
@@ -67,30 +77,28 @@ inline HostFileKind HostFileKindAs(const char* hostPath, bool followLinks) {
 inline HostFileKind HostFileKindOf(const char* hostPath) { return HostFileKindAs(hostPath, true); }
 inline HostFileKind HostExchangeFileKindOf(const char* hostPath) { return HostFileKindAs(hostPath, false); }
 
-// Modes "rb" and "wb". The file is looked at before it is opened, and opened
-// without waiting, then checked again: what replaced it in between is closed unread.
-inline FILE* HostOpenFileAs(const char* hostPath, const char* mode, bool followLinks) {
+// A descriptor of the regular file, or -1. The file is looked at before it
+// is opened, and opened without waiting, then checked again: what replaced
+// it in between is closed unread.
+inline int HostOpenAs(const char* hostPath, bool forWriting, bool followLinks) {
     char path[512];
-    if (!mode || (mode[0] != 'r' && mode[0] != 'w') || !HostLocalPath(hostPath, path, sizeof path)) return 0;
-    if (LocalFileKindOf(path, followLinks) == kHostFileSpecial) return 0;
-    int flags = (mode[0] == 'r' ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC) | O_NONBLOCK | O_CLOEXEC;
+    if (!HostLocalPath(hostPath, path, sizeof path)) return -1;
+    if (LocalFileKindOf(path, followLinks) == kHostFileSpecial) return -1;
+    int flags = (forWriting ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
     if (!followLinks) flags |= O_NOFOLLOW;
     int fd = open(path, flags, 0666);
-    if (fd < 0) return 0;
+    if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         close(fd);
-        return 0;
+        return -1;
     }
-    FILE* file = fdopen(fd, mode);
-    if (!file) close(fd);
-    return file;
+    return fd;
 }
 
-inline FILE* HostOpenFile(const char* hostPath, const char* mode) { return HostOpenFileAs(hostPath, mode, true); }
-inline FILE* HostOpenExchangeFile(const char* hostPath, const char* mode) {
-    return HostOpenFileAs(hostPath, mode, false);
-}
+inline long HostReadSome(int fd, void* buffer, size_t size) { return (long)read(fd, buffer, size); }
+inline long HostWriteSome(int fd, const void* data, size_t size) { return (long)write(fd, data, size); }
+inline int HostClose(int fd) { return close(fd); }
 
 // Exchange files only: a link is left in place.
 inline int HostRemoveFile(const char* hostPath) {
@@ -99,3 +107,55 @@ inline int HostRemoveFile(const char* hostPath) {
     return unlink(path);
 }
 #endif
+
+// Reads up to `size` bytes of the file into `buffer`: the count read, or -1
+// when it does not open or a read fails.
+inline long HostReadFileAs(const char* hostPath, void* buffer, size_t size, bool followLinks) {
+    int fd = HostOpenAs(hostPath, false, followLinks);
+    if (fd < 0) return -1;
+    size_t got = 0;
+    while (got < size) {
+        long n = HostReadSome(fd, (char*)buffer + got, size - got);
+        if (n < 0) {
+            HostClose(fd);
+            return -1;
+        }
+        if (n == 0) break;
+        got += (size_t)n;
+    }
+    HostClose(fd);
+    return (long)got;
+}
+
+// Creates the file anew with exactly these bytes; false when it does not
+// open, a write falls short or the close fails.
+inline bool HostWriteFileAs(const char* hostPath, const void* data, size_t size, bool followLinks) {
+    int fd = HostOpenAs(hostPath, true, followLinks);
+    if (fd < 0) return false;
+    size_t put = 0;
+    while (put < size) {
+        long n = HostWriteSome(fd, (const char*)data + put, size - put);
+        if (n <= 0) break;
+        put += (size_t)n;
+    }
+    bool closed = HostClose(fd) == 0;
+    return put == size && closed;
+}
+
+// Host files (module and version files) follow links; exchange files do not.
+inline long HostReadFile(const char* hostPath, void* buffer, size_t size) {
+    return HostReadFileAs(hostPath, buffer, size, true);
+}
+inline long HostReadExchangeFile(const char* hostPath, void* buffer, size_t size) {
+    return HostReadFileAs(hostPath, buffer, size, false);
+}
+inline bool HostWriteExchangeFile(const char* hostPath, const void* data, size_t size) {
+    return HostWriteFileAs(hostPath, data, size, false);
+}
+// The file opens for reading.
+inline bool HostFileOpens(const char* hostPath) {
+    int fd = HostOpenAs(hostPath, false, true);
+    if (fd < 0) return false;
+    HostClose(fd);
+    return true;
+}

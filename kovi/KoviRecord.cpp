@@ -22,12 +22,8 @@ void CopyField(char (&field)[40], const unsigned char* bytes) {
 } // namespace
 
 bool ReadKoviRecord(const char* hostPath, KoviRecord& record) {
-    FILE* file = HostOpenExchangeFile(hostPath, "rb");
-    if (!file) return false;
     unsigned char bytes[sizeof(KoviRecord)];
-    size_t got = fread(bytes, 1, sizeof bytes, file);
-    fclose(file);
-    if (got != sizeof bytes) return false;
+    if (HostReadExchangeFile(hostPath, bytes, sizeof bytes) != (long)sizeof bytes) return false;
     CopyField(record.name, bytes);
     CopyField(record.suitMesh, bytes + 40);
     int32_t* numbers[] = {&record.age,    &record.pulse,    &record.setting,

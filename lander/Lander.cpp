@@ -1,7 +1,5 @@
 #include "lander/Lander.h"
 
-#include <string.h>
-
 namespace {
 
 constexpr double kSize = 5.0;
@@ -9,8 +7,7 @@ constexpr double kEmptyMass = 2000.0;
 
 } // namespace
 
-Lander::Lander(OBJHANDLE hVessel, int flightModel)
-    : VESSEL2(hVessel, flightModel), crew(), message(), selectedSlot(0) {}
+Lander::Lander(OBJHANDLE hVessel, int flightModel) : CrewShip(hVessel, flightModel) {}
 
 void Lander::clbkSetClassCaps(FILEHANDLE) {
     SetSize(kSize);
@@ -25,20 +22,4 @@ void Lander::clbkSetClassCaps(FILEHANDLE) {
     crew.SetMaxSeats(kLanderSeats);
     selectedSlot = 0;
     message[0] = '\0';
-}
-
-void Lander::clbkSaveState(FILEHANDLE scn) { WriteCrewBlock(crew, *this, scn); }
-
-void Lander::clbkLoadStateEx(FILEHANDLE scn, void* status) { ReadCrewBlock(crew, *this, scn, status); }
-
-// Every vessel of the scenario exists now: a transfer saved in flight finds its carrier.
-void Lander::clbkPostCreation() { crew.ResumeTransfer(); }
-
-void Lander::clbkPostStep(double, double, double) { ReportCrewIntake(crew, message); }
-
-void Lander::clbkDrawHUD(int, const HUDPAINTSPEC*, HDC hDC) { TextOutA(hDC, 0, 0, message, (int)strlen(message)); }
-
-// The tower's keys; S counts the free seats from this ship's own seat limit.
-int Lander::clbkConsumeBufferedKey(DWORD key, bool down, char*) {
-    return HandleCrewKey(crew, message, selectedSlot, key, down, GetName(), crew.maxSeats);
 }

@@ -4,11 +4,8 @@
 // keys and HUD line of the gate tower.
 #pragma once
 
-#include "crew/CrewConsole.h"
-#include "crew/CrewManager.h"
+#include "crew/CrewShip.h"
 #include "host/HostApi.h"
-
-#include <stdint.h>
 
 // Airlock box at the hatch behind the docking port, ship frame, metres:
 // x -1..1, y 0..2.5, z 1..3. A carrier sent by a docked ship lands at its
@@ -19,19 +16,13 @@ constexpr float kLanderAirlockBox[6] = {-1.0f, 1.0f, 0.0f, 2.5f, 1.0f, 3.0f};
 constexpr VECTOR3 kLanderEvaPosition = {3.0, 0.5, 0.0};
 constexpr int kLanderSeats = 8;
 
-class Lander : public VESSEL2 {
+class Lander : public CrewShip {
   public:
     Lander(OBJHANDLE hVessel, int flightModel);
 
     void clbkSetClassCaps(FILEHANDLE cfg) override;
-    void clbkSaveState(FILEHANDLE scn) override;
-    void clbkLoadStateEx(FILEHANDLE scn, void* status) override;
-    void clbkPostCreation() override;
-    void clbkPostStep(double simt, double simdt, double mjd) override;
-    void clbkDrawHUD(int mode, const HUDPAINTSPEC* hps, HDC hDC) override;
-    int clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) override;
 
-    CrewManager crew;
-    char message[kCrewMessageSize]; // the HUD line
-    int32_t selectedSlot;           // roster slot picked with keys 1 and 2
+  protected:
+    // The tower's keys; S counts the free seats from this ship's own seat limit.
+    int SeatsShown() const override { return crew.maxSeats; }
 };

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks of the Microsoft-ABI files from `objdump -p`:
 #   check_pe.sh module FILE.dll HOST.def EXPORT...
-#     the module imports host names only from orbiter.exe, each one the
-#     host's module-definition file lists (no GNU-mangled _Z name), and
+#     the module imports host names only from orbiter.exe, each one
+#     Microsoft-mangled (starting with '?': members and functions alike are
+#     C++) and listed in the host's module-definition file, and
 #     otherwise only Windows' own DLLs and the C run-time; it exports exactly
 #     EXPORT..., undecorated.
 #   check_pe.sh host FILE.exe HOST.def
@@ -34,14 +35,14 @@ imports=$(awk '/DLL Name:/ {dll = tolower($3); next}
 while read -r dll name; do
     case "$dll" in
     orbiter.exe)
-        [[ "$name" != _Z* ]] || fail "imports a GNU-mangled host name: $name"
+        [[ "$name" == \?* ]] || fail "imports a host name that is not Microsoft-mangled: $name"
         grep -qxF "    $name" "$def" || fail "imports a name the host does not declare: $name"
         ;;
     kernel32.dll | gdi32.dll | user32.dll | ucrtbase.dll) ;;
     *) fail "imports from $dll ($name): not Windows' own, the C run-time or the host" ;;
     esac
 done <<<"$imports"
-grep -q '^orbiter.exe ?' <<<"$imports" || fail "imports no Microsoft-mangled host name from orbiter.exe"
+grep -q '^orbiter.exe ' <<<"$imports" || fail "imports nothing from orbiter.exe"
 expected=$(printf '%s\n' "$@" | sort)
 [ "$(exports)" = "$expected" ] || fail "exports $(exports | tr '\n' ' ')but should export exactly $*"
 exit $failed

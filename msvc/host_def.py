@@ -7,7 +7,8 @@ Usage: host_def.py CLANG OUT.def LIBRARY -- COMPILE-FLAGS... HEADER
 The compiler reads the header and dumps its declarations with their mangled
 names (the Microsoft ABI's for this target), so the list follows the header
 and cannot drift from it. Left out: what the header defines inline, pure
-virtual functions, and members the compiler declares implicitly. The small
+virtual functions, and members the compiler declares implicitly. Data the
+header declares is refused: the host exports functions only. The small
 test host exports what it compiles from the same header; CI compares the two.
 """
 import json
@@ -24,7 +25,7 @@ def export_name(node):
         # virtual or not, no return type, no parameters.
         return "??1" + node["name"][1:] + "@@" + ("UAE" if node.get("virtual") else "QAE") + "@XZ"
     # A C name: the module-definition file gives it without the i386
-    # underscore, which the linker adds.
+    # underscore, which the linker adds (check_pe.sh refuses such an import).
     return name[1:] if name.startswith("_") else name
 
 
@@ -40,6 +41,9 @@ def declarations(node, header, found, in_header=False):
                 and not node.get("inline") and "mangledName" in node:
             found.append(export_name(node))
         return in_header
+    if kind == "VarDecl" and in_header:
+        sys.exit("host_def.py: " + header + " declares data (" + node.get("name", "?") +
+                 "); the host's import library carries functions only")
     for inner in node.get("inner", []):
         in_header = declarations(inner, header, found, in_header)
     return in_header

@@ -115,7 +115,7 @@ void Display::RedrawIfDue(double simTime, double refresh) {
 
 // ---- Host functions ------------------------------------------------------------
 
-extern "C" int oapiRegisterMFDMode(MFDMODESPEC& mode) {
+int oapiRegisterMFDMode(MFDMODESPEC& mode) {
     HOST_CALL("oapiRegisterMFDMode");
     if (!mode.name || !mode.msgproc) return 0; // nothing to open: no id
     int id = sim::nextModeId++;
@@ -123,7 +123,7 @@ extern "C" int oapiRegisterMFDMode(MFDMODESPEC& mode) {
     return id;
 }
 
-extern "C" bool oapiUnregisterMFDMode(int mode) {
+bool oapiUnregisterMFDMode(int mode) {
     HOST_CALL("oapiUnregisterMFDMode");
     for (auto it = sim::modes.begin(); it != sim::modes.end(); ++it) {
         if (it->id != mode) continue;

@@ -169,28 +169,58 @@ bool ReadScenario(const std::string& path, std::string* text, std::string* error
 
 } // namespace
 
+namespace {
+
+// Loads a scenario over the running world. What the text shows is checked
+// before anything changes; what shows only once the old vessels are gone (a
+// module refusing its vessel, a port its class does not make) puts the
+// running world back as a save would have written it, with its clock.
+bool LoadOverRunningWorld(const std::string& text, const std::string& fileName, bool newRun, std::string* error) {
+    World& world = TheWorld();
+    if (!world.running) {
+        *error = fileName + ": the host is not running";
+        return false;
+    }
+    if (!CheckScenarioText(text, fileName, error)) return false;
+    const bool hadVessels = !world.vessels.empty();
+    const std::string kept = SaveScenarioText();
+    const std::vector<std::string> notes = world.loadNotes;
+    const double simTime = world.simTime, simStep = world.simStep;
+    const uint64_t randState = world.randState;
+    if (newRun) Host::Instance().NewRun(error);
+    if (LoadScenarioText(text, fileName, error)) return true;
+    std::string why;
+    if (!LoadScenarioText(kept, "the running world", &why)) {
+        *error += ": the running world could not be put back: " + why;
+        return false;
+    }
+    world.loadNotes = notes;
+    world.simTime = simTime;
+    world.simStep = simStep;
+    world.randState = randState;
+    if (hadVessels) *error += ": the running world is kept";
+    return false;
+}
+
+} // namespace
+
 bool Host::LoadScenario(const std::string& path, std::string* error) {
     std::string ignored, text;
     if (!error) error = &ignored;
-    return ReadScenario(path, &text, error) && LoadScenarioText(text, path, error);
+    return ReadScenario(path, &text, error) && LoadOverRunningWorld(text, path, false, error);
 }
 
-bool Host::CheckScenario(const std::string& path, std::string* error) {
+bool Host::RunScenario(const std::string& path, std::string* error) {
     std::string ignored, text;
     if (!error) error = &ignored;
-    if (!ReadScenario(path, &text, error)) return false;
-    if (!TheWorld().running) {
-        *error = path + ": the host is not running";
-        return false;
-    }
-    return sim::CheckScenarioText(text, path, error);
+    return ReadScenario(path, &text, error) && LoadOverRunningWorld(text, path, true, error);
 }
 
 const std::vector<std::string>& Host::LoadNotes() const { return TheWorld().loadNotes; }
 
 bool Host::LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error) {
     std::string ignored;
-    return sim::LoadScenarioText(text, fileName, error ? error : &ignored);
+    return LoadOverRunningWorld(text, fileName, false, error ? error : &ignored);
 }
 
 bool Host::SaveScenario(const std::string& path, std::string* error) {

@@ -60,12 +60,14 @@ class Host {
     void SetTraceOut(std::ostream* out);
 
     // Scenarios. A malformed file is refused with "file:line: what is wrong"
-    // and nothing of it is loaded.
+    // and nothing of it is loaded; a refusal found only once the old vessels
+    // are gone (a module's) puts the running world back, as a save would
+    // have written it, and says so (": the running world is kept").
     bool LoadScenario(const std::string& path, std::string* error);
     bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error);
+    // The same as a new run (NewRun), as when the user starts another scenario.
+    bool RunScenario(const std::string& path, std::string* error);
     bool SaveScenario(const std::string& path, std::string* error);
-    // What LoadScenario would refuse, found without changing anything.
-    bool CheckScenario(const std::string& path, std::string* error);
     // "file:line: ..." for each line the last load took in its own way (a
     // class without a module file, POS beside BASE).
     const std::vector<std::string>& LoadNotes() const;

@@ -156,20 +156,43 @@ void DrawAirlocks(Picture& picture, const MapFrame& frame, const VesselRecord& v
     }
 }
 
-// A label beside a marker, clear of what is there already, on the ground's
-// colour so that no line under it hides a stroke (an underscore on an
-// airlock's edge); a thin line leads back to the marker when it moved away.
-void Label(Picture& picture, LabelPlaces& places, double x, double y, const std::string& first,
-           const std::string& second, Rgb colour) {
-    const int lines = second.empty() ? 1 : 2;
-    const int width = static_cast<int>(std::max(first.size(), second.size())) * kSmall.advance;
-    bool leader = false;
+// The side panel right of the map: the legend at its top, below it the
+// column of labels that found no room beside their markers, and at its foot
+// the count of those left out.
+constexpr int kPanelX = kMapSize + 8, kPanelWidth = kMapPanel - 16;
+constexpr int kLegendRows = 10, kLegendRow = 18;
+const LabelBox kLegend = {kPanelX, 12, kPanelWidth, kLegendRows* kLegendRow + 12};
+const LabelBox kColumn = {kPanelX, kLegend.y + kLegend.h + 12, kPanelWidth,
+                          kMapSize - (kLegend.y + kLegend.h + 12) - kSmall.height - 16};
+
+// A vessel's label: its name, a ship's heading (and height in flight) below.
+struct VesselLabel {
+    double x = 0, y = 0; // the marker
+    std::string first, second;
+    Rgb colour = kText;
+    LabelBox box = {0, 0, 0, 0};
+    bool shown = false, leader = false;
     double toX = 0, toY = 0;
-    const LabelBox box = places.Place(x, y, width + 2, lines * kSmall.height + 2, &leader, &toX, &toY);
-    if (leader) picture.Line(x, y, toX, toY, kDim);
+};
+
+// Where a label goes: beside its marker if there is room, else in the
+// panel's column (cut to its width), else nowhere.
+void PlaceLabel(LabelPlaces& places, VesselLabel* label) {
+    const int lines = label->second.empty() ? 1 : 2;
+    const int width = static_cast<int>(std::max(label->first.size(), label->second.size())) * kSmall.advance + 2;
+    label->shown = places.Place(label->x, label->y, std::min(width, kColumn.w), lines * kSmall.height + 2, &label->box,
+                                &label->leader, &label->toX, &label->toY);
+}
+
+// On the ground's colour, so that no line under it hides a stroke (an
+// underscore on an airlock's edge).
+void DrawLabel(Picture& picture, const VesselLabel& label) {
+    const LabelBox& box = label.box;
     picture.Fill(box.x, box.y, box.w, box.h, kGround);
-    picture.Text(box.x + 1, box.y + 1, first, colour, kSmall);
-    if (lines == 2) picture.Text(box.x + 1, box.y + 1 + kSmall.height, second, kDim, kSmall);
+    picture.Clip(box.x, box.y, box.w, box.h);
+    picture.Text(box.x + 1, box.y + 1, label.first, label.colour, kSmall);
+    if (!label.second.empty()) picture.Text(box.x + 1, box.y + 1 + kSmall.height, label.second, kDim, kSmall);
+    picture.NoClip();
 }
 
 // The space a vessel's marker covers: a ship's triangle, a person's dot.
@@ -178,12 +201,12 @@ LabelBox MarkerBox(double x, double y, bool person) {
     return LabelBox{static_cast<int>(x) - half, static_cast<int>(y) - half, 2 * half, 2 * half};
 }
 
-void DrawVessel(Picture& picture, const MapFrame& frame, const Spot& spot, LabelPlaces& places) {
+// A person as a dot, a ship as a triangle that points ahead.
+void DrawMarker(Picture& picture, const MapFrame& frame, const Spot& spot) {
     const double x = frame.X(spot.e), y = frame.Y(spot.n);
     const VesselRecord& v = *spot.vessel;
-    if (v.className == kPersonClass) { // a person on foot
+    if (v.className == kPersonClass) {
         picture.Disc(x, y, 4, kMapPerson);
-        Label(picture, places, x, y, v.name, "", kMapPerson);
         return;
     }
     const Rgb colour = v.className == kTowerClass ? kMapTower : kMapShip;
@@ -192,13 +215,27 @@ void DrawVessel(Picture& picture, const MapFrame& frame, const Spot& spot, Label
     const double ys[3] = {y + 11 * dy, y - 7 * dy - 6 * dx, y - 7 * dy + 6 * dx};
     picture.Triangle(xs, ys, colour);
     picture.Disc(x, y, 2.5, colour);
+}
+
+VesselLabel LabelOf(const MapFrame& frame, const Spot& spot) {
+    VesselLabel label;
+    label.x = frame.X(spot.e);
+    label.y = frame.Y(spot.n);
+    const VesselRecord& v = *spot.vessel;
+    label.first = v.name;
+    if (v.className == kPersonClass) {
+        label.colour = kMapPerson;
+        return label;
+    }
+    label.colour = v.className == kTowerClass ? kMapTower : kMapShip;
     const long degrees = std::lround(spot.heading * 180.0 / kPi + 360.0) % 360;
     char heading[48];
     if (spot.height > 0.5) // in flight: how high too
         std::snprintf(heading, sizeof heading, "hdg %03ld, %ld m up", degrees, std::lround(std::min(spot.height, 1e9)));
     else
         std::snprintf(heading, sizeof heading, "hdg %03ld", degrees);
-    Label(picture, places, x, y, v.name, heading, colour);
+    label.second = heading;
+    return label;
 }
 
 // Metres east and north of the base's reference point, and whether the
@@ -257,11 +294,7 @@ void DrawScaleAndNorth(Picture& picture, const MapFrame& frame, double metres) {
     picture.Text(static_cast<int>(nx) - kLarge.advance / 2, static_cast<int>(ny) + 30, "N", kText, kLarge);
 }
 
-// Every colour and shape of the map, bottom right, on a panel of its own.
-constexpr int kLegendRows = 9, kLegendRow = 18, kLegendWidth = 232;
-const LabelBox kLegend = {kMapSize - kLegendWidth - 12, kMapSize - kLegendRows* kLegendRow - 20, kLegendWidth,
-                          kLegendRows* kLegendRow + 12};
-
+// Every colour and shape of the map, at the top of the side panel.
 void DrawLegend(Picture& picture) {
     picture.Fill(kLegend.x, kLegend.y, kLegend.w, kLegend.h, kGround);
     picture.Frame(kLegend.x, kLegend.y, kLegend.w, kLegend.h, kMapGrid);
@@ -297,18 +330,20 @@ void DrawLegend(Picture& picture) {
     text("docked");
     picture.Line(x, y + 6, x + 28, y + 6, kMapPaired, 2, 6);
     text("paired (PAX)");
+    picture.Line(x, y + 6, x + 28, y + 6, kDim);
+    text("leader: label to marker");
 }
 
 // The map of `base` in `frame`, `metres` from the centre to each edge.
 void DrawMap(const Base& base, const MapFrame& frame, double metres, Picture* picture) {
-    *picture = Picture(kMapSize, kMapSize, kGround);
+    *picture = Picture(kMapSize + kMapPanel, kMapSize, kGround);
+    picture->Clip(0, 0, kMapSize, kMapSize); // the map's lines stop at its edge
     DrawGround(*picture, frame, metres);
-    // Labels keep clear of the title, the north arrow, the scale and the legend.
-    LabelPlaces places(kMapSize, kMapSize);
+    // Labels keep clear of the title, the north arrow and the scale.
+    LabelPlaces places(kMapSize, kMapSize, kColumn);
     places.Reserve({12, 8, 420, kLarge.height + 8});
     places.Reserve({kMapSize - 56, 24, 32, 58});
     places.Reserve({16, kMapSize - 56, 200, 36});
-    places.Reserve(kLegend);
     DrawPads(*picture, frame, base, places);
 
     std::vector<Spot> spots;
@@ -328,14 +363,34 @@ void DrawMap(const Base& base, const MapFrame& frame, double metres, Picture* pi
         DrawAirlocks(*picture, frame, *spot.vessel);
     for (const Spot& spot : spots)
         places.Reserve(MarkerBox(frame.X(spot.e), frame.Y(spot.n), spot.vessel->className == kPersonClass));
+    // Every label placed first, then the leaders under the markers, the
+    // markers, and the labels over all: no line hides a marker.
+    std::vector<VesselLabel> labels;
+    int left = 0;
+    for (const Spot& spot : spots) {
+        labels.push_back(LabelOf(frame, spot));
+        PlaceLabel(places, &labels.back());
+        left += labels.back().shown ? 0 : 1;
+    }
+    picture->NoClip();
+    for (const VesselLabel& label : labels)
+        if (label.shown && label.leader) picture->Line(label.x, label.y, label.toX, label.toY, kDim);
+    picture->Clip(0, 0, kMapSize, kMapSize);
     for (const Spot& spot : spots)
-        DrawVessel(*picture, frame, spot, places);
+        DrawMarker(*picture, frame, spot);
+    picture->NoClip();
+    for (const VesselLabel& label : labels)
+        if (label.shown) DrawLabel(*picture, label);
+    if (left > 0)
+        picture->Text(kColumn.x, kColumn.y + kColumn.h + 4, "and " + std::to_string(left) + " more not labelled", kDim,
+                      kSmall);
 
     std::ostringstream title;
     title << base.name << ", " << base.planet->name << "   t = " << std::fixed << std::setprecision(2)
           << TheWorld().simTime << " s";
     picture->Text(16, 12, title.str(), kText, kLarge);
     DrawScaleAndNorth(*picture, frame, metres);
+    picture->Line(kMapSize, 0, kMapSize, kMapSize, kMapGrid);
     DrawLegend(*picture);
 }
 
@@ -391,11 +446,25 @@ bool LabelPlaces::Free(const LabelBox& box) const {
     return true;
 }
 
-LabelBox LabelPlaces::Place(double x, double y, int w, int h, bool* leader, double* toX, double* toY) {
+bool LabelPlaces::Place(double x, double y, int w, int h, LabelBox* box, bool* leader, double* toX, double* toY) {
+    if (NearPlace(x, y, w, h, box, leader, toX, toY)) return true;
+    // Nowhere near: the column's next row, a leader to its left edge. The
+    // leader may cross others; the label covers nothing.
+    if (columnNext + h > column.y + column.h) return false;
+    *box = LabelBox{column.x, columnNext, w, h};
+    columnNext += h + 4;
+    *leader = true;
+    *toX = box->x;
+    *toY = box->y + h / 2.0;
+    labels.push_back(*box);
+    return true;
+}
+
+bool LabelPlaces::NearPlace(double x, double y, int w, int h, LabelBox* placed, bool* leader, double* toX,
+                            double* toY) {
     constexpr int kNear = 14, kRounds = 24, kStep = 8; // pixels
     // Directions in the order tried: right, left, above, below, then the corners.
     const int directions[8][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}, {1, -1}, {1, 1}, {-1, -1}, {-1, 1}};
-    LabelBox first{static_cast<int>(x) + kNear, static_cast<int>(y) - h / 2, w, h};
     for (int round = 0; round < kRounds; ++round) {
         const int out = kNear + round * kStep;
         for (const auto& d : directions) {
@@ -425,15 +494,11 @@ LabelBox LabelPlaces::Place(double x, double y, int w, int h, bool* leader, doub
                 lines.push_back(line);
             }
             labels.push_back(box);
-            return box;
+            *placed = box;
+            return true;
         }
     }
-    // Nowhere free: beside the marker, inside the picture.
-    first.x = std::clamp(first.x, 0, std::max(0, width - w));
-    first.y = std::clamp(first.y, 0, std::max(0, height - h));
-    *leader = false;
-    labels.push_back(first);
-    return first;
+    return false;
 }
 
 } // namespace sim

@@ -47,8 +47,6 @@ uint64_t NextRandom(uint64_t* state) {
 
 } // namespace
 
-extern "C" {
-
 DWORD oapiGetVesselCount() {
     HOST_CALL("oapiGetVesselCount");
     return static_cast<DWORD>(TheWorld().vessels.size());
@@ -217,5 +215,3 @@ double oapiRand() {
     HOST_CALL("oapiRand");
     return static_cast<double>(NextRandom(&TheWorld().randState) >> 11) * (1.0 / 9007199254740992.0);
 }
-
-} // extern "C"

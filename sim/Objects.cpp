@@ -199,6 +199,22 @@ bool ValidModuleName(const std::string& name) {
     return true;
 }
 
+std::string ClassModulePath(const std::string& className) {
+    constexpr int kMostFolders = 8;
+    std::string path = "modules", part;
+    int parts = 0;
+    for (size_t i = 0; i <= className.size(); ++i) {
+        if (i < className.size() && className[i] != '\\' && className[i] != '/') {
+            part += className[i];
+            continue;
+        }
+        if (!ValidModuleName(part) || ++parts > kMostFolders + 1) return ""; // no empty part, "." or ".."
+        path += "/" + part;
+        part.clear();
+    }
+    return path + ".dll";
+}
+
 bool ClassModuleFor(const std::string& className, ClassModule** module, std::string* error) {
     *module = nullptr;
     World& world = TheWorld();
@@ -208,14 +224,17 @@ bool ClassModuleFor(const std::string& className, ClassModule** module, std::str
             return true;
         }
     }
-    if (!ValidModuleName(className)) {
+    const std::string wanted = ClassModulePath(className);
+    if (wanted.empty()) {
         *error = "bad class name \"" + className + "\"";
         return false;
     }
-    const std::string path = platform::FindModuleFile("modules", className + ".dll");
+    const std::string path = platform::FindModuleFile("modules", wanted.substr(8));
     if (path.empty()) return true; // a plain vessel of the host
     auto loaded = std::make_unique<ClassModule>();
     loaded->className = className;
+    loaded->path = path;
+    std::replace(loaded->path.begin(), loaded->path.end(), '\\', '/'); // as Windows joins it
     std::string why;
     loaded->file = platform::LoadModuleFile(path, &why);
     if (!loaded->file) {

@@ -44,22 +44,39 @@ void* LoadModuleFile(const std::string& path, std::string* error) {
     return module;
 }
 
-// The host's file system ignores the letter case of names: an exact name
-// first, else the first name in sorted order that differs only in case.
-std::string FindModuleFile(const std::string& folder, const std::string& name) {
+namespace {
+
+// An entry of `folder` named `name` whatever its letter case: the exact name
+// first, else the first in sorted order that differs only in case.
+std::string FindEntry(const std::string& folder, const std::string& name, bool directory) {
     namespace fs = std::filesystem;
     std::error_code ec;
+    const auto fits = [directory](const fs::path& path) {
+        std::error_code ignored;
+        return directory ? fs::is_directory(path, ignored) : fs::is_regular_file(path, ignored);
+    };
     const fs::path exact = fs::path(folder) / name;
-    if (fs::is_regular_file(exact, ec)) return exact.string();
+    if (fits(exact)) return exact.string();
     std::string found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        std::error_code ignored;
-        if (SameWord(entry, name.c_str()) && (found.empty() || entry < found) &&
-            fs::is_regular_file(it->path(), ignored))
-            found = entry;
+        if (SameWord(entry, name.c_str()) && (found.empty() || entry < found) && fits(it->path())) found = entry;
     }
     return found.empty() ? "" : (fs::path(folder) / found).string();
+}
+
+} // namespace
+
+// The host's file system ignores the letter case of names, the folders'
+// among them ("Sub/Ship.dll").
+std::string FindModuleFile(const std::string& folder, const std::string& name) {
+    std::string at = folder;
+    size_t from = 0;
+    for (size_t slash = name.find('/'); slash != std::string::npos; from = slash + 1, slash = name.find('/', from)) {
+        at = FindEntry(at, name.substr(from, slash - from), true);
+        if (at.empty()) return "";
+    }
+    return FindEntry(at, name.substr(from), false);
 }
 
 void* ModuleSymbol(void* module, const char* name) {

@@ -15,8 +15,9 @@ namespace sim::platform {
 
 // Module files (shared libraries), loaded at run time by file name.
 void* LoadModuleFile(const std::string& path, std::string* error); // null on failure
-// The module file `<folder>/<name>` whatever the letter case of its name, as
-// the host's file system finds it; empty when there is none.
+// The module file `<folder>/<name>` (a name may hold folders: "Sub/Ship.dll")
+// whatever the letter case of its parts, as the host's file system finds it;
+// empty when there is none.
 std::string FindModuleFile(const std::string& folder, const std::string& name);
 void* ModuleSymbol(void* module, const char* name); // null when not exported
 void UnloadModuleFile(void* module);

@@ -4,6 +4,7 @@
 // learns from its kernel stand-ins, this one learns by looking: the host
 // compares the dock-status bytes after every call into a module.
 #include "sim/Platform.h"
+#include "sim/TextLines.h"
 
 #if defined(_WIN32)
 
@@ -81,11 +82,24 @@ void* LoadModuleFile(const std::string& path, std::string* error) {
     return reinterpret_cast<void*>(module);
 }
 
-// Windows finds a file whatever the letter case of its name.
+// Windows finds a file whatever the letter case of its name and folders;
+// the path comes back as the folders spell it, so that a class named in
+// another letter case can be told.
 std::string FindModuleFile(const std::string& folder, const std::string& name) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const std::filesystem::path path = std::filesystem::path(folder) / name;
-    return std::filesystem::is_regular_file(path, ec) ? path.string() : "";
+    if (!fs::is_regular_file(fs::path(folder) / name, ec)) return "";
+    fs::path spelled = folder;
+    for (const fs::path& part : fs::path(name)) {
+        fs::path found = spelled / part;
+        for (fs::directory_iterator it(spelled, ec), end; !ec && it != end; it.increment(ec))
+            if (SameWord(it->path().filename().string(), part.string().c_str())) {
+                found = it->path();
+                break;
+            }
+        spelled = found;
+    }
+    return spelled.string();
 }
 
 void* ModuleSymbol(void* module, const char* name) {

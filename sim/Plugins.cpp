@@ -112,7 +112,7 @@ void UnloadAllPlugins() {
 
 } // namespace sim
 
-extern "C" void InitLib(HINSTANCE instance) {
+void InitLib(HINSTANCE instance) {
     HOST_CALL("InitLib");
     sim::TheWorld().loadedInstance = instance;
 }

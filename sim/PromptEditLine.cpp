@@ -15,31 +15,6 @@ namespace {
 
 constexpr int kHistoryLines = 1000;
 
-// The words of the line before the one being completed.
-std::vector<std::string> WordsBefore(int end) {
-    const std::string line(rl_line_buffer, static_cast<size_t>(end));
-    std::vector<Token> tokens;
-    std::string error;
-    std::vector<std::string> words;
-    if (TokenizeLine(line, &tokens, &error)) {
-        for (const Token& token : tokens)
-            words.push_back(token.text);
-        return words;
-    }
-    // An open quote: take the blanks as they come.
-    std::string word;
-    for (char c : line) {
-        if (IsBlank(c)) {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else if (c != '"') {
-            word += c;
-        }
-    }
-    if (!word.empty()) words.push_back(word);
-    return words;
-}
-
 std::vector<std::string> candidates; // of the completion under way
 size_t nextCandidate = 0;
 
@@ -49,18 +24,12 @@ char* NextCandidate(const char*, int state) {
     return strdup(candidates[nextCandidate++].c_str()); // the library frees it
 }
 
-// A name with blanks is offered in quotes, or closed when a quote opened it.
 char** Complete(const char* text, int start, int) {
     rl_attempted_completion_over = 1; // file names only where a command takes one
-    const bool quoted = start > 0 && rl_line_buffer[start - 1] == '"';
-    candidates.clear();
-    for (std::string word : CompleteWord(WordsBefore(quoted ? start - 1 : start), text)) {
-        if (word.find(' ') != std::string::npos) word = quoted ? word + "\"" : "\"" + word + "\"";
-        candidates.push_back(word);
-    }
+    bool goesOn = false;
+    candidates = CompleteInLine(rl_line_buffer, static_cast<size_t>(start), text, &goesOn);
     // A folder goes on being typed: no blank after it.
-    const bool folder = candidates.size() == 1 && candidates[0].back() == '/';
-    rl_completion_append_character = folder ? '\0' : ' ';
+    rl_completion_append_character = candidates.size() == 1 && goesOn ? '\0' : ' ';
     return rl_completion_matches(text, NextCandidate);
 }
 

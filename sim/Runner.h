@@ -50,9 +50,15 @@ std::vector<std::string> CommandNames();
 // (its keywords, or the names of vessels, bases, keys, display modes or
 // files).
 std::vector<std::string> CompleteWord(const std::vector<std::string>& before, const std::string& partial);
-// Where file names are completed: relative ones in `work`, and a scenario
-// to load also in the host folder's `scenarios`.
-void SetCompletionFolders(const std::string& work, const std::string& scenarios);
+// The candidates for `text`, the word at `start` of `line` as the line
+// editor splits it (at blanks, quotes or not): a name with blanks in quotes,
+// a quote left open closed after it, a folder left open so that its name
+// goes on (then `goesOn`). A candidate replaces `text` alone.
+std::vector<std::string> CompleteInLine(const std::string& line, size_t start, const std::string& text, bool* goesOn);
+// Where file names are completed: relative ones in `work`, a scenario to
+// load also in the host folder's `scenarios`, a picture to snap in
+// `pictures` when it is given (else in `work`).
+void SetCompletionFolders(const std::string& work, const std::string& scenarios, const std::string& pictures = "");
 
 // Exit status of a run.
 enum RunStatus {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -62,18 +63,27 @@ size_t EditDistance(const std::string& a, const std::string& b) {
 } // namespace
 
 std::string DidYouMean(const std::string& word, const std::vector<std::string>& names) {
-    // Close: a third of the word's letters off at most, and never all of them.
+    // First the names the word is the start of (of two letters or more),
+    // letter case aside: a long name typed in part.
+    std::vector<std::string> starting;
+    for (const std::string& name : names)
+        if (word.size() >= 2 && name.size() > word.size() && EditDistance(word, name.substr(0, word.size())) == 0 &&
+            std::find(starting.begin(), starting.end(), name) == starting.end())
+            starting.push_back(name);
+    // Then the close ones: a third of the word's letters off at most, and
+    // never all of them.
     const size_t allowed = std::max<size_t>(1, word.size() / 3);
     size_t best = allowed + 1;
     std::vector<std::string> nearest;
     for (const std::string& name : names) {
-        if (name == word) continue;
+        if (name == word || std::find(starting.begin(), starting.end(), name) != starting.end()) continue;
         const size_t distance = EditDistance(word, name);
         if (distance >= word.size() || distance > allowed || distance > best) continue;
         if (distance < best) nearest.clear();
         best = distance;
         if (std::find(nearest.begin(), nearest.end(), name) == nearest.end()) nearest.push_back(name);
     }
+    nearest.insert(nearest.begin(), starting.begin(), starting.end());
     if (nearest.empty()) return "";
     constexpr size_t kShown = 3;
     std::string text = "; did you mean ";
@@ -85,6 +95,28 @@ std::string DidYouMean(const std::string& word, const std::vector<std::string>& 
     }
     return text + "?";
 }
+
+namespace {
+
+// The classes that have a module file in the host folder's modules/ (the
+// host runs in that folder).
+std::vector<std::string> ModuleClassNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it("modules", ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path file = it->path().filename();
+        if (file.extension() == ".dll" || file.extension() == ".DLL") names.push_back(file.stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ParenthesisedHint(const std::string& word, const std::vector<std::string>& names) {
+    const std::string hint = DidYouMean(word, names); // "; did you mean ...?"
+    return hint.empty() ? "" : " (" + hint.substr(2) + ")";
+}
+
+} // namespace
 
 bool Runner::ExecuteLine(const std::string& scriptName, int lineNumber, const std::string& line) {
     Context c;
@@ -138,13 +170,17 @@ bool Runner::Step(Context& c) {
     if (dt <= 0) return c.Fail("a step must be longer than 0 seconds");
     if (c.More() && !c.Integer("count", 1, 100000000, &count)) return false;
     if (!c.End()) return false;
-    if (!std::isfinite(oapiGetSimTime() + dt * static_cast<double>(count)))
-        return c.Fail("the clock would pass the largest time it can hold: a shorter step is needed");
     // One command's work is bounded: steps times vessels stepped.
     const long long vessels = std::max<long long>(1, oapiGetVesselCount());
     if (count * vessels > kMaxStepWork)
         return c.Fail("at most " + std::to_string(kMaxStepWork) + " vessel steps in one command: " +
                       std::to_string(count) + " steps of " + std::to_string(vessels) + " vessels are too many");
+    // The clock as the steps will add up, rounding and all: every one is taken.
+    double clock = oapiGetSimTime();
+    for (long long i = 0; i < count && std::isfinite(clock); ++i)
+        clock += dt;
+    if (!std::isfinite(clock))
+        return c.Fail("the clock would pass the largest time it can hold: a shorter step is needed");
     for (long long i = 0; i < count; ++i) {
         if (InterruptPending()) { // Ctrl-C at the prompt: the world stays as the last whole step left it
             TakeInterrupt();
@@ -237,9 +273,10 @@ namespace {
 // "landed at Luna Port pad 3", "landed on Moon at ...", "on foot on Moon at
 // ...", "flying over Moon at ..., 200.0 m up".
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
-// A person outside: the host keeps them in free flight at their height, but
-// they stand on the ground.
+// A person outside: the host keeps them in free flight at their height; within
+// this many metres of the ground they stand on it, higher up they fly.
 const char* const kPersonClass = "Kovi";
+constexpr double kOnFootHeight = 2.5;
 
 std::string Fixed(double value, int decimals) {
     std::ostringstream text;
@@ -261,8 +298,10 @@ std::string Whereabouts(VESSEL* v) {
     v->GetEquPos(lng, lat, rad);
     const std::string at = " at lng " + Fixed(lng * kDegrees, 4) + " lat " + Fixed(lat * kDegrees, 4);
     const char* className = v->GetClassNameA();
-    if (className && std::string(className) == kPersonClass) return "on foot on " + body + at;
-    return "flying over " + body + at + ", " + Fixed(Host::Instance().HeightAboveGround(v->GetHandle()), 1) + " m up";
+    const double height = Host::Instance().HeightAboveGround(v->GetHandle());
+    if (className && std::string(className) == kPersonClass && std::fabs(height) <= kOnFootHeight)
+        return "on foot on " + body + at;
+    return "flying over " + body + at + ", " + Fixed(height, 1) + " m up";
 }
 
 } // namespace
@@ -271,15 +310,23 @@ bool Runner::ShowVessels(Context&) {
     OBJHANDLE focus = oapiGetFocusObject();
     DWORD count = oapiGetVesselCount();
     bool focusShown = false;
+    // The columns as wide as their longest entry (20 and 10 at least).
+    size_t nameWidth = 20, classWidth = 10;
+    for (DWORD i = 0; i < count; ++i) {
+        VESSEL* v = oapiGetVesselInterface(oapiGetVesselByIndex(static_cast<int>(i)));
+        if (!v) continue;
+        const char* className = v->GetClassNameA();
+        nameWidth = std::max(nameWidth, std::strlen(v->GetName()));
+        classWidth = std::max(classWidth, className ? std::strlen(className) : 0);
+    }
     for (DWORD i = 0; i < count; ++i) {
         OBJHANDLE handle = oapiGetVesselByIndex(static_cast<int>(i));
         VESSEL* v = oapiGetVesselInterface(handle);
         if (!v) continue;
         const char* className = v->GetClassNameA();
-        char line[512];
-        std::snprintf(line, sizeof line, "%c %-20s %-10s %s", handle == focus ? '*' : ' ', v->GetName(),
-                      className ? className : "(none)", Whereabouts(v).c_str());
-        out << line << "\n";
+        const std::string name = v->GetName(), cls = className ? className : "(none)";
+        out << (handle == focus ? '*' : ' ') << ' ' << name << std::string(nameWidth - name.size() + 1, ' ') << cls
+            << std::string(classWidth > cls.size() ? classWidth - cls.size() + 1 : 1, ' ') << Whereabouts(v) << "\n";
         focusShown = focusShown || handle == focus;
     }
     if (count == 0) out << "(no vessels)\n";
@@ -314,7 +361,13 @@ bool Runner::TakeOff(Context& c) {
     if (c.More() && !c.Number("metres", &metres)) return false;
     if (!c.End()) return false;
     if (metres < 0) return c.Fail("a take-off goes up, not down");
-    return host.TakeOff(vessel, metres) ? true : c.Fail("the host refused the take-off");
+    if (!host.TakeOff(vessel, metres)) return c.Fail("the host refused the take-off");
+    // A ship that lifts off leaves whatever it was docked to.
+    VESSEL* v = oapiGetVesselInterface(vessel);
+    const int ports = v ? static_cast<int>(v->DockCount()) : 0;
+    for (int port = 0; port < ports; ++port)
+        if (host.Undock(vessel, port)) out << VesselName(vessel) << " undocked from port " << port << "\n";
+    return true;
 }
 
 bool Runner::Dock(Context& c) {
@@ -352,8 +405,14 @@ bool Runner::Create(Context& c) {
     status.status = 0;
     status.vrot = VECTOR3{0, 0, 0};
     status.fuel = status.eng_main = status.eng_hovr = 0;
-    if (oapiCreateVessel(name.c_str(), className.c_str(), status)) return true;
-    return c.Fail("the host refused to create " + Quote(name));
+    OBJHANDLE made = oapiCreateVessel(name.c_str(), className.c_str(), status);
+    if (!made) return c.Fail("the host refused to create " + Quote(name));
+    // A class without a module is allowed, but is most often a typing slip.
+    for (const auto& vessel : TheWorld().vessels)
+        if (vessel->handle == made && !vessel->module)
+            out << "no module file for class " << className << ParenthesisedHint(className, ModuleClassNames()) << ": "
+                << name << " is a plain vessel of the host\n";
+    return true;
 }
 
 bool Runner::Delete(Context& c) {
@@ -379,9 +438,7 @@ bool Runner::Load(Context& c) {
     std::string file, path, error;
     if (!c.Word("file", &file) || !c.End()) return false;
     if (!FindScenario(workDirectory, hostOptions.root, file, &path, &error)) return c.Fail(error);
-    if (!host.CheckScenario(path, &error)) return c.Fail(error); // the running world stays
-    if (!host.NewRun(&error)) return c.Fail(error);              // plug-ins stay loaded
-    if (!host.LoadScenario(path, &error)) return c.Fail(error);
+    if (!host.RunScenario(path, &error)) return c.Fail(error); // refused: the running world stays
     for (const std::string& note : host.LoadNotes())
         out << note << "\n";
     return true;

@@ -45,7 +45,12 @@ bool Runner::ExpectHud(Context& c) {
     std::string text;
     if (!c.Vessel(host, &vessel)) return false;
     bool starts = c.Keyword("starts");
-    if (!c.Word("text", &text) || !c.End()) return false;
+    if (!c.Word("text", &text)) return false;
+    // A word before the text that is not "starts": say what it may have been.
+    if (!starts && c.More())
+        return c.Fail("unexpected " + Quote(c.Peek()) + " after the text " + Quote(text) +
+                      DidYouMean(text, {"starts"}));
+    if (!c.End()) return false;
     std::string hud = host.HudText(vessel); // drawn afresh
     bool met = starts ? hud.compare(0, text.size(), text) == 0 : hud == text;
     Check(c, met, (starts ? "HUD text starting " : "HUD text ") + Quote(text), Quote(hud));

@@ -187,12 +187,13 @@ int RunGatesim(int argc, const char* const* argv, const Terminal& terminal) {
         return kRunBadCommand;
     }
     Runner runner(host, options.host, workDirectory, std::cout, std::cerr, terminal.colourOutput, options.echo);
-    if (!snapFolder.empty()) runner.SetSnapDirectory(InWorkDirectory(workDirectory, snapFolder));
+    const std::string pictureFolder = snapFolder.empty() ? "" : InWorkDirectory(workDirectory, snapFolder);
+    if (!pictureFolder.empty()) runner.SetSnapDirectory(pictureFolder);
     bool interactive = scriptPath.empty() && terminal.interactiveInput;
     std::string name = options.demo ? "demo.gsim" : options.script.empty() ? "<stdin>" : options.script;
     if (interactive) {
         CatchInterrupts(); // Ctrl-C stops a step or drops a line, and no longer ends the run
-        SetCompletionFolders(workDirectory, (fs::path(options.host.root) / "scenarios").string());
+        SetCompletionFolders(workDirectory, (fs::path(options.host.root) / "scenarios").string(), pictureFolder);
         std::cout << "gatesim: type help for the commands; Ctrl-C stops a step, quit ends\n";
     }
     bool clean = scriptPath.empty() ? RunScript(runner, std::cin, name, interactive, terminal.prompt)

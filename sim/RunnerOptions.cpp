@@ -181,7 +181,8 @@ const CommandHelp kCommandHelp[] = {
 )"},
     {"land", R"(  land <vessel> <base> <pad>            land on a pad of a base (pads from 1)
 )"},
-    {"takeoff", R"(  takeoff <vessel> [<metres>]           free flight that far above ground (10);
+    {"takeoff", R"(  takeoff <vessel> [<metres>]           free flight that far above ground (10),
+                                        undocked from whatever it was docked to;
                                         the stand-in has no gravity or engines:
                                         the ship stays there at rest until it
                                         lands or moves, and a save writes it as

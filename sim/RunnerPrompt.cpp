@@ -12,8 +12,9 @@ namespace {
 
 // The words after a command, one form a line: a keyword, keywords a|b, a
 // kind of name (<vessel>, <base>, <key>, <mode>, <command>), a file
-// (<file>, <scenario>: also one of the host folder's scenarios), or _ where
-// a number or text stands and nothing is offered.
+// (<file>; <picture>: in the pictures' folder; <scenario>: a scenario file,
+// also one of the host folder's), or _ where a number or text stands and
+// nothing is offered.
 struct Form {
     const char* command;
     const char* words;
@@ -39,9 +40,9 @@ const Form kForms[] = {
     {"help", "<command>"},
     {"save", "<file>"},
     {"load", "<scenario>"},
-    {"snap", "mfd <vessel> left|right <file>"},
-    {"snap", "hud <vessel> <file>"},
-    {"snap", "map <base> <file> _"},
+    {"snap", "mfd <vessel> left|right <picture>"},
+    {"snap", "hud <vessel> <picture>"},
+    {"snap", "map <base> <picture> _"},
     {"expect", "hud <vessel> _"},
     {"expect", "hud <vessel> starts _"},
     {"expect", "mfd <vessel> left|right _ _ colour _"},
@@ -60,11 +61,13 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
-std::string workFolder, scenarioFolder; // where file names are completed
+std::string workFolder, scenarioFolder, pictureFolder; // where file names are completed
 
 // The files and folders (these with a / at the end) that a name being typed
-// may continue to: in `base` when it is relative.
-void AddFiles(const std::string& base, const std::string& partial, std::vector<std::string>* out) {
+// may continue to: in `base` when it is relative; files only with the
+// extension given, when one is.
+void AddFiles(const std::string& base, const std::string& partial, std::vector<std::string>* out,
+              const char* extension = nullptr) {
     const size_t slash = partial.find_last_of("/\\");
     const std::string typedFolder = slash == std::string::npos ? "" : partial.substr(0, slash + 1);
     fs::path folder(typedFolder.empty() ? "." : typedFolder);
@@ -76,7 +79,9 @@ void AddFiles(const std::string& base, const std::string& partial, std::vector<s
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::error_code kind;
-        std::string word = typedFolder + name + (it->is_directory(kind) ? "/" : "");
+        const bool isFolder = it->is_directory(kind);
+        if (!isFolder && extension && it->path().extension() != extension) continue;
+        std::string word = typedFolder + name + (isFolder ? "/" : "");
         if (word.compare(0, partial.size(), partial) == 0 && std::find(out->begin(), out->end(), word) == out->end())
             out->push_back(word);
     }
@@ -85,9 +90,11 @@ void AddFiles(const std::string& base, const std::string& partial, std::vector<s
 // What a slot of a form offers.
 std::vector<std::string> Offered(const std::string& slot, const std::string& partial) {
     std::vector<std::string> words;
-    if (slot == "<file>" || slot == "<scenario>") {
-        AddFiles(workFolder, partial, &words);
-        if (slot == "<scenario>") AddFiles(scenarioFolder, partial, &words);
+    if (slot == "<file>" || slot == "<picture>" || slot == "<scenario>") {
+        const char* extension = slot == "<scenario>" ? ".scn" : nullptr;
+        AddFiles(slot == "<picture>" && !pictureFolder.empty() ? pictureFolder : workFolder, partial, &words,
+                 extension);
+        if (slot == "<scenario>") AddFiles(scenarioFolder, partial, &words, extension);
         std::sort(words.begin(), words.end());
         return words;
     }
@@ -121,11 +128,50 @@ void AddMatching(const std::vector<std::string>& words, const std::string& parti
             out->push_back(word);
 }
 
+// The words of the line before the one being completed.
+std::vector<std::string> WordsBefore(const std::string& whole, size_t end) {
+    const std::string line = whole.substr(0, end);
+    std::vector<Token> tokens;
+    std::string error;
+    std::vector<std::string> words;
+    if (TokenizeLine(line, &tokens, &error)) {
+        for (const Token& token : tokens)
+            words.push_back(token.text);
+        return words;
+    }
+    // An open quote: take the blanks as they come.
+    std::string word;
+    for (char c : line) {
+        if (IsBlank(c)) {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else if (c != '"') {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+// Where a quote left open before `start` opens, or -1: the library's words
+// break at blanks, so a quoted word with blanks begins before its text.
+long OpenQuote(const std::string& line, size_t start) {
+    long open = -1;
+    for (size_t i = 0; i < start && i < line.size(); ++i) {
+        if (line[i] == '\\' && open >= 0 && i + 1 < start)
+            ++i; // an escaped character inside quotes
+        else if (line[i] == '"')
+            open = open < 0 ? static_cast<long>(i) : -1;
+    }
+    return open;
+}
+
 } // namespace
 
-void SetCompletionFolders(const std::string& work, const std::string& scenarios) {
+void SetCompletionFolders(const std::string& work, const std::string& scenarios, const std::string& pictures) {
     workFolder = work;
     scenarioFolder = scenarios;
+    pictureFolder = pictures;
 }
 
 std::vector<std::string> CompleteWord(const std::vector<std::string>& before, const std::string& partial) {
@@ -145,6 +191,27 @@ std::vector<std::string> CompleteWord(const std::vector<std::string>& before, co
         if (fits) AddMatching(Offered(slots[position], partial), partial, &out);
     }
     return out;
+}
+
+std::vector<std::string> CompleteInLine(const std::string& line, size_t start, const std::string& text, bool* goesOn) {
+    const long open = OpenQuote(line, start);
+    // The quoted word's part before the word being completed, which a
+    // candidate does not repeat.
+    const std::string before =
+        open < 0 ? "" : line.substr(static_cast<size_t>(open) + 1, start - static_cast<size_t>(open) - 1);
+    std::vector<std::string> offered;
+    *goesOn = false;
+    for (std::string word :
+         CompleteWord(WordsBefore(line, open < 0 ? start : static_cast<size_t>(open)), before + text)) {
+        const bool folder = word.back() == '/';
+        *goesOn = folder;
+        const bool blanks = word.find(' ') != std::string::npos;
+        word = word.substr(before.size());
+        if (open >= 0 && !folder) word += "\"";
+        if (open < 0 && blanks) word = "\"" + word + (folder ? "" : "\"");
+        offered.push_back(word);
+    }
+    return offered;
 }
 
 } // namespace sim

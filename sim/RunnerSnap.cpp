@@ -31,7 +31,7 @@ std::string FileWord(const std::string& text) {
 
 bool PictureFolderWritable(const std::string& directory, std::string* reason) {
     std::error_code ec;
-    fs::create_directories(directory, ec);
+    fs::create_directory(directory, ec); // the last folder only: a mistyped parent is told
     if (ec) {
         *reason = ec.message();
         return false;

@@ -36,8 +36,8 @@ std::string DidYouMean(const std::string& word, const std::vector<std::string>& 
 
 // A file named in a script: relative to the directory gatesim was started in.
 std::string InWorkDirectory(const std::string& directory, const std::string& file);
-// The pictures' folder, made when missing; false with the reason when no
-// file can be written there.
+// The pictures' folder, made when it is missing and its parent is there;
+// false with the reason when no file can be written there.
 bool PictureFolderWritable(const std::string& directory, std::string* reason);
 // A scenario file: relative to the work directory, else to the host folder's scenarios/.
 bool FindScenario(const std::string& directory, const std::string& root, const std::string& file, std::string* path,

@@ -47,20 +47,39 @@ std::string Trim(const std::string& text) { return TrimBlanks(text); }
 
 void SplitKey(const std::string& line, std::string* key, std::string* rest) { SplitWord(line, key, rest); }
 
-// Exactly `count` finite numbers separated by blanks.
-bool ParseNumbers(const std::string& text, double* out, int count) {
+// Exactly `count` finite numbers separated by blanks. Where they are there
+// but text follows, `*extra` is that text.
+bool ParseNumbers(const std::string& text, double* out, int count, std::string* extra = nullptr) {
     const char* p = text.c_str();
     for (int i = 0; i < count; ++i) {
         char* end = nullptr;
         double value = std::strtod(p, &end);
         if (end == p || !std::isfinite(value)) return false;
-        if (*end != '\0' && !IsTextBlank(*end)) return false;
+        if (*end != '\0' && !IsTextBlank(*end)) {
+            if (extra && i == count - 1) *extra = end;
+            return false;
+        }
         out[i] = value;
         p = end;
     }
     while (IsTextBlank(*p))
         ++p;
+    if (extra) *extra = p;
     return *p == '\0';
+}
+
+// What a refusal adds for text after a line's values: the host's own rule
+// for comments, which that text does not follow.
+std::string ExtraText(const std::string& extra) {
+    return extra.empty() ? "" : ": extra text \"" + extra + "\" after the value (a comment starts at \" ;\")";
+}
+
+// "<what>: the <kind> are those of config/world.cfg (<names>)".
+template <typename List> std::string WorldNames(const std::string& what, const char* kind, const List& list) {
+    std::string known;
+    for (const auto& listed : list)
+        known += (known.empty() ? "" : ", ") + listed->name;
+    return what + ": the " + kind + " are those of config/world.cfg (" + (known.empty() ? "none" : known) + ")";
 }
 
 bool ParseVector(const std::string& text, VECTOR3* out, double scale) {
@@ -90,7 +109,7 @@ LineKind ParseStatus(const std::string& rest, StateLines* lines, std::string* wh
     }
     Planet* planet = PlanetByName(body);
     if (!planet) {
-        *what = body.empty() ? "STATUS needs a body" : "unknown body " + body;
+        *what = body.empty() ? "STATUS needs a body" : WorldNames("unknown body " + body, "bodies", TheWorld().planets);
         return LineKind::kBad;
     }
     lines->haveStatus = true;
@@ -103,17 +122,16 @@ LineKind ParseBase(const std::string& rest, StateLines* lines, std::string* what
     size_t colon = rest.rfind(':');
     int pad = 0;
     if (colon == std::string::npos || !ParsePositiveInt(Trim(rest.substr(colon + 1)), &pad)) {
-        *what = "BASE needs <base>:<pad>, the pad numbered from 1";
+        const std::string number = colon == std::string::npos ? "" : Trim(rest.substr(colon + 1));
+        const size_t digits = number.find_first_not_of("0123456789");
+        *what = "BASE needs <base>:<pad>, the pad numbered from 1" +
+                (digits > 0 && digits != std::string::npos ? ExtraText(number.substr(digits)) : "");
         return LineKind::kBad;
     }
     std::string name = Trim(rest.substr(0, colon));
     Base* base = BaseByName(name);
     if (!base) {
-        std::string known;
-        for (const auto& listed : TheWorld().bases)
-            known += (known.empty() ? "" : ", ") + listed->name;
-        *what = "unknown base " + name + ": the bases are those of config/world.cfg (" +
-                (known.empty() ? "none" : known) + ")";
+        *what = WorldNames("unknown base " + name, "bases", TheWorld().bases);
         return LineKind::kBad;
     }
     if (pad > static_cast<int>(base->pads.size())) {
@@ -209,12 +227,13 @@ LineKind ParseStateLine(const std::string& asRead, StateLines* lines, std::strin
     std::string key, rest;
     SplitKey(WithoutComment(asRead), &key, &rest);
     double v[2];
+    std::string extra;
     if (SameWord(key, "STATUS")) return ParseStatus(rest, lines, what);
     if (SameWord(key, "BASE")) return ParseBase(rest, lines, what);
     if (SameWord(key, "DOCKINFO")) return ParseDockInfo(rest, lines, what);
     if (SameWord(key, "POS")) {
-        if (!ParseNumbers(rest, v, 2) || std::fabs(v[1]) > 90.0) {
-            *what = "POS needs longitude and latitude in degrees";
+        if (!ParseNumbers(rest, v, 2, &extra) || std::fabs(v[1]) > 90.0) {
+            *what = "POS needs longitude and latitude in degrees" + ExtraText(extra);
             return LineKind::kBad;
         }
         lines->havePos = true;
@@ -223,8 +242,8 @@ LineKind ParseStateLine(const std::string& asRead, StateLines* lines, std::strin
         return LineKind::kTaken;
     }
     if (SameWord(key, "HEADING")) {
-        if (!ParseNumbers(rest, v, 1)) {
-            *what = "HEADING needs degrees";
+        if (!ParseNumbers(rest, v, 1, &extra)) {
+            *what = "HEADING needs degrees" + ExtraText(extra);
             return LineKind::kBad;
         }
         lines->heading = Radians(v[0]);
@@ -408,6 +427,7 @@ struct DisplaySection {
     int side;
     bool user;
     std::string mode;
+    int modeLine;
     std::vector<std::string> statusLines; // for the page's ReadStatus
 };
 
@@ -562,20 +582,22 @@ class Parser {
             file->plugins.push_back({value, number});
             return true;
         }
-        if (word == "MFD") return DisplayLine(key, value, line, file);
+        if (word == "MFD") return DisplayLine(key, value, line, number, file);
         return Fail(number, "unexpected line in BEGIN_" + word + ": " + line);
     }
 
     // TYPE and MODE of an MFD section; its other lines are the page's.
-    bool DisplayLine(const std::string& key, const std::string& value, const std::string& line, ScenarioFile* file) {
+    bool DisplayLine(const std::string& key, const std::string& value, const std::string& line, int number,
+                     ScenarioFile* file) {
         const size_t index = file->layout.size() - 1;
         if (file->displays.empty() || file->displays.back().section != index)
-            file->displays.push_back({index, file->layout[index].side, false, "", {}});
+            file->displays.push_back({index, file->layout[index].side, false, "", 0, {}});
         DisplaySection& display = file->displays.back();
         if (SameWord(key, "TYPE")) {
             display.user = SameWord(value, "User");
         } else if (SameWord(key, "MODE")) {
             display.mode = value;
+            display.modeLine = number;
         } else {
             display.statusLines.push_back(line);
         }
@@ -589,7 +611,7 @@ class Parser {
 // The most docking ports a vessel without a module is given.
 constexpr int kPlainVesselPorts = 100;
 
-bool CheckBlock(Block& block, Parser& parser, std::set<std::string>* names, std::set<std::string>* unfound) {
+bool CheckBlock(Block& block, Parser& parser, std::set<std::string>* names, std::set<std::string>* noted) {
     if (!ValidVesselName(block.name)) return parser.Fail(block.line, "bad vessel name \"" + block.name + "\"");
     if (!names->insert(block.name).second) return parser.Fail(block.line, "vessel name " + block.name + " used twice");
     if (block.hasClass) {
@@ -597,9 +619,15 @@ bool CheckBlock(Block& block, Parser& parser, std::set<std::string>* names, std:
         std::string why;
         if (!ClassModuleFor(block.className, &module, &why)) return parser.Fail(block.line, why);
         block.hasModule = module != nullptr;
-        if (!module && unfound->insert(block.className).second)
-            parser.Note(block.line, "no module file modules/" + block.className + ".dll: vessels of class " +
-                                        block.className + " keep their lines as read");
+        const std::string wanted = ClassModulePath(block.className);
+        if (!module && noted->insert(block.className).second)
+            parser.Note(block.line, "no module file " + wanted + ": vessels of class " + block.className +
+                                        " keep their lines as read");
+        // The file system takes any letter case; a module that compares class names does not.
+        if (module && module->path != wanted && noted->insert(block.className).second)
+            parser.Note(block.line, "class " + block.className + " differs from its module file " +
+                                        module->path.substr(8) + " in letter case: modules comparing class names see " +
+                                        block.className);
     }
     StateLines lines;
     int posLine = 0;
@@ -660,9 +688,9 @@ bool CheckDocking(const ScenarioFile& file, Parser& parser, const std::set<std::
 }
 
 bool CheckScenario(ScenarioFile& file, Parser& parser) {
-    std::set<std::string> names, unfound;
+    std::set<std::string> names, noted; // classes the load has said something of
     for (Block& block : file.blocks)
-        if (!CheckBlock(block, parser, &names, &unfound)) return false;
+        if (!CheckBlock(block, parser, &names, &noted)) return false;
     if (!CheckDocking(file, parser, names)) return false;
     if (!file.focus.empty() && !names.count(file.focus))
         return parser.Fail(file.focusLine, "focus vessel " + file.focus + " is not in the scenario");
@@ -730,11 +758,22 @@ bool DockAsSaved(VesselRecord* vessel, const StateLines& lines, const Block& blo
 }
 
 // The MFD sections on the focus vessel's displays: a mode that opens is
-// applied, and its page reads the section's other lines.
-void OpenDisplays(ScenarioFile& file, VesselRecord* focus) {
+// applied, and its page reads the section's other lines. A mode that is not
+// there is told (the section is kept as read).
+void OpenDisplays(ScenarioFile& file, VesselRecord* focus, Parser& parser) {
     for (const DisplaySection& section : file.displays) {
         if (section.mode.empty() || !focus || !IsLiveObject(focus->handle)) continue;
         Display* display = focus->displays[section.side].get();
+        if (!FindMode(section.mode)) {
+            std::string modes;
+            for (const std::string& name : ModeNames())
+                modes += (modes.empty() ? "" : ", ") + name;
+            parser.Note(section.modeLine,
+                        "no display mode " + section.mode + " (the modes are " + (modes.empty() ? "none" : modes) +
+                            "; names in their letter case, " + "a comment starts at \" ;\"): the " +
+                            (section.side == kLeftDisplay ? "left" : "right") + " display stays closed");
+            continue;
+        }
         if (!display || !display->Open(section.mode, focus->iface)) continue;
         TheWorld().layout[section.section].applied = true;
         ScenarioReader reader;
@@ -808,7 +847,8 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
         if (vessel) vessel->callbacks()->clbkPostCreation();
     }
     focus = world.focus && IsVesselObject(world.focus) ? FindVesselRecord(world.focus, "load") : nullptr;
-    OpenDisplays(file, focus);
+    OpenDisplays(file, focus, parser);
+    world.loadNotes = parser.notes;
     return true;
 }
 

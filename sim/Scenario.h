@@ -60,6 +60,8 @@
 // many and in the order they came; then one DOCKINFO when a port is docked.
 // BASE wins over a POS beside it (the load says so, LoadNotes).
 //
+// A class name may name folders of modules/ ("ProjectApollo\Saturn5"); a
+// class named in another letter case than its module file is told once.
 // A vessel whose class has no module file (the load says so once per class)
 // keeps every line of its block as read, comment lines included, and writes
 // them back in place: its state and DOCKINFO where its first state line
@@ -127,7 +129,8 @@ void WriteDefaultState(const VesselRecord& vessel, ScenarioWriter* writer);
 // refused with "file:line: what is wrong" before anything changes. Only
 // what the vessels' modules decide is found once the new vessels exist (a
 // class refusing a vessel, a DOCKINFO port that its class does not make):
-// that refusal leaves no vessels at all rather than half a scenario.
+// that refusal leaves no vessels at all rather than half a scenario (the
+// Host then loads the running world back from its saved text).
 bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error);
 // What LoadScenarioText refuses before anything changes, without loading.
 bool CheckScenarioText(const std::string& text, const std::string& fileName, std::string* error);

@@ -33,7 +33,9 @@ Picture MfdPicture(const DeviceContext& surface, const std::string (&labels)[kMf
 constexpr int kHudMargin = 8;
 Picture HudPicture(const DeviceContext& hud);
 
-// A map of kMapSize x kMapSize pixels, north up: pads with their gate
+// A map of kMapSize x kMapSize pixels, north up, and right of it a panel
+// kMapPanel wide with the legend and the labels that found no room beside
+// their markers (and the count of any left out): pads with their gate
 // numbers and gate circles, vessels in range with names and headings,
 // airlock boxes to scale, people on foot as dots, docked and paired vessels
 // joined (to the edge when the other end is beyond it), a scale bar and a
@@ -43,7 +45,7 @@ Picture HudPicture(const DeviceContext& hud);
 // edge around the base's reference point, where a gate tower stands, so that
 // a small range shows the tower and who stands in its airlock. Drawing asks no ship anything: a picture changes
 // nothing. False with a message for an unknown base or a range outside 1 to 10^7 metres.
-constexpr int kMapSize = 800;
+constexpr int kMapSize = 800, kMapPanel = 248;
 constexpr double kGateRadius = 50.0; // metres: a pad's gate reaches this far
 constexpr double kMapMinMetres = 1.0, kMapMaxMetres = 1e7;
 // Marker colours, so that a picture can be checked.

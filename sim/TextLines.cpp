@@ -1,11 +1,33 @@
 #include "sim/TextLines.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#if defined(_WIN32)
+#include <io.h>
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+#if defined(_WIN32)
+constexpr int kBinary = O_BINARY;
+constexpr int kNoBlock = 0;
+int SyncFile(int fd) { return _commit(fd); }
+#else
+constexpr int kBinary = 0;
+constexpr int kNoBlock = O_NONBLOCK; // a FIFO would wait for a reader
+int SyncFile(int fd) { return fsync(fd); }
+#endif
+} // namespace
 
 namespace sim {
 
@@ -68,38 +90,106 @@ std::string WithoutComment(const std::string& line) {
     return TrimBlanks(line);
 }
 
+namespace {
+
+// The file a path names, through every symbolic link on the way: a save over
+// a link writes the file the link points to, which keeps the link.
+std::filesystem::path ThroughLinks(const std::filesystem::path& path, std::string* error) {
+    namespace fs = std::filesystem;
+    fs::path at = path;
+    for (int hops = 0;; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
+        if (hops == 40) {
+            *error = std::strerror(ELOOP);
+            return {};
+        }
+        const fs::path to = fs::read_symlink(at, ec);
+        if (ec) {
+            *error = ec.message();
+            return {};
+        }
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+}
+
+// A short name of our own beside the target, created here and now; names
+// are tried again only while one is taken.
+int CreateBeside(const std::filesystem::path& folder, std::string* name, int* why) {
+    static unsigned counter = 0;
+    const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned long long seed = (static_cast<unsigned long long>(getpid()) << 32) ^
+                                  static_cast<unsigned long long>(std::time(nullptr)) * 2654435761u ^ ++counter;
+        std::string suffix;
+        for (int i = 0; i < 6; ++i, seed /= 36)
+            suffix += digits[seed % 36];
+        *name = ".save-" + suffix;
+        const int fd = open((folder / *name).string().c_str(), O_WRONLY | O_CREAT | O_EXCL | kBinary, 0666);
+        if (fd >= 0) return fd;
+        *why = errno;
+        if (*why != EEXIST) return -1;
+    }
+    return -1;
+}
+
+} // namespace
+
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error) {
     namespace fs = std::filesystem;
-    const fs::path target(path);
     const auto fail = [&](const std::string& why) {
         *error = why;
         return false;
     };
-    // A name beside the target that nothing holds yet.
-    fs::path temporary;
-    std::error_code taken;
-    for (int attempt = 1; temporary.empty() || fs::symlink_status(temporary, taken).type() != fs::file_type::not_found;
-         ++attempt) {
-        if (attempt > 100) return fail(std::strerror(EEXIST));
-        temporary = target.parent_path() / (target.filename().string() + ".part" + std::to_string(attempt));
+    std::string why;
+    const fs::path target = ThroughLinks(fs::path(path), &why);
+    if (target.empty()) return fail(why);
+    // A file that stands there must be one we may write, as a write in
+    // place would need; its mode (and owner, where we may) go to the new one.
+    struct stat old = {};
+    bool exists = false;
+    const int probe = open(target.string().c_str(), O_WRONLY | kNoBlock | kBinary);
+    if (probe >= 0) {
+        exists = fstat(probe, &old) == 0;
+        close(probe);
+    } else if (errno != ENOENT) {
+        return fail(std::strerror(errno));
     }
-    errno = 0;
-    std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
-    if (!file)
-        return fail("cannot create " + temporary.filename().string() +
-                    " beside it: " + std::strerror(errno ? errno : EIO));
-    int why = 0;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) why = errno ? errno : EIO;
-    if (!why && std::fflush(file) != 0) why = errno ? errno : EIO;
-    if (std::fclose(file) != 0 && !why) why = errno ? errno : EIO;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::string name;
+    int failed = 0;
+    const int fd = CreateBeside(folder, &name, &failed);
+    if (fd < 0) return fail("cannot create a file beside it: " + std::string(std::strerror(failed ? failed : EEXIST)));
+    const fs::path temporary = folder / name;
+    int failure = 0;
+#if !defined(_WIN32)
+    if (exists) {
+        // The owner and group, or the group alone, as far as we may give them.
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (fchmod(fd, old.st_mode & 07777) != 0) failure = errno;
+    }
+#else
+    (void)exists;
+#endif
+    for (size_t done = 0; !failure && done < bytes.size();) {
+        const auto wrote =
+            write(fd, bytes.data() + done, static_cast<unsigned>(std::min<size_t>(bytes.size() - done, 1u << 20)));
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            failure = wrote < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    if (!failure && SyncFile(fd) != 0) failure = errno ? errno : EIO; // on the disk before it takes the old one's place
+    if (close(fd) != 0 && !failure) failure = errno ? errno : EIO;
     std::error_code renamed, ignored;
-    if (!why) {
+    if (!failure) {
         fs::rename(temporary, target, renamed);
         if (!renamed) return true;
     }
     fs::remove(temporary, ignored);
-    return fail(why ? std::strerror(why)
-                    : "cannot rename " + temporary.filename().string() + " over it: " + renamed.message());
+    return fail(failure ? std::strerror(failure) : renamed.message());
 }
 
 std::string NulRefusal(const std::string& name, int line) {

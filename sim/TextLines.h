@@ -56,10 +56,13 @@ bool ReadWholeFile(const std::string& path, const std::string& name, std::string
 // no regular file (`*opened` true, `*error` says so) or at a NUL.
 bool ReadTextFile(const std::string& path, std::vector<std::string>* lines, bool* opened, std::string* error);
 
-// Writes `bytes` whole or not at all: into a new file beside `path`, every
-// write and the close checked, then renamed over it. On failure the old file
-// stands as it was and `*error` says why, in the system's words ("File too
-// large", "cannot create x.part1 beside it: No such file or directory").
+// Writes `bytes` whole or not at all: into a new file beside `path` (beside
+// the file a symbolic link names, so the link stays), every write, the fsync
+// and the close checked, then renamed over it with the old file's mode (and
+// owner, where allowed). A file that stands there and may not be written is
+// refused. On failure the old file stands as it was and `*error` says why, in
+// the system's words ("Permission denied", "File too large", "cannot create
+// a file beside it: No such file or directory").
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error);
 
 std::string NulRefusal(const std::string& name, int line);

@@ -94,6 +94,7 @@ VECTOR3 GlobalPosition(const VesselState& state);
 // The module of a vessel class, loaded once and kept until Stop.
 struct ClassModule {
     std::string className;
+    std::string path; // the module file as found, "modules/<folders>/<name>.dll"
     void* file = nullptr;
     OVC_INIT init = nullptr;
     OVC_EXIT exit = nullptr;
@@ -269,7 +270,8 @@ Base* BaseByName(const std::string& name);
 // either end (a scenario line loses those), not starting with ';' or "BEGIN_"
 // in any case (its line would read as a comment or a section).
 bool ValidVesselName(const std::string& name);
-// Class and plug-in names: letters, digits, '_', '-', '.'; not starting with '.'.
+// Plug-in names and each part of a class name: letters, digits, '_', '-',
+// '.'; not starting with '.'.
 bool ValidModuleName(const std::string& name);
 
 // A new vessel on the list: its module's ovcInit (or a plain VESSEL2 with one
@@ -289,7 +291,11 @@ void RegisterInterface(VESSEL* vessel, OBJHANDLE handle);
 void UnregisterInterface(VESSEL* vessel);
 
 // The module of a class: *module null when the class has no module file.
+// A class name may name folders of modules/ before the file's name, with the
+// host's '\\' (or '/') between them: "ProjectApollo\\Saturn5".
 bool ClassModuleFor(const std::string& className, ClassModule** module, std::string* error);
+// "modules/<folders>/<name>.dll" of a class; empty for a name that is no such path.
+std::string ClassModulePath(const std::string& className);
 void UnloadClassModules();
 
 // Marks a call of the host into module code. When the outermost one ends,

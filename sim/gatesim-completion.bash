@@ -1,6 +1,8 @@
 # Completion of gatesim's command line in bash: its options (as its --help
-# lists them), file names after --script and for the scenario, folders after
-# --root and --snap-dir. Load it with
+# lists them), file names after --script, folders after --root and
+# --snap-dir, and for the scenario the files here and the host folder's
+# scenarios (of --root, else the folder the build assembled beside gatesim).
+# Load it with
 #   source sim/gatesim-completion.bash
 _gatesim() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
@@ -22,7 +24,23 @@ _gatesim() {
             grep -oE '^  --[a-z0-9-]+')" -- "$cur")
         return
     fi
+    local root="" i
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        [ "${COMP_WORDS[i]}" != --root ] || root=${COMP_WORDS[i + 1]:-}
+    done
+    if [ -z "$root" ]; then
+        local program
+        program=$(command -v -- "${COMP_WORDS[0]}" 2>/dev/null) && root="$(dirname -- "$program")/root"
+    fi
     compopt -o filenames 2>/dev/null
-    mapfile -t COMPREPLY < <(compgen -f -- "$cur"; compgen -W demo -- "$cur")
+    mapfile -t COMPREPLY < <(
+        compgen -f -- "$cur"
+        compgen -W demo -- "$cur"
+        # The host folder's scenarios: .scn files, and folders to go into.
+        [ -z "$root" ] || [ ! -d "$root/scenarios" ] || (cd "$root/scenarios" && compgen -f -- "$cur" |
+            while IFS= read -r name; do
+                if [ -d "$name" ]; then echo "$name/"; elif [[ "$name" == *.scn ]]; then echo "$name"; fi
+            done)
+    )
 }
 complete -F _gatesim gatesim gatesim.exe ./build/gatesim build/gatesim

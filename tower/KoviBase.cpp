@@ -1,7 +1,6 @@
 #include "tower/KoviBase.h"
 
 #include <new>
-#include <string.h>
 
 namespace {
 
@@ -9,8 +8,7 @@ constexpr int kTowerSeats = 100; // also the seat figure key S reports from
 
 } // namespace
 
-KoviBase::KoviBase(OBJHANDLE vessel, int flightModel)
-    : VESSEL2(vessel, flightModel), crew(), message(), selectedSlot(0) {}
+KoviBase::KoviBase(OBJHANDLE vessel, int flightModel) : CrewShip(vessel, flightModel) {}
 
 void KoviBase::clbkSetClassCaps(FILEHANDLE) {
     SetSize(1e-6);
@@ -27,20 +25,7 @@ void KoviBase::clbkSetClassCaps(FILEHANDLE) {
     message[0] = '\0';
 }
 
-void KoviBase::clbkSaveState(FILEHANDLE scn) { WriteCrewBlock(crew, *this, scn); }
-
-void KoviBase::clbkLoadStateEx(FILEHANDLE scn, void* status) { ReadCrewBlock(crew, *this, scn, status); }
-
-// Every vessel of the scenario exists now: a transfer saved in flight finds its carrier.
-void KoviBase::clbkPostCreation() { crew.ResumeTransfer(); }
-
-void KoviBase::clbkPostStep(double, double, double) { ReportCrewIntake(crew, message); }
-
-void KoviBase::clbkDrawHUD(int, const HUDPAINTSPEC*, HDC hDC) { TextOutA(hDC, 0, 0, message, (int)strlen(message)); }
-
-int KoviBase::clbkConsumeBufferedKey(DWORD key, bool down, char*) {
-    return HandleCrewKey(crew, message, selectedSlot, key, down, GetName(), kTowerSeats);
-}
+int KoviBase::SeatsShown() const { return kTowerSeats; }
 
 DLLEXPORT VESSEL* ovcInit(OBJHANDLE vessel, int flightModel) {
     return new (std::nothrow) KoviBase(vessel, flightModel);

@@ -3,11 +3,14 @@
 // names the modules import, loads the modules by the host's rules (vessel
 // classes from Modules\<Class>.dll, plug-ins from Modules\Plugin\<Name>.dll)
 // and drives what the host would: versions, class caps, the callbacks through
-// the vtable, keys, scenario lines in and out, the HUD and a PAX page drawn
-// on real device contexts, the code patch of its own image and a paired
-// dock-status query. It uses no compiled C++ library: plain tables, fixed
-// fields, the C run-time's printf. Run from the host folder; exit code 0 when
-// every check holds.
+// the vtable of every module, keys pressed and released, scenario lines in
+// and out, vessels the modules create and delete (an EVA, a transfer from the
+// tower to a ship, an ejection) with the exchange files they write, and the
+// HUD and a PAX page drawn on real device contexts, their texts compared with
+// the same texts drawn by the host; the code patch of its own image and a
+// paired dock-status query. It uses no compiled C++ library: plain tables,
+// fixed fields, the C run-time's printf. Run from the host folder; exit code
+// 0 when every check holds.
 #define GATE_HOST_EXPORTS
 #include "host/HostApi.h"
 
@@ -73,9 +76,10 @@ struct VesselRecord {
     bool used;
     char name[32];
     char className[32];
+    bool doomed; // deleted, destroyed once the module call that deleted it returns
     HMODULE module;
     VESSEL* iface;
-    double lng, lat;
+    VECTOR3 pos; // relative to the body, host axes
     double emptyMass;
     DockRecord dock;
     bool hasDock;
@@ -90,6 +94,12 @@ VesselRecord* Record(OBJHANDLE h) {
     return nullptr;
 }
 VesselRecord* Self(const VESSEL* v) { return Record(v->GetHandle()); }
+OBJHANDLE focus = nullptr;
+
+double Length(const VECTOR3& v) { return sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+VECTOR3 Minus(const VECTOR3& a, const VECTOR3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+double Longitude(const VECTOR3& p) { return atan2(p.z, p.x); }
+double Latitude(const VECTOR3& p) { return Length(p) > 0 ? asin(p.y / Length(p)) : 0; }
 
 // ---- Scenario blocks ---------------------------------------------------------------
 
@@ -119,7 +129,7 @@ void VESSEL::GetStatus(VESSELSTATUS& status) const {
     memset(&status, 0, sizeof status);
     status.rbody = &body;
     status.status = 1;
-    if (VesselRecord* v = Self(this)) status.rpos = SurfacePoint(v->lng, v->lat);
+    if (VesselRecord* v = Self(this)) status.rpos = v->pos;
 }
 void VESSEL::GetStatusEx(void* status) const {
     VESSELSTATUS2* s = static_cast<VESSELSTATUS2*>(status);
@@ -130,24 +140,24 @@ void VESSEL::GetStatusEx(void* status) const {
     s->base = nullptr;
     s->port = -1;
     if (v) {
-        s->rpos = SurfacePoint(v->lng, v->lat);
-        s->surf_lng = v->lng;
-        s->surf_lat = v->lat;
+        s->rpos = v->pos;
+        s->surf_lng = Longitude(v->pos);
+        s->surf_lat = Latitude(v->pos);
     }
 }
 void VESSEL::GetRelativePos(OBJHANDLE ref, VECTOR3& pos) const {
     VesselRecord* v = Self(this);
-    VECTOR3 here = v ? SurfacePoint(v->lng, v->lat) : VECTOR3{0, 0, 0};
+    VECTOR3 here = v ? v->pos : VECTOR3{0, 0, 0};
     VECTOR3 there = {0, 0, 0};
     if (ref == &base) there = SurfacePoint(base.lng, base.lat);
-    if (VesselRecord* r = Record(ref)) there = SurfacePoint(r->lng, r->lat);
-    pos = {here.x - there.x, here.y - there.y, here.z - there.z};
+    if (VesselRecord* r = Record(ref)) there = r->pos;
+    pos = Minus(here, there);
 }
 void VESSEL::GetEquPos(double& lng, double& lat, double& rad) const {
     VesselRecord* v = Self(this);
-    lng = v ? v->lng : 0;
-    lat = v ? v->lat : 0;
-    rad = kRadius;
+    lng = v ? Longitude(v->pos) : 0;
+    lat = v ? Latitude(v->pos) : 0;
+    rad = v ? Length(v->pos) : kRadius;
 }
 void VESSEL::GetRotationMatrix(MATRIX3& R) const { R = {1, 0, 0, 0, 1, 0, 0, 0, 1}; }
 void VESSEL::SetRotationMatrix(const MATRIX3&) const {}
@@ -285,15 +295,35 @@ void oapiGetObjectName(OBJHANDLE h, char* name, int size) {
 }
 void oapiGetGlobalPos(OBJHANDLE h, VECTOR3* pos) {
     if (VesselRecord* v = Record(h))
-        *pos = SurfacePoint(v->lng, v->lat);
+        *pos = v->pos;
     else
         *pos = h == &base ? SurfacePoint(base.lng, base.lat) : VECTOR3{0, 0, 0};
 }
-// Crew vessels are not needed by these checks: the host refuses them.
-OBJHANDLE oapiCreateVessel(const char*, const char*, const VESSELSTATUS&) { return nullptr; }
-bool oapiDeleteVessel(OBJHANDLE, OBJHANDLE) { return false; }
-OBJHANDLE oapiGetFocusObject() { return oapiGetVesselByIndex(0); }
-OBJHANDLE oapiSetFocusObject(OBJHANDLE) { return oapiGetFocusObject(); }
+namespace {
+VesselRecord* NewVessel(const char* name, const char* className, const VECTOR3& pos);
+}
+OBJHANDLE oapiCreateVessel(const char* name, const char* className, const VESSELSTATUS& status) {
+    if (!name || !className || oapiGetObjectByName(name)) return nullptr; // names are unique
+    VesselRecord* v = NewVessel(name, className, status.rpos);
+    if (!v) return nullptr;
+    static_cast<VESSEL2*>(v->iface)->clbkPostCreation(); // a new vessel is in place at once
+    return v;
+}
+// The vessel leaves the list at once; its object lives until the module call returns.
+bool oapiDeleteVessel(OBJHANDLE h, OBJHANDLE) {
+    VesselRecord* v = Record(h);
+    if (!v) return false;
+    v->used = false;
+    v->doomed = true;
+    if (focus == h) focus = oapiGetVesselByIndex(0);
+    return true;
+}
+OBJHANDLE oapiGetFocusObject() { return Record(focus) ? focus : oapiGetVesselByIndex(0); }
+OBJHANDLE oapiSetFocusObject(OBJHANDLE h) {
+    OBJHANDLE previous = oapiGetFocusObject();
+    if (Record(h)) focus = h;
+    return previous;
+}
 double oapiGetEmptyMass(OBJHANDLE h) { return Record(h) ? Record(h)->emptyMass : 0; }
 void oapiSetEmptyMass(OBJHANDLE h, double mass) {
     if (VesselRecord* v = Record(h)) v->emptyMass = mass;
@@ -345,32 +375,70 @@ double oapiRand() { return 0.5; }
 namespace {
 
 // A vessel of a class as the host makes it: Modules\<Class>.dll, ovcInit, class caps.
-VesselRecord* CreateVessel(const char* name, const char* className, double lng, double lat) {
+VesselRecord* NewVessel(const char* name, const char* className, const VECTOR3& pos) {
     for (VesselRecord& v : vessels) {
-        if (v.used) continue;
+        if (v.used || v.doomed) continue;
         char path[MAX_PATH];
         snprintf(path, sizeof path, "Modules\\%s.dll", className);
-        v.module = LoadLibraryA(path);
-        OVC_INIT init = v.module ? reinterpret_cast<OVC_INIT>(GetProcAddress(v.module, "ovcInit")) : nullptr;
-        if (!init) return nullptr;
+        HMODULE module = LoadLibraryA(path);
+        OVC_INIT init = module ? reinterpret_cast<OVC_INIT>(GetProcAddress(module, "ovcInit")) : nullptr;
+        if (!init) {
+            if (module) FreeLibrary(module);
+            return nullptr;
+        }
+        memset(&v, 0, sizeof v);
         v.used = true;
+        v.module = module;
         snprintf(v.name, sizeof v.name, "%s", name);
         snprintf(v.className, sizeof v.className, "%s", className);
-        v.lng = lng;
-        v.lat = lat;
+        v.pos = pos;
         v.iface = init(&v, 1);
-        if (!v.iface) return nullptr;
+        if (!v.iface) {
+            v.used = false;
+            FreeLibrary(module);
+            return nullptr;
+        }
         static_cast<VESSEL2*>(v.iface)->clbkSetClassCaps(nullptr);
         return &v;
     }
     return nullptr;
 }
 
+VesselRecord* CreateVessel(const char* name, const char* className, double lng, double lat) {
+    return NewVessel(name, className, SurfacePoint(lng, lat));
+}
+
 void DestroyVessel(VesselRecord* v) {
     OVC_EXIT exitVessel = reinterpret_cast<OVC_EXIT>(GetProcAddress(v->module, "ovcExit"));
     if (exitVessel) exitVessel(v->iface);
     v->used = false;
+    v->doomed = false;
     FreeLibrary(v->module);
+}
+
+// Vessels deleted during a module call, destroyed after it.
+void DestroyDeleted() {
+    for (VesselRecord& v : vessels)
+        if (v.doomed) DestroyVessel(&v);
+}
+
+VESSEL2* Callbacks(VesselRecord* v) { return static_cast<VESSEL2*>(v->iface); }
+
+// One simulation step: every vessel's post-step callback, in list order.
+void Step() {
+    simTime += oapiGetSimStep();
+    for (VesselRecord& v : vessels) {
+        if (!v.used) continue;
+        Callbacks(&v)->clbkPostStep(simTime, oapiGetSimStep(), 51000.0 + simTime / 86400.0);
+        DestroyDeleted();
+    }
+}
+
+int SendKey(VesselRecord* v, DWORD key, bool down) {
+    char kstate[256] = {};
+    int consumed = Callbacks(v)->clbkConsumeBufferedKey(key, down, kstate);
+    DestroyDeleted();
+    return consumed;
 }
 
 int ModuleVersion(HMODULE module) {
@@ -378,37 +446,139 @@ int ModuleVersion(HMODULE module) {
     return version ? version() : -1;
 }
 
-// A 256 x 256 device context on a bitmap, black; the count of pixels drawn on it.
+// ---- Device contexts ---------------------------------------------------------------------
+
+// A memory device context on a 32-bit bitmap, black, text drawn without a
+// background; its pixels read directly.
 struct Canvas {
     HDC dc;
     HBITMAP bitmap;
     HGDIOBJ old;
+    const uint32_t* pixels;
+    int w, h;
 };
-Canvas NewCanvas() {
-    Canvas c;
-    HDC screen = GetDC(nullptr);
-    c.dc = CreateCompatibleDC(screen);
-    c.bitmap = CreateCompatibleBitmap(screen, 256, 256);
-    ReleaseDC(nullptr, screen);
+Canvas NewCanvas(int w, int h) {
+    Canvas c = {};
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h; // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    c.dc = CreateCompatibleDC(nullptr);
+    c.bitmap = CreateDIBSection(c.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     c.old = SelectObject(c.dc, c.bitmap);
-    RECT all = {0, 0, 256, 256};
+    c.pixels = static_cast<const uint32_t*>(bits);
+    c.w = w;
+    c.h = h;
+    RECT all = {0, 0, w, h};
     FillRect(c.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     SetBkMode(c.dc, TRANSPARENT);
     SetTextColor(c.dc, RGB(0, 255, 0));
     return c;
-}
-int DrawnPixels(const Canvas& c) {
-    int n = 0;
-    for (int y = 0; y < 256; y += 1)
-        for (int x = 0; x < 256; x += 1)
-            n += (GetPixel(c.dc, x, y) & 0xFFFFFF) != 0;
-    return n;
 }
 void FreeCanvas(Canvas& c) {
     SelectObject(c.dc, c.old);
     DeleteObject(c.bitmap);
     DeleteDC(c.dc);
 }
+
+const int kHudWidth = 1024, kHudHeight = 32, kPage = 256;
+
+// The HUD as the vessel draws it, and the same text drawn by the host on a
+// device context just like it: the two pictures are the same pixel for pixel.
+bool HudShows(VesselRecord* v, const char* text) {
+    Canvas drawn = NewCanvas(kHudWidth, kHudHeight), expected = NewCanvas(kHudWidth, kHudHeight);
+    HUDPAINTSPEC spec = {kHudWidth, kHudHeight, kHudWidth / 2, kHudHeight / 2};
+    Callbacks(v)->clbkDrawHUD(1, &spec, drawn.dc);
+    TextOutA(expected.dc, 0, 0, text, static_cast<int>(strlen(text)));
+    GdiFlush();
+    bool same = memcmp(drawn.pixels, expected.pixels, sizeof(uint32_t) * kHudWidth * kHudHeight) == 0;
+    FreeCanvas(drawn);
+    FreeCanvas(expected);
+    if (!same) printf("      the HUD of %s does not read \"%s\"\n", v->name, text);
+    return same;
+}
+
+// Whether `text`, drawn in `colour` with the display's font, stands anywhere
+// on the page with a character's width of nothing either side of it.
+bool PageShows(const Canvas& page, const char* text, COLORREF colour) {
+    Canvas line = NewCanvas(kPage, kPage);
+    SelectObject(line.dc, GetStockObject(ANSI_FIXED_FONT));
+    SetTextColor(line.dc, colour);
+    SIZE cell, size;
+    GetTextExtentPoint32A(line.dc, "M", 1, &cell);
+    GetTextExtentPoint32A(line.dc, text, static_cast<int>(strlen(text)), &size);
+    TextOutA(line.dc, cell.cx, 0, text, static_cast<int>(strlen(text)));
+    GdiFlush();
+    int w = size.cx + 2 * cell.cx, h = size.cy;
+    bool found = false;
+    for (int oy = 0; !found && oy + h <= page.h; ++oy)
+        for (int ox = 0; !found && ox + w <= page.w; ++ox) {
+            bool same = true;
+            for (int y = 0; same && y < h; ++y)
+                same =
+                    memcmp(&page.pixels[(oy + y) * page.w + ox], &line.pixels[y * line.w], sizeof(uint32_t) * w) == 0;
+            found = same;
+        }
+    FreeCanvas(line);
+    if (!found) printf("      the page does not show \"%s\"\n", text);
+    return found;
+}
+
+// ---- Scenario blocks and exchange files -----------------------------------------------
+
+void LoadBlock(VesselRecord* v, const char* const* lines) {
+    static ScenarioFile in; // static: a frame of 4 KiB would need a stack probe
+    memset(&in, 0, sizeof in);
+    in.lines = lines;
+    Callbacks(v)->clbkLoadStateEx(&in, nullptr);
+}
+
+// The vessel's block as it saves it, compared line for line.
+bool SavesBlock(VesselRecord* v, const char* const* expected) {
+    static ScenarioFile out;
+    memset(&out, 0, sizeof out);
+    Callbacks(v)->clbkSaveState(&out);
+    int n = 0;
+    while (expected[n])
+        ++n;
+    bool same = out.written == n;
+    for (int i = 0; same && i < n; ++i)
+        same = strcmp(out.out[i], expected[i]) == 0;
+    if (!same)
+        for (int i = 0; i < out.written; ++i)
+            printf("      %s saved: %s\n", v->name, out.out[i]);
+    return same;
+}
+
+// A person's record in an exchange file, as the crew library lays it out.
+struct ExchangeRecord {
+    char name[40];
+    char suitMesh[40];
+    int32_t age, pulse, setting, weight, reserved, ejectFlag;
+};
+static_assert(sizeof(ExchangeRecord) == 104, "the exchange file's layout");
+
+bool ExchangeFileHolds(const char* path, const char* name, int age, int pulse, int weight, int ejectFlag) {
+    ExchangeRecord r = {};
+    FILE* f = fopen(path, "rb");
+    size_t got = f ? fread(&r, 1, sizeof r, f) : 0;
+    if (f) fclose(f);
+    r.name[39] = '\0';
+    bool same = got == sizeof r && strcmp(r.name, name) == 0 && r.age == age && r.pulse == pulse &&
+                r.weight == weight && r.ejectFlag == ejectFlag;
+    if (!same)
+        printf("      %s: %u bytes, \"%s\" %d %d %d eject %d\n", path, static_cast<unsigned>(got), r.name, r.age,
+               r.pulse, r.weight, r.ejectFlag);
+    return same;
+}
+
+VesselRecord* Named(const char* name) { return Record(oapiGetObjectByName(name)); }
+
+// ---- The checks -------------------------------------------------------------------------
 
 void Run() {
     Check(reinterpret_cast<uintptr_t>(gateHostCodePages) == 0x00421000 && DockStatusCodeIsHosts(),
@@ -417,6 +587,9 @@ void Run() {
         padLng[i] = base.lng + (100.0 + 60.0 * i) / (kRadius * cos(base.lat));
         padLat[i] = base.lat;
     }
+    CreateDirectoryA("Config", nullptr); // where the ships leave the people's records
+    DeleteFileA("Config\\Kovitmp.cfg");
+    DeleteFileA("Config\\KovitmpT.cfg");
 
     // The plug-in, as the host loads a plug-in named in its settings.
     HMODULE pax = LoadLibraryA("Modules\\Plugin\\PaxGate.dll");
@@ -433,81 +606,129 @@ void Run() {
     Check(modeUsed[0] && strcmp(modes[0].name, "PAX") == 0 && modes[0].key == OAPI_KEY_P,
           "the PAX mode is registered on P");
 
-    // The crew add-on's module, as the host loads a vessel class: found,
-    // versioned, its entry points there, unloaded.
-    HMODULE kovi = LoadLibraryA("Modules\\Kovi.dll");
-    Check(kovi && GetProcAddress(kovi, "ovcInit") && GetProcAddress(kovi, "ovcExit") && ModuleVersion(kovi) > 0,
-          "Modules\\Kovi.dll loads with ovcInit, ovcExit and a version");
-    Check(kovi && FreeLibrary(kovi) != 0, "Modules\\Kovi.dll unloads");
-
-    // A tower and a ship on the third pad.
+    // A tower, a ship on the third pad and a person of the crew add-on on foot.
     VesselRecord* tower = CreateVessel("Gate1", "KoviBase", base.lng, base.lat);
     VesselRecord* ship = CreateVessel("Shuttle1", "Lander", padLng[2], padLat[2]);
-    Check(tower && ship, "Modules\\KoviBase.dll and Modules\\Lander.dll make their vessels through ovcInit");
-    if (!tower || !ship) return;
+    VesselRecord* walker = CreateVessel("Kovi_Cat_Ray", "Kovi", base.lng, base.lat + 500.0 / kRadius);
+    Check(tower && ship && walker, "Modules\\KoviBase.dll, Lander.dll and Kovi.dll make their vessels through ovcInit");
+    if (!tower || !ship || !walker) return;
     Check(ModuleVersion(tower->module) == 20060425, "KoviBase: GetModuleVersion is 20060425");
+    Check(ModuleVersion(walker->module) > 0 && ModuleVersion(ship->module) > 0, "Kovi and Lander give a version");
     Check(tower->hasDock && tower->attachmentCount > 0,
           "the tower's class caps set its port and its \"Kovi\" attachment");
 
-    // Scenario lines in, through the vtable.
-    VESSEL2* towerV = static_cast<VESSEL2*>(tower->iface);
-    static const char* const block[] = {"STATUS Landed Moon", "KOVICREW Capt-Ann_Lee-30-70-75",
-                                        "KOVICREW Pax-Bob_Stone-45-80-90", "END", nullptr};
-    static ScenarioFile in = {block, 0, {}, 0, {}}; // static: a frame of 4 KiB would need a stack probe
-    towerV->clbkLoadStateEx(&in, nullptr);
-    Check(in.next == 3, "clbkLoadStateEx read the block to its END");
-    towerV->clbkPostCreation();
-    for (int i = 0; i < 4; ++i) {
-        simTime += 0.1;
-        towerV->clbkPostStep(simTime, 0.1, 51000.0);
-        static_cast<VESSEL2*>(ship->iface)->clbkPostStep(simTime, 0.1, 51000.0);
-    }
+    // Scenario lines in, through the vtable; the crew add-on reads its own with sscanf.
+    static const char* const towerBlock[] = {"STATUS Landed Moon", "KOVICREW Capt-Ann_Lee-30-70-75",
+                                             "KOVICREW Pax-Bob_Stone-45-80-90", "END", nullptr};
+    static const char* const shipBlock[] = {"STATUS Landed Moon", "END", nullptr};
+    static const char* const walkerBlock[] = {"STATUS Landed Moon", "KOVI_PERSON 41 60 65", "END", nullptr};
+    LoadBlock(tower, towerBlock);
+    LoadBlock(ship, shipBlock);
+    LoadBlock(walker, walkerBlock);
+    VesselRecord* const loaded[] = {tower, ship, walker};
+    for (VesselRecord* v : loaded)
+        Callbacks(v)->clbkPostCreation();
+    static const char* const towerSaved[] = {"STATUS Landed Moon", "KOVICREW Capt-Ann_Lee-30-70-75",
+                                             "KOVICREW Pax-Bob_Stone-45-80-90", nullptr};
+    Check(SavesBlock(tower, towerSaved), "the tower saves its block back: its state and both KOVICREW lines");
+    static const char* const walkerSaved[] = {"STATUS Landed Moon", "KOVI_PERSON 41 60 65", nullptr};
+    Check(SavesBlock(walker, walkerSaved), "the person on foot saves KOVI_PERSON as read");
+    Check(HudShows(walker, "Kovi_Cat_Ray on foot - press E to go in"), "the person's HUD: on foot");
+    Check(SendKey(walker, OAPI_KEY_E, true) == 1 && HudShows(walker, "Kovi_Cat_Ray waiting to go in"),
+          "key E on foot: \"Kovi_Cat_Ray waiting to go in\"");
+    static const char* const walkerWaiting[] = {"STATUS Landed Moon", "KOVI_PERSON 41 60 65", "KOVI_INSIDE 1", nullptr};
+    Check(SavesBlock(walker, walkerWaiting), "a person waiting to go in saves KOVI_INSIDE 1");
+    for (int i = 0; i < 4; ++i)
+        Step();
 
-    // Keys, and the HUD line drawn on a real device context.
-    char kstate[256] = {};
-    int consumed = towerV->clbkConsumeBufferedKey(OAPI_KEY_2, true, kstate);
-    consumed += towerV->clbkConsumeBufferedKey(OAPI_KEY_1, true, kstate);
-    consumed += towerV->clbkConsumeBufferedKey(OAPI_KEY_S, true, kstate);
-    Check(consumed == 3, "the tower consumes keys 2, 1 and S");
-    Check(towerV->clbkConsumeBufferedKey(OAPI_KEY_Q, true, kstate) == 0, "the tower leaves the Q key");
-    Canvas hud = NewCanvas();
-    HUDPAINTSPEC spec = {256, 256, 128, 128};
-    towerV->clbkDrawHUD(1, &spec, hud.dc);
-    Check(DrawnPixels(hud) > 20, "clbkDrawHUD writes the tower's line on the device context");
-    FreeCanvas(hud);
+    // The tower's keys, each HUD text drawn on a real device context.
+    Check(SendKey(tower, OAPI_KEY_S, true) == 1 && HudShows(tower, "2 souls aboard ship Gate1, 98 seats available"),
+          "key S: \"2 souls aboard ship Gate1, 98 seats available\"");
+    Check(SendKey(tower, OAPI_KEY_1, true) == 1 &&
+              HudShows(tower, "Slot 1  Pax \"Bob Stone\" aged 45 Selected for EVA or Transfer, please press \"E\" "
+                              "to EVA \"ESC\" to eject"),
+          "key 1 selects Bob Stone");
+    Check(SendKey(tower, OAPI_KEY_1, false) == 0 && SendKey(tower, OAPI_KEY_E, false) == 0 &&
+              SendKey(tower, OAPI_KEY_ESCAPE, false) == 0 &&
+              HudShows(tower, "Slot 1  Pax \"Bob Stone\" aged 45 Selected for EVA or Transfer, please press \"E\" "
+                              "to EVA \"ESC\" to eject"),
+          "key releases are not consumed and change nothing");
+    Check(SendKey(tower, OAPI_KEY_2, true) == 1 &&
+              HudShows(tower, "Slot 0 Capt \"Ann Lee\" aged 30 Selected for EVA or Transfer, please press \"E\" "
+                              "to EVA \"ESC\" to eject"),
+          "key 2 selects Ann Lee");
+    Check(SendKey(tower, OAPI_KEY_Q, true) == 0, "the tower leaves the Q key");
 
-    // Scenario lines out.
-    static ScenarioFile out = {nullptr, 0, {}, 0, {}};
-    towerV->clbkSaveState(&out);
-    int crewLines = 0;
-    for (int i = 0; i < out.written; ++i)
-        crewLines += strncmp(out.out[i], "KOVICREW ", 9) == 0;
-    Check(crewLines == 2, "clbkSaveState writes both people as KOVICREW lines");
+    // Key E with no ship at the port: an EVA, the person's record handed over in Config\Kovitmp.cfg.
+    Check(SendKey(tower, OAPI_KEY_E, true) == 1 && HudShows(tower, "EVA OK - Ann Lee left the ship"),
+          "key E: \"EVA OK - Ann Lee left the ship\"");
+    Check(ExchangeFileHolds("Config\\Kovitmp.cfg", "Kovi_Capt-Ann Lee", 30, 70, 75, 0),
+          "the EVA record names Ann Lee, aged 30, pulse 70, weight 75");
+    VesselRecord* ann = Named("Kovi_Capt-Ann_Lee");
+    Check(ann && strcmp(ann->className, "Kovi") == 0, "the EVA made Kovi_Capt-Ann_Lee of class Kovi");
+    if (!ann) return;
+    double away = Length(Minus(ann->pos, tower->pos));
+    Check(away > 0.5 && away < 100.0, "she stands outside the tower, beside it");
+    Check(HudShows(ann, "Kovi_Capt-Ann_Lee on foot - press E to go in"), "her HUD: on foot, her record read");
+    Check(SendKey(ann, OAPI_KEY_E, false) == 0, "the person leaves a key release");
+    Check(SendKey(tower, OAPI_KEY_S, true) == 1 && HudShows(tower, "1 souls aboard ship Gate1, 99 seats available"),
+          "key S: \"1 souls aboard ship Gate1, 99 seats available\"");
 
     // The PAX page on the ship's display, drawn, then paired.
-    UINT size = 256u | (256u << 16);
+    UINT size = static_cast<UINT>(kPage) | (static_cast<UINT>(kPage) << 16);
     MFD* page =
         reinterpret_cast<MFD*>(modes[0].msgproc(OAPI_MSG_MFD_OPENED, 1, size, reinterpret_cast<LPARAM>(ship->iface)));
     Check(page != nullptr, "the PAX mode's message procedure opens a page");
     if (!page) return;
-    Canvas mfd = NewCanvas();
+    Canvas mfd = NewCanvas(kPage, kPage);
     page->Update(mfd.dc);
-    Check(DrawnPixels(mfd) > 100, "the PAX page draws its greeting on the device context");
+    GdiFlush();
+    Check(PageShows(mfd, "WELCOME AT GATE 3 OF", RGB(255, 255, 255)) &&
+              PageShows(mfd, "BRIGHTON BEACH", RGB(255, 255, 255)),
+          "the PAX page greets the ship at gate 3 of Brighton Beach");
     FreeCanvas(mfd);
     Check(page->ButtonLabel(5) && strcmp(page->ButtonLabel(5), "PAX") == 0, "button 5 reads PAX");
-    OBJHANDLE before = towerV->GetDockStatus(towerV->GetDockHandle(0));
-    Check(before == nullptr, "an unpaired tower's port is free");
+    Check(tower->iface->GetDockStatus(tower->iface->GetDockHandle(0)) == nullptr, "an unpaired tower's port is free");
     simTime += 1.0;
     Check(page->ConsumeButton(5, PANEL_MOUSE_LBDOWN), "button 5 pairs the ship with the tower");
-    Check(towerV->GetDockStatus(towerV->GetDockHandle(0)) == ship,
+    Check(tower->iface->GetDockStatus(tower->iface->GetDockHandle(0)) == ship,
           "through the hook, the tower's port holds the paired ship");
     Check(ship->iface->GetDockStatus(ship->iface->GetDockHandle(0)) == tower,
           "through the hook, the ship's port holds the tower");
+    mfd = NewCanvas(kPage, kPage);
+    page->Update(mfd.dc);
+    GdiFlush();
+    Check(PageShows(mfd, "Ready for PAX", RGB(255, 255, 255)) || PageShows(mfd, "Ready for PAX", RGB(255, 255, 0)),
+          "the paired page reads \"Ready for PAX\"");
+    FreeCanvas(mfd);
+
+    // Key E with the paired ship at the port: a transfer through Config\KovitmpT.cfg.
+    Check(SendKey(tower, OAPI_KEY_E, true) == 1 && HudShows(tower, "Transfer to docked ship Ok - Bob Stone transfered"),
+          "key E: \"Transfer to docked ship Ok - Bob Stone transfered\"");
+    Check(ExchangeFileHolds("Config\\KovitmpT.cfg", "Kovi_Pax-Bob Stone", 45, 80, 90, 0),
+          "the transfer record names Bob Stone, aged 45, pulse 80, weight 90");
+    Check(Named("KoviTShuttle1") != nullptr, "the carrier KoviTShuttle1 waits at the ship's airlock");
+    for (int i = 0; i < 20 && Named("KoviTShuttle1"); ++i)
+        Step();
+    Check(!Named("KoviTShuttle1"), "the ship took the carrier in and deleted it");
+    Check(HudShows(ship, "Pax \"Bob Stone\" aged 45 was transfered to our ship"),
+          "the ship's HUD: \"Pax \"Bob Stone\" aged 45 was transfered to our ship\"");
+    static const char* const towerEmpty[] = {"STATUS Landed Moon", nullptr};
+    static const char* const shipSaved[] = {"STATUS Landed Moon", "KOVICREW Pax-Bob_Stone-45-80-90", nullptr};
+    Check(SavesBlock(tower, towerEmpty) && SavesBlock(ship, shipSaved),
+          "the tower saves nobody, the ship saves Bob Stone's KOVICREW line");
+
+    // ESC on the ship: Bob Stone is ejected, his record marked so.
+    Check(SendKey(ship, OAPI_KEY_ESCAPE, true) == 1 && HudShows(ship, "EJECT OK - Bob Stone was ejected"),
+          "ESC: \"EJECT OK - Bob Stone was ejected\"");
+    Check(ExchangeFileHolds("Config\\Kovitmp.cfg", "Kovi_Pax-Bob Stone", 45, 80, 90, 1),
+          "the ejection's record names Bob Stone with the eject flag");
+    Check(Named("Kovi_Pax-Bob_Stone") != nullptr, "the ejection made Kovi_Pax-Bob_Stone");
     delete page; // the host deletes a page through its virtual destructor
 
     // Unload: vessels, then the plug-in, whose ExitModule restores the code.
-    DestroyVessel(ship);
-    DestroyVessel(tower);
+    for (VesselRecord& v : vessels)
+        if (v.used) DestroyVessel(&v);
     Check(FreeLibrary(pax) != 0, "PaxGate unloads");
     Check(DockStatusCodeIsHosts(), "ExitModule wrote the host's own bytes back");
     Check(!modeUsed[0], "ExitModule unregistered the PAX mode");

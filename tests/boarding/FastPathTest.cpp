@@ -1,8 +1,11 @@
 // The dock-status hook's shortcuts give the answers of the plain walks: the
-// remembered gate against LocateGate, the nearest base from the index of the
-// bases against the walk of the base list, the tower a ship pairs with
-// against a walk of the towers, and the live-vessel check at a list index
-// against the walk of the vessel list, side by side over random worlds. The
+// remembered gate against LocateGate, the base a vessel stands at from the
+// index of the bases against the walks of the base list and its pads, the
+// tower a vessel pairs with against a walk of the towers, the pairs the hook
+// keeps and ends against the walks' view of where both vessels stand (towers
+// near and far from every base, ships and towers moved between bases), and
+// the live-vessel check at a list index against the walk of the vessel
+// list, side by side over random worlds. The
 // fixture fails a test whose host calls got a stale handle or an index
 // outside the vessel list.
 #include "BoardingFixture.h"
@@ -10,7 +13,10 @@
 #include "boarding/PairRegistry.h"
 #include "sim/Frames.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -64,27 +70,52 @@ class FastPathTest : public BoardingFixture {
         return spots;
     }
 
-    // The landed vessel's body, else null.
-    static OBJHANDLE BodyOf(const VESSEL* vessel) {
+    // The landed vessel's body, else null; or, with `flying`, the body in
+    // flight too.
+    static OBJHANDLE BodyOf(const VESSEL* vessel, bool flying = false) {
         VESSELSTATUS2 status = {};
         status.version = 2;
         vessel->GetStatusEx(&status);
-        return status.status == 1 ? status.rbody : nullptr;
+        return status.status == 1 || flying ? status.rbody : nullptr;
     }
 
-    // The tower a ship at a gate of `base` pairs with, by walks alone: of the
-    // towers whose nearest base is `base`, the nearest, the first on a tie.
-    static OBJHANDLE TowerByWalk(const VESSEL* ship, OBJHANDLE base) {
+    // The base a landed vessel stands at, by walks alone: its nearest base,
+    // when a pad of it is within reach.
+    static OBJHANDLE HomeBaseByWalk(const VESSEL* vessel) {
+        OBJHANDLE body = BodyOf(vessel);
+        DWORD index = 0;
+        OBJHANDLE base = body ? NearestBaseByWalk(vessel, body, index) : nullptr;
+        double lng = 0, lat = 0, radius = 0;
+        vessel->GetEquPos(lng, lat, radius);
+        for (DWORD p = 0; base && p < oapiGetBasePadCount(base); ++p) {
+            double padLng = 0, padLat = 0;
+            oapiGetBasePadEquPos(base, p, &padLng, &padLat, nullptr);
+            if (std::hypot(padLng - lng, padLat - lat) * radius < kBaseReach) return base;
+        }
+        return nullptr;
+    }
+
+    // The base a vessel pairs at: a tower's own, a ship's gate's.
+    static OBJHANDLE PairingBaseByWalk(const VESSEL* vessel) {
+        if (IsGateTower(vessel)) return HomeBaseByWalk(vessel);
+        OBJHANDLE base = nullptr;
+        DWORD gate = 0;
+        LocateGate(vessel, base, gate);
+        return base;
+    }
+
+    // The tower a vessel pairs with, by walks alone: of the other towers
+    // standing at its pairing base, the nearest, the first on a tie.
+    static OBJHANDLE TowerByWalk(const VESSEL* vessel) {
+        OBJHANDLE base = PairingBaseByWalk(vessel);
         OBJHANDLE found = nullptr;
         double best = -1.0;
         for (DWORD i = 0; base && i < oapiGetVesselCount(); ++i) {
             OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
             VESSEL* v = oapiGetVesselInterface(h);
-            OBJHANDLE body = BodyOf(v);
-            DWORD index = 0;
-            if (!IsGateTower(v) || !body || NearestBaseByWalk(v, body, index) != base) continue;
+            if (v == vessel || !IsGateTower(v) || HomeBaseByWalk(v) != base) continue;
             VECTOR3 offset = {};
-            ship->GetRelativePos(h, offset);
+            vessel->GetRelativePos(h, offset);
             double d = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
             if (best < 0.0 || d < best) {
                 best = d;
@@ -92,6 +123,27 @@ class FastPathTest : public BoardingFixture {
             }
         }
         return found;
+    }
+
+    // Whether a vessel stands where its side of a pair at `base` needs it.
+    static bool StandsForPairByWalk(OBJHANDLE vessel, OBJHANDLE base) {
+        VESSEL* v = oapiGetVesselInterface(vessel);
+        if (IsGateTower(v)) return HomeBaseByWalk(v) == base;
+        OBJHANDLE at = nullptr;
+        DWORD gate = 0;
+        LocateGate(v, at, gate);
+        return gate != 0 && at == base;
+    }
+
+    static bool Live(OBJHANDLE handle) {
+        for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+            if (oapiGetVesselByIndex(static_cast<int>(i)) == handle) return true;
+        }
+        return false;
+    }
+
+    static bool PairHolds(OBJHANDLE self, OBJHANDLE partner, OBJHANDLE base) {
+        return Live(partner) && StandsForPairByWalk(self, base) && StandsForPairByWalk(partner, base);
     }
 
     // A plain vessel landed at (lng, lat) of `body`.
@@ -105,8 +157,32 @@ class FastPathTest : public BoardingFixture {
     }
 };
 
-TEST_F(FastPathTest, RememberedGateIndexedBaseAndTowerAreTheWalksAnswersInRandomWorlds) {
-    int gates = 0, misses = 0, towers = 0;
+// The pairs as the plain walks see them: a vessel's partner and the base
+// of the pair, by handle. Pairing and a query that ends a pair change it as
+// the registry changes.
+struct PairModel {
+    struct Side {
+        OBJHANDLE partner, base;
+    };
+    std::map<OBJHANDLE, Side> sides;
+    void Pair(OBJHANDLE a, OBJHANDLE b, OBJHANDLE base) {
+        sides[a] = {b, base};
+        sides[b] = {a, base};
+    }
+    // What a dock-status query of `vessel` answers (no vessel is docked).
+    OBJHANDLE Query(OBJHANDLE vessel, bool (*holds)(OBJHANDLE, OBJHANDLE, OBJHANDLE)) {
+        auto it = sides.find(vessel);
+        if (it == sides.end()) return nullptr;
+        const Side side = it->second;
+        if (holds(vessel, side.partner, side.base)) return side.partner;
+        sides.erase(vessel);
+        sides.erase(side.partner);
+        return nullptr;
+    }
+};
+
+TEST_F(FastPathTest, RememberedGateIndexedBaseTowerAndPairsAreTheWalksAnswersInRandomWorlds) {
+    int gates = 0, misses = 0, towers = 0, farTowers = 0, pairsHeld = 0, pairsEnded = 0;
     for (unsigned seed = 1; seed <= 12; ++seed) {
         std::mt19937 random(seed);
         WriteFile("config/world.cfg", RandomWorld(random));
@@ -116,9 +192,9 @@ TEST_F(FastPathTest, RememberedGateIndexedBaseAndTowerAreTheWalksAnswersInRandom
             host().Stop();
             continue;
         }
-        const int ships = 4;
+        const int ships = 4, towerCount = 6;
         std::vector<GateMemo> memos(ships, GateMemo{});
-        std::vector<std::string> names;
+        std::vector<std::string> names, towerNames;
         std::vector<size_t> nearPad(ships, 0);
         for (int i = 0; i < ships; ++i) {
             names.push_back("Ship" + std::to_string(i));
@@ -126,13 +202,27 @@ TEST_F(FastPathTest, RememberedGateIndexedBaseAndTowerAreTheWalksAnswersInRandom
             const Spot& at = spots[nearPad[static_cast<size_t>(i)]];
             ASSERT_NE(CreateLanded(names.back(), at.body, at.radius, at.lng, at.lat), nullptr);
         }
-        // Gate towers beside some pads, so that bases with and without
-        // towers, and with several, come up.
-        for (int t = 0; t < 3; ++t) {
+        // Where a tower goes: beside a pad, about the reach of a base away
+        // from one, or far from every base.
+        auto towerSpot = [&](double& lng, double& lat) -> const Spot& {
             const Spot& at = spots[std::uniform_int_distribution<size_t>(0, spots.size() - 1)(random)];
-            ASSERT_NE(CreateLanded("Tower" + std::to_string(t), at.body, at.radius, at.lng + 1e-6, at.lat, "KoviBase"),
-                      nullptr);
+            const double ranges[][2] = {{0.0, 1.0}, {0.8 * kBaseReach, 1.2 * kBaseReach}, {2e3, 5e4}};
+            const double* range = ranges[std::uniform_int_distribution<int>(0, 2)(random)];
+            double away = std::uniform_real_distribution<double>(range[0], range[1])(random) / at.radius;
+            double angle = std::uniform_real_distribution<double>(0.0, 6.3)(random);
+            lng = at.lng + away * std::cos(angle) + 1e-6;
+            lat = std::max(-1.5, std::min(1.5, at.lat + away * std::sin(angle)));
+            return at;
+        };
+        for (int t = 0; t < towerCount; ++t) {
+            towerNames.push_back("Tower" + std::to_string(t));
+            double lng = 0, lat = 0;
+            const Spot& at = towerSpot(lng, lat);
+            ASSERT_NE(CreateLanded(towerNames.back(), at.body, at.radius, lng, lat, "KoviBase"), nullptr);
         }
+        std::vector<std::string> everyone = names;
+        everyone.insert(everyone.end(), towerNames.begin(), towerNames.end());
+        PairModel model;
         for (int step = 0; step < 150; ++step) {
             int i = std::uniform_int_distribution<int>(0, ships - 1)(random);
             OBJHANDLE ship = host().FindVessel(names[static_cast<size_t>(i)]);
@@ -142,7 +232,7 @@ TEST_F(FastPathTest, RememberedGateIndexedBaseAndTowerAreTheWalksAnswersInRandom
             if (std::uniform_int_distribution<int>(0, 1)(random))
                 lastPad = std::uniform_int_distribution<size_t>(0, spots.size() - 1)(random);
             const Spot& at = spots[lastPad];
-            switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+            switch (std::uniform_int_distribution<int>(0, 7)(random)) {
             case 0: { // landed again near some pad, in or out of reach (another vessel, the same memo)
                 ASSERT_TRUE(oapiDeleteVessel(ship, nullptr));
                 // Off the pad east-west, north-south or both, so that each
@@ -163,6 +253,39 @@ TEST_F(FastPathTest, RememberedGateIndexedBaseAndTowerAreTheWalksAnswersInRandom
                 ASSERT_TRUE(oapiDeleteVessel(ship, nullptr));
                 ASSERT_NE(CreateLanded(names[static_cast<size_t>(i)], at.body, at.radius, at.lng, at.lat), nullptr);
                 break;
+            case 3: // the same ship, with its pair, moved to some pad of its body: often another base's
+                if (BodyOf(oapiGetVesselInterface(ship), true) == at.body)
+                    host().LandAt(ship, at.lng / kDegree, at.lat / kDegree);
+                break;
+            case 4: { // a tower lifts off, or is moved: beside a pad, near the reach of a base, far away
+                OBJHANDLE tower = host().FindVessel(
+                    towerNames[std::uniform_int_distribution<size_t>(0, towerNames.size() - 1)(random)]);
+                double lng = 0, lat = 0;
+                const Spot& to = towerSpot(lng, lat);
+                if (std::uniform_int_distribution<int>(0, 3)(random) == 0)
+                    host().TakeOff(tower, std::uniform_real_distribution<double>(0.5, 100.0)(random));
+                else if (BodyOf(oapiGetVesselInterface(tower), true) == to.body)
+                    host().LandAt(tower, lng / kDegree, lat / kDegree);
+                break;
+            }
+            case 5:
+            case 6: { // a ship or a tower presses PAX on a page opened afresh
+                const std::string& who =
+                    everyone[std::uniform_int_distribution<size_t>(0, everyone.size() - 1)(random)];
+                OBJHANDLE handle = Handle(who);
+                OBJHANDLE tower = TowerByWalk(Vessel(who));
+                OBJHANDLE base = PairingBaseByWalk(Vessel(who));
+                ASSERT_TRUE(host().OpenMfd(handle, sim::kLeftDisplay, "PAX"));
+                ASSERT_TRUE(host().MfdKey(handle, sim::kLeftDisplay, OAPI_KEY_P));
+                if (model.Query(handle, PairHolds)) {
+                    OBJHANDLE partner = model.sides[handle].partner;
+                    model.sides.erase(handle);
+                    model.sides.erase(partner);
+                } else if (tower) {
+                    model.Pair(handle, tower, base);
+                }
+                break;
+            }
             default: // stays where it is
                 break;
             }
@@ -175,21 +298,37 @@ TEST_F(FastPathTest, RememberedGateIndexedBaseAndTowerAreTheWalksAnswersInRandom
                 ASSERT_EQ(fastGate, gate) << "seed " << seed << " step " << step << " ship " << s;
                 ASSERT_EQ(fastBase, base) << "seed " << seed << " step " << step << " ship " << s;
                 (gate ? gates : misses) += 1;
-                OBJHANDLE body = BodyOf(vessel);
-                DWORD index = 0;
-                ASSERT_EQ(HomeBase(vessel), body ? NearestBaseByWalk(vessel, body, index) : nullptr)
-                    << "seed " << seed << " step " << step << " ship " << s;
+            }
+            // Every vessel's base, tower, and dock-status answer, in list order.
+            for (const std::string& name : everyone) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + " " + name);
+                VESSEL* vessel = Vessel(name);
+                ASSERT_EQ(HomeBase(vessel), HomeBaseByWalk(vessel));
+                farTowers += IsGateTower(vessel) && BodyOf(vessel) && !HomeBaseByWalk(vessel);
                 OBJHANDLE tower = nullptr;
                 TowerOfOwnBase(vessel, &tower);
-                ASSERT_EQ(tower, TowerByWalk(vessel, base)) << "seed " << seed << " step " << step << " ship " << s;
+                ASSERT_EQ(tower, TowerByWalk(vessel));
                 towers += tower != nullptr;
+                const bool wasPaired = model.sides.count(Handle(name)) != 0;
+                OBJHANDLE expected = model.Query(Handle(name), PairHolds);
+                ASSERT_EQ(vessel->GetDockStatus(vessel->GetDockHandle(0)), expected);
+                if (expected)
+                    ++pairsHeld;
+                else if (wasPaired)
+                    ++pairsEnded;
             }
+            // Entries of deleted ships go with them.
+            for (auto it = model.sides.begin(); it != model.sides.end();)
+                it = Live(it->first) ? std::next(it) : model.sides.erase(it);
         }
         host().Stop();
     }
     EXPECT_GT(gates, 100); // both answers were seen often
     EXPECT_GT(misses, 100);
     EXPECT_GT(towers, 50);
+    EXPECT_GT(farTowers, 100);
+    EXPECT_GT(pairsHeld, 100);
+    EXPECT_GT(pairsEnded, 10);
 }
 
 // Vessels come and go (the list shifts, interface addresses are reused); the

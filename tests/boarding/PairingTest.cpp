@@ -59,7 +59,7 @@ GateCallWithMarkedRegisters:
 
 namespace {
 
-const std::string kTowerSpot = LandedAt(1.0, 1.0);
+const std::string kTowerSpot = LandedAt(10.0, 20.0); // the reference position of Luna Port
 const std::string kAtGate = AtPad("Luna Port", 3);
 
 class PairingTest : public BoardingFixture {
@@ -103,7 +103,7 @@ TEST_F(PairingTest, WithoutATowerNothingIsPaired) {
         LoadScenario(Ships(Block("Ship", "Shuttle", kAtGate) + Block("Other", "Shuttle", kAtGate))));
     EXPECT_TRUE(PressP("Ship"));
     const sim::DeviceContext& page = DrawPax("Ship");
-    EXPECT_EQ(page.RowText(26), "Press PAX for passenger operations");
+    EXPECT_EQ(page.RowText(26), "");
     EXPECT_EQ(page.RowText(13), "NO TOWER AT THIS BASE");
     EXPECT_EQ(DockStatus("Ship"), nullptr);
     EXPECT_EQ(DockStatus("Other"), nullptr);
@@ -191,15 +191,22 @@ TEST_F(PairingTest, PairedVesselsHearOfTheirPartnerWhateverIsDockedAtThePort) {
     EXPECT_EQ(DockStatus("Probe"), Handle("Tower")) << "unpaired: the host's answer";
 }
 
-TEST_F(PairingTest, ShipThatTookOffIsUnpairedByItsOwnNextQuery) {
-    ASSERT_NO_FATAL_FAILURE(StartBoarding());
-    ASSERT_NO_FATAL_FAILURE(
-        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate))));
-    ASSERT_TRUE(PressP("Ship"));
-    ASSERT_TRUE(host().TakeOff(Handle("Ship"), 100.0));
-    EXPECT_EQ(DockStatus("Tower"), Handle("Ship")) << "the tower's queries never locate the ship";
-    EXPECT_EQ(DockStatus("Ship"), nullptr);
-    EXPECT_EQ(DockStatus("Tower"), nullptr);
+// Whichever of the two asks first after the ship has taken off ends the
+// pair: the tower never hands anyone to a ship that has left its gate.
+TEST_F(PairingTest, ShipThatTookOffIsUnpairedByTheNextQueryOfEitherSide) {
+    for (const char* first : {"Ship", "Tower"}) {
+        SCOPED_TRACE(first);
+        ASSERT_NO_FATAL_FAILURE(StartBoarding());
+        ASSERT_NO_FATAL_FAILURE(
+            LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate))));
+        ASSERT_TRUE(PressP("Ship"));
+        ASSERT_EQ(DockStatus("Tower"), Handle("Ship"));
+        ASSERT_TRUE(host().TakeOff(Handle("Ship"), 100.0));
+        EXPECT_EQ(DockStatus(first), nullptr);
+        EXPECT_EQ(DockStatus("Ship"), nullptr);
+        EXPECT_EQ(DockStatus("Tower"), nullptr);
+        host().Stop();
+    }
 }
 
 // A person on foot has no docking port and asks with a null dock handle: the
@@ -215,7 +222,6 @@ TEST_F(PairingTest, VesselWithoutAPortSeesItsPartnerAndEndsThePairAwayFromTheGat
     ASSERT_TRUE(PressP("Kovi_Walker"));
     EXPECT_EQ(walker->GetDockStatus(nullptr), Handle("Tower"));
     ASSERT_TRUE(host().TakeOff(Handle("Kovi_Walker"), 100.0));
-    EXPECT_EQ(DockStatus("Tower"), Handle("Kovi_Walker"));
     EXPECT_EQ(walker->GetDockStatus(nullptr), nullptr);
     EXPECT_EQ(DockStatus("Tower"), nullptr) << "the walker's own query ended the pair";
 }
@@ -252,7 +258,7 @@ TEST_F(PairingTest, DeletedTowerIsNeverReported) {
     host().Step(0.1);
     EXPECT_EQ(DockStatus("Ship"), nullptr);
     const sim::DeviceContext& page = DrawPax("Ship");
-    EXPECT_EQ(page.RowText(26), "Press PAX for passenger operations");
+    EXPECT_EQ(page.RowText(13), "NO TOWER AT THIS BASE");
     PressP("Ship"); // pairs anew: there is no tower to find
     EXPECT_EQ(DockStatus("Ship"), nullptr);
 }
@@ -365,15 +371,34 @@ TEST_F(PairingTest, HookKeepsTheCalleeSavedRegistersOnEveryPath) {
     }
 }
 
-// Any gate of any base keeps a pair: the hook does not compare the base.
-TEST_F(PairingTest, PairedShipLandingAtAnotherGateKeepsItsPair) {
-    ASSERT_NO_FATAL_FAILURE(StartBoarding());
-    ASSERT_NO_FATAL_FAILURE(
-        LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate))));
-    ASSERT_TRUE(PressP("Ship"));
-    ASSERT_TRUE(host().Land(Handle("Ship"), "Crater Yard", 2));
-    EXPECT_EQ(DockStatus("Ship"), Handle("Tower"));
-    EXPECT_EQ(DockStatus("Tower"), Handle("Ship"));
+// Another gate of the tower's base keeps a pair; a gate of another base
+// ends it, whichever side asks first.
+TEST_F(PairingTest, PairedShipLandingAtAnotherGateKeepsItsPairAtTheTowersBaseOnly) {
+    const struct {
+        const char* base;
+        int pad;
+        const char* first;
+        bool kept;
+    } cases[] = {{"Luna Port", 1, "Ship", true},
+                 {"Luna Port", 4, "Tower", true},
+                 {"Crater Yard", 2, "Ship", false},
+                 {"Crater Yard", 1, "Tower", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " " + c.first);
+        ASSERT_NO_FATAL_FAILURE(StartBoarding());
+        ASSERT_NO_FATAL_FAILURE(
+            LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("Ship", "Shuttle", kAtGate))));
+        ASSERT_TRUE(PressP("Ship"));
+        ASSERT_EQ(DockStatus("Ship"), Handle("Tower"));
+        ASSERT_TRUE(host().Land(Handle("Ship"), c.base, c.pad));
+        const bool shipFirst = std::strcmp(c.first, "Ship") == 0;
+        for (const char* side : {c.first, shipFirst ? "Tower" : "Ship"}) {
+            const bool ship = std::strcmp(side, "Ship") == 0;
+            EXPECT_EQ(DockStatus(side), c.kept ? Handle(ship ? "Tower" : "Ship") : nullptr) << side;
+        }
+        EXPECT_EQ(DrawPax("Ship").RowText(13), c.kept ? "Ready for PAX" : "NO TOWER AT THIS BASE");
+        host().Stop();
+    }
 }
 
 // Still landed, but 50 m or more from every pad: the ship's own next query

@@ -11,8 +11,8 @@ namespace {
 
 const COLORREF kWhite = 0xFFFFFF;
 const COLORREF kYellow = 0x00FFFF;
-const COLORREF kPen2 = 0x00FF00; // the host's default pen 2
-const std::string kTowerSpot = LandedAt(1.0, 1.0);
+const COLORREF kPen2 = 0x00FF00;                     // the host's default pen 2
+const std::string kTowerSpot = LandedAt(10.0, 20.0); // the reference position of Luna Port
 
 class PaxPageTest : public BoardingFixture {
   protected:
@@ -102,8 +102,8 @@ TEST_F(PaxPageTest, ShipAtAGateOfABaseWithoutATower) {
     ASSERT_NO_FATAL_FAILURE(StartWith(Block("Ship", "Shuttle", AtPad("Luna Port", 3))));
     const sim::DeviceContext& page = DrawPax("Ship");
     ExpectRun(page, 13, "NO TOWER AT THIS BASE", 80, kPen2, 0);
-    ExpectRun(page, 26, "Press PAX for passenger operations", 10, kPen2, 1);
-    EXPECT_EQ(page.Runs().size(), 4u);
+    EXPECT_EQ(page.RowText(26), "") << "pressing PAX would do nothing";
+    EXPECT_EQ(page.Runs().size(), 3u);
 }
 
 TEST_F(PaxPageTest, ShipAtAGatePaired) {

@@ -1,8 +1,12 @@
 // Pairing in a world of two bases about 30 km apart, each with gate towers:
 // a ship pairs with a tower of the base whose gate it stands at, whatever
 // the order of the vessel list, and a tower's own button pairs it only with
-// another tower of its own base.
+// another tower of its own base; a tower far from every pad stands at no
+// base, and a pair ends when either side leaves its base.
 #include "BoardingFixture.h"
+
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -63,7 +67,7 @@ TEST_F(TwoBaseTest, AtABaseWithoutATowerThePageSaysSoAndNothingIsPaired) {
     const sim::DeviceContext& page = DrawPax("Ferry");
     EXPECT_EQ(page.RowText(7), "WELCOME AT GATE 2 OF");
     EXPECT_EQ(page.RowText(13), "NO TOWER AT THIS BASE");
-    EXPECT_EQ(page.RowText(26), "Press PAX for passenger operations");
+    EXPECT_EQ(page.RowText(26), "");
     EXPECT_EQ(DockStatus("Ferry"), nullptr);
     EXPECT_EQ(DockStatus("Gate1"), nullptr);
 }
@@ -100,4 +104,138 @@ TEST_F(TwoBaseTest, TheTowerAtTheShipsGateTransfersThroughThePair) {
     EXPECT_NE(host().VesselBlock(Handle("Ferry")).find("KOVICREW Pax-Eve_Moss-30-70-75"), std::string::npos);
 }
 
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+// Degrees of longitude for `metres` east at Tycho Gate's latitude, as the
+// locator measures (the flat longitude-latitude plane, the Moon's radius).
+double EastDegrees(double metres) { return metres / 1737400.0 / kDegree; }
+
+// A tower stands at a base only within 1 km of one of its pads; beyond, it
+// pairs with nobody: not with a ship at the base's gate, nor with a tower
+// that does stand there.
+TEST_F(TwoBaseTest, ATowerBeyondTheReachOfEveryPadStandsAtNoBase) {
+    const double pad2 = 11.0 + 160.0 / (1737400.0 * std::cos(20.0 * kDegree)) / kDegree; // Tycho Gate pad 2
+    const struct {
+        const char* where;
+        std::string at;
+        bool atBase;
+    } cases[] = {
+        {"on the base's reference position", kAtTychoGate, true},
+        {"990 m east of pad 2", LandedAt(pad2 + EastDegrees(990.0), 20.0), true},
+        {"1010 m east of pad 2", LandedAt(pad2 + EastDegrees(1010.0), 20.0), false},
+        {"20 km north", LandedAt(11.0, 20.0 + 20000.0 / 1737400.0 / kDegree), false},
+        {"1340 km east", LandedAt(60.0, 20.0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_NO_FATAL_FAILURE(Start(Block("Gate1", "KoviBase", kAtLunaPort) + Block("Lone", "KoviBase", c.at) +
+                                      Block("Tower3", "KoviBase", kAtTychoGate) +
+                                      Block("Ferry", "Shuttle", AtPad("Tycho Gate", 2))));
+        ASSERT_TRUE(PressButton("Lone", 5));
+        EXPECT_EQ(DockStatus("Lone"), c.atBase ? Handle("Tower3") : nullptr);
+        EXPECT_EQ(DockStatus("Gate1"), nullptr);
+        ASSERT_TRUE(PressButton("Tower3", 5)); // pairs anew, or ends the pair with Lone
+        EXPECT_EQ(DockStatus("Lone"), nullptr);
+        // With Tower3 gone, the ship's base has a tower only when Lone stands there.
+        ASSERT_TRUE(oapiDeleteVessel(Handle("Tower3"), nullptr));
+        host().Step(0.1);
+        EXPECT_EQ(DrawPax("Ferry").RowText(13), c.atBase ? "" : "NO TOWER AT THIS BASE");
+        ASSERT_TRUE(PressP("Ferry"));
+        EXPECT_EQ(DockStatus("Ferry"), c.atBase ? Handle("Lone") : nullptr);
+        EXPECT_EQ(DockStatus("Lone"), c.atBase ? Handle("Ferry") : nullptr);
+        EXPECT_EQ(DockStatus("Gate1"), nullptr);
+        host().Stop();
+    }
+}
+
+// A pair holds while the ship stands at a gate of the tower's base and the
+// tower at that base: a ship moved to another base, or a tower that lifts
+// off or moves away, ends it at the next query of either side or the page.
+TEST_F(TwoBaseTest, APairEndsWhenEitherSideLeavesThePairsBase) {
+    const struct {
+        const char* what;
+        const char* mover;
+        const char* base;  // landed at its pad 1; null: up 100 m
+        const char* first; // the first to look
+    } cases[] = {
+        {"the ship at another base, the tower asks", "Hopper", "Tycho Gate", "Gate1"},
+        {"the ship at another base, its page", "Hopper", "Tycho Gate", "page"},
+        {"the tower up in the air, it asks", "Gate1", nullptr, "Gate1"},
+        {"the tower up in the air, the ship asks", "Gate1", nullptr, "Hopper"},
+        {"the tower at another base, the ship's page", "Gate1", "Tycho Gate", "page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(
+            Start(Block("Gate1", "KoviBase", kAtLunaPort) + Block("Hopper", "Shuttle", AtPad("Luna Port", 1))));
+        ASSERT_TRUE(PressP("Hopper"));
+        ASSERT_EQ(DockStatus("Gate1"), Handle("Hopper"));
+        ASSERT_TRUE(c.base ? host().Land(Handle(c.mover), c.base, 1) : host().TakeOff(Handle(c.mover), 100.0));
+        if (std::string(c.first) == "page")
+            EXPECT_NE(DrawPax("Hopper").RowText(13), "Ready for PAX");
+        else
+            EXPECT_EQ(DockStatus(c.first), nullptr);
+        EXPECT_EQ(DockStatus("Gate1"), nullptr);
+        EXPECT_EQ(DockStatus("Hopper"), nullptr);
+        host().Stop();
+    }
+}
+
+// The player's story of a ship that flies on: the tower it left behind
+// sends its passenger out on foot, and at the new base the ship pairs with
+// that base's tower.
+TEST_F(TwoBaseTest, AShipThatFliesOnPairsAnewAtTheNextBase) {
+    ASSERT_NO_FATAL_FAILURE(Start(Block("Gate1", "KoviBase", kAtLunaPort + "  KOVICREW Pax-Ann_Lee-30-70-75\n") +
+                                      Block("Tower2", "KoviBase", kAtTychoGate) +
+                                      Block("Hopper", "Lander", AtPad("Luna Port", 1)),
+                                  true));
+    ASSERT_TRUE(PressButton("Hopper", 5));
+    ASSERT_TRUE(host().Land(Handle("Hopper"), "Tycho Gate", 1));
+    host().Step(0.1);
+    EXPECT_TRUE(host().SendKey(Handle("Gate1"), OAPI_KEY_E, true));
+    EXPECT_EQ(host().HudText(Handle("Gate1")), "EVA OK - Ann Lee left the ship");
+    EXPECT_EQ(DrawPax("Hopper").RowText(26), "Press PAX for passenger operations");
+    ASSERT_TRUE(PressP("Hopper"));
+    EXPECT_EQ(DockStatus("Tower2"), Handle("Hopper"));
+    EXPECT_EQ(DockStatus("Hopper"), Handle("Tower2"));
+}
+
 } // namespace
+
+// A vessel that has looked once and then stands at the very same place of
+// another body, or lifts off without moving, is no longer at the pair's base:
+// the place alone does not keep the pair.
+TEST_F(TwoBaseTest, APairEndsWhenASideLeavesWithoutMoving) {
+    const char kTwinBodies[] = "BODY Moon\nRADIUS 1737400\nPOSITION 0 0 0\n"
+                               "BASE Luna Port\nPOS 10.0 20.0\nPAD 100 0\nPAD 160 0\n"
+                               "BODY Moon2\nRADIUS 1737400\nPOSITION 1000000000 0 0\n"
+                               "BASE Twin Port\nPOS 10.0 20.0\nPAD 100 0\nPAD 160 0\n";
+    const struct {
+        const char* what;
+        const char* mover;
+        bool lift; // lift off 0 m; otherwise land on the same pad of Twin Port
+        const char* asks;
+    } cases[] = {
+        {"the tower at the same place of another body, it asks", "Gate1", false, "Gate1"},
+        {"the tower at the same place of another body, the ship asks", "Gate1", false, "Hopper"},
+        {"the ship at the same place of another body, the tower asks", "Hopper", false, "Gate1"},
+        {"the tower lifted off 0 m, it asks", "Gate1", true, "Gate1"},
+        {"the tower lifted off 0 m, the ship asks", "Gate1", true, "Hopper"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("config/world.cfg", kTwinBodies);
+        ASSERT_NO_FATAL_FAILURE(StartBoarding({}, false));
+        ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Gate1", "KoviBase", AtPad("Luna Port", 2)) +
+                                                   Block("Hopper", "Shuttle", AtPad("Luna Port", 1)))));
+        ASSERT_TRUE(PressP("Hopper"));
+        ASSERT_EQ(DockStatus("Gate1"), Handle("Hopper"));
+        ASSERT_EQ(DockStatus("Hopper"), Handle("Gate1"));
+        const int pad = std::string(c.mover) == "Gate1" ? 2 : 1;
+        ASSERT_TRUE(c.lift ? host().TakeOff(Handle(c.mover), 0.0) : host().Land(Handle(c.mover), "Twin Port", pad));
+        EXPECT_EQ(DockStatus(c.asks), nullptr);
+        EXPECT_EQ(DockStatus("Gate1"), nullptr);
+        EXPECT_EQ(DockStatus("Hopper"), nullptr);
+        host().Stop();
+    }
+}

@@ -20,8 +20,9 @@ int writtenCount = 0;
 
 } // namespace
 
+// The wrapper of the host function's C++ name (the linker's --wrap takes the symbol).
 extern "C" {
-void __wrap_oapiWriteScenario_string(FILEHANDLE, const char* key, const char* value) {
+void __wrap__Z24oapiWriteScenario_stringPvPKcS1_(FILEHANDLE, const char* key, const char* value) {
     if (writtenCount < 8) std::snprintf(writtenLines[writtenCount++], sizeof writtenLines[0], "%s %s", key, value);
 }
 }

@@ -295,6 +295,26 @@ TEST_F(TowerLinesTest, SaveWritesTheRosterAfterTheDefaultLinesAndLoadsItBack) {
     EXPECT_DOUBLE_EQ(ReadKoviPoint(Handle("Gate1")).rot.z, 98);
 }
 
+// A misspelt key of the crew library's family loses nobody: the line is
+// kept as it stands, saved back, and reported with the crew lines the tower
+// could not read; lines of other keys are still the host's.
+TEST_F(TowerLinesTest, AMisspeltCrewKeyIsKeptAsItStands) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", "  KOVICRWE Capt-Ann_Lee-30-70-75\n"
+                                                          "  KOVICREW -Bob-45-80-90\n"
+                                                          "  kovimember -Cy-50-70-70 ; hand-edited\n")));
+    OBJHANDLE tower = Handle("Gate1");
+    const std::string block = host().VesselBlock(tower);
+    EXPECT_NE(block.find("\n  KOVICRWE Capt-Ann_Lee-30-70-75\n"), std::string::npos) << block;
+    EXPECT_NE(block.find("\n  kovimember -Cy-50-70-70 ; hand-edited\n"), std::string::npos) << block;
+    EXPECT_EQ(LinesWith(block, "KOVICREW"), std::vector<std::string>{"KOVICREW -Bob-45-80-90"});
+    host().Step(0.1);
+    EXPECT_EQ(host().HudText(tower), "2 crew lines were not understood or found no seat; they are kept as they stand");
+
+    const std::string saved = host().ScenarioText();
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+    EXPECT_EQ(host().ScenarioText(), saved);
+}
+
 TEST_F(TowerLinesTest, AnEmptyTowerWritesNoCrewLine) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", "")));
     EXPECT_TRUE(LinesWith(host().VesselBlock(Handle("Gate1")), "KOVICREW").empty());

@@ -104,7 +104,7 @@ TEST_F(TowerTest, WithoutTheCrewAddOnTheTowerStandsUnready) {
     EXPECT_EQ(Press(OAPI_KEY_2), "Sorry no one aboard unable to select");
     EXPECT_EQ(Press(OAPI_KEY_S), "0 souls aboard ship Gate1, 100 seats available");
     const std::string addonError =
-        std::string("Misc error with KOVI See ") + CREW_ADDON_DOWNLOAD_ADDRESS + " to install it again";
+        std::string("Misc error with KOVI See ") + CREW_ADDON_SOURCE + " to install it again";
     EXPECT_EQ(Press(OAPI_KEY_E), addonError);
     EXPECT_EQ(Press(OAPI_KEY_ESCAPE), addonError);
     host().Step(0.5);
@@ -168,8 +168,8 @@ TEST_F(TowerCrewTest, ADockedShipWithoutTheCrewLibraryIsRefused) {
     OBJHANDLE plain = CreatePlain("Cargo1");
     std::string error;
     ASSERT_TRUE(host().Dock(tower, 0, plain, 0, &error)) << error;
-    EXPECT_EQ(Press(OAPI_KEY_E), std::string("Error, docked ship do not use Kovi 1.5, ask author to add it See ") +
-                                     CREW_ADDON_DOWNLOAD_ADDRESS);
+    EXPECT_EQ(Press(OAPI_KEY_E),
+              std::string("Error, docked ship do not use Kovi 1.5, ask author to add it See ") + CREW_ADDON_SOURCE);
     EXPECT_EQ(Press(OAPI_KEY_S), "3 souls aboard ship Gate1, 97 seats available");
 }
 

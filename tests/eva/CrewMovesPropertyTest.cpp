@@ -28,12 +28,31 @@ namespace {
 
 constexpr int kDefaultRuns = 200;
 constexpr int kDefaultActions = 40;
+// Sequences of up to four actions take a minute and a half in the plain
+// build; under the sanitizers and Wine, where a step costs many times more,
+// the default goes one or two actions less deep.
+#if defined(_WIN32)
+constexpr int kDefaultDepth = 2;
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr int kDefaultDepth = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kDefaultDepth = 3;
+#else
+constexpr int kDefaultDepth = 4;
+#endif
+#else
+constexpr int kDefaultDepth = 4;
+#endif
 constexpr int kPeople = 22;
 // The sender hands a person back after 1 s; a ship that takes over the
 // hand-over of a deleted sender, within that second, resolves it after 1 s
 // more; a receiver resolves a carrier it has watched for 2 s. One scan
 // interval and one step of slack on top.
 constexpr double kCarrierBound = 2.0 + 0.3 + 0.3;
+// With long steps the bounds are counted in steps: a sender gives up after
+// three of its steps, a watcher after five of its scans; a few steps of slack.
+constexpr int kCarrierStepBound = 8;
 
 const char* const kShips[] = {"Gate1", "Gate2", "Lander1", "Lander2"};
 constexpr int kShipCount = 4;
@@ -90,6 +109,11 @@ struct Save {
 class CrewMoves : public EvaTest {
   protected:
     void RunOnce(uint32_t seed);
+    // The exhaustive run: a small fixed world and an alphabet of actions.
+    void StartSmallWorld();
+    void DoAction(int action);
+    void DeleteShip(const std::string& ship);
+    void RunSequence(const std::vector<int>& sequence);
     void StartRun();
     void Restart();
     void Act();
@@ -122,9 +146,15 @@ class CrewMoves : public EvaTest {
 
     std::map<std::string, int> outcomes; // what the runs did, so the test shows it reached its paths
     std::vector<std::string> log;
-    std::vector<Save> saves;                   // of this run
-    std::set<std::string> people;              // who exists now
-    std::map<OBJHANDLE, double> seen;          // carrier -> sim time it was first seen
+    std::vector<Save> saves;            // of this run
+    std::set<std::string> people;       // who exists now
+    std::map<OBJHANDLE, double> seen;   // carrier -> sim time it was first seen
+    std::map<OBJHANDLE, long> seenStep; // carrier -> steps taken when it was first seen
+    long stepsTaken = 0;
+    void StepWorld(double dt) {
+        host().Step(dt);
+        ++stepsTaken;
+    }
     std::map<std::string, std::string> sentTo; // person in flight -> the ship their carrier is addressed to
     std::string misrouted;                     // a person who arrived where they were not sent
     std::mt19937 random;
@@ -239,6 +269,7 @@ void CrewMoves::LoadWorld(const Save& save, const char* outcome) {
     ASSERT_NO_FATAL_FAILURE(LoadScenario(save.text));
     people = save.people;
     seen.clear();
+    seenStep.clear();
     sentTo.clear();
     ++outcomes[outcome];
 }
@@ -262,6 +293,14 @@ OBJHANDLE CrewMoves::LoneCarrierSentAndPosted() {
 }
 
 const char* CrewMoves::HandEdit(std::string& text) {
+    size_t transit = text.find("  KOVITRANSIT ");
+    if (transit != std::string::npos && Chance(0.7)) { // the last round's format: another ship kept a copy
+        std::string line = text.substr(transit, text.find('\n', transit) + 1 - transit);
+        size_t blockEnd = text.find("\nEND\n");
+        line.replace(line.find("KOVITRANSIT"), 11, "KOVIKEPT");
+        text.insert(blockEnd + 1, line);
+        return "kept copy of the last round";
+    }
     if (Chance(0.2)) {
         std::vector<size_t> crew; // where each crew line's age starts
         for (size_t at = text.find("  KOVICREW "); at != std::string::npos; at = text.find("  KOVICREW ", at + 1)) {
@@ -399,38 +438,14 @@ void CrewMoves::Act() {
         }
     } else if (kind == 9 && Chance(0.2) && LoneCarrierSentAndPosted()) { // removed by hand, not taken in
         OBJHANDLE carrier = LoneCarrierSentAndPosted();
-        what << "delete carrier " << NameOf(carrier) << ", step";
+        what << "delete carrier " << NameOf(carrier);
         oapiDeleteVessel(carrier, nullptr);
-        // Until its sender's next step, another transfer would replace the
-        // record that tells a removed carrier from one taken in.
-        host().Step(0.05);
         ++outcomes["carrier removed in flight"];
     } else if (kind == 9 && !busy.empty() && Chance(0.4)) { // a receiver or a sender is deleted
         const std::string ship = PickOf(busy);
-        OBJHANDLE handle = Handle(ship);
-        // Its crew goes with it; a person it keeps in flight does not.
-        bool sender = !InFlightValues(handle).empty();
+        bool sender = !InFlightValues(Handle(ship)).empty();
         what << (sender ? "delete sender " : "delete receiver ") << ship;
-        for (const std::string& value : BlockValues(handle, "KOVICREW"))
-            people.erase(NameOfCrewValue(value));
-        // A person in flight whose carrier is gone (a load did not bring it
-        // back, or it was removed) goes with the ship, unless a ship of its
-        // module takes the transfer over.
-        std::vector<std::string> carrierless;
-        for (const std::string& value : InFlightValues(handle)) {
-            std::istringstream words(value);
-            std::string carrier, person;
-            words >> carrier >> person;
-            if (carrier.rfind("KoviT", 0) != 0 || !host().FindVessel(carrier))
-                carrierless.push_back(NameOfCrewValue(person));
-        }
-        oapiDeleteVessel(handle, nullptr);
-        std::set<std::string> takenOver;
-        for (const std::string& other : LiveShips())
-            for (const std::string& value : InFlightValues(Handle(other)))
-                takenOver.insert(NameOfCrewValue(value.substr(value.find(' ') + 1)));
-        for (const std::string& person : carrierless)
-            if (!takenOver.count(person)) people.erase(person);
+        DeleteShip(ship);
         ++outcomes[sender ? "sender deleted" : "receiver deleted"];
     } else if (kind == 10 && Chance(0.5)) { // save, then later load it, an older one, or the same in a new run
         saves.push_back(Save{host().ScenarioText(), people});
@@ -476,15 +491,37 @@ void CrewMoves::Act() {
             rmdir(Path(file).c_str());
         }
     } else { // time passes
-        const double steps[] = {0.05, 0.125, 0.2, 0.3};
-        double dt = steps[Pick(4)];
+        // Short steps, and now and then the long ones of time acceleration.
+        const double steps[] = {0.05, 0.125, 0.2, 0.3, 0.01, 1.0, 1.67, 5.0, 20.0};
+        double dt = Chance(0.8) ? steps[Pick(5)] : steps[5 + Pick(4)];
         int count = 1 + Pick(4);
         what << "step " << dt << " x" << count;
+        if (dt > 1.0) ++outcomes["long step"];
         for (int i = 0; i < count; ++i)
-            host().Step(dt);
+            StepWorld(dt);
     }
     log.push_back(what.str());
     CountOutcomes(huds);
+}
+
+void CrewMoves::DeleteShip(const std::string& ship) {
+    OBJHANDLE handle = Handle(ship);
+    // Its crew goes with it; a person it keeps in flight does not.
+    for (const std::string& value : BlockValues(handle, "KOVICREW"))
+        people.erase(NameOfCrewValue(value));
+    // A person it keeps in flight steps out on foot. When the crew add-on's
+    // file cannot be written (a folder in its place), one whose carrier still
+    // waits stays in it, with the transfer file, for a watcher; one whose
+    // carrier is gone is lost.
+    struct stat evaFile;
+    if (stat(Path("config/Kovitmp.cfg").c_str(), &evaFile) == 0 && S_ISDIR(evaFile.st_mode))
+        for (const std::string& value : BlockValues(handle, "KOVITRANSIT")) {
+            std::istringstream words(value);
+            std::string carrier, person;
+            words >> carrier >> person;
+            if (!host().FindVessel(carrier)) people.erase(NameOfCrewValue(person));
+        }
+    oapiDeleteVessel(handle, nullptr);
 }
 
 std::map<std::string, int> CrewMoves::Census() {
@@ -547,13 +584,24 @@ void CrewMoves::Check(uint32_t seed) {
 
     double now = oapiGetSimTime();
     std::map<OBJHANDLE, double> still;
+    std::map<OBJHANDLE, long> stillStep;
     for (OBJHANDLE carrier : VesselsNamed("KoviT")) {
         double since = seen.count(carrier) ? seen[carrier] : now;
-        ASSERT_LE(now - since, kCarrierBound) << "seed " << seed << ": " << NameOf(carrier) << " unresolved after\n"
-                                              << Describe();
+        long sinceStep = seenStep.count(carrier) ? seenStep[carrier] : stepsTaken;
+        // A person who can only step out on foot waits while the crew add-on's file cannot be written.
+        struct stat evaFile;
+        bool evaBlocked = stat(Path("config/Kovitmp.cfg").c_str(), &evaFile) == 0 && S_ISDIR(evaFile.st_mode);
+        if (evaBlocked) {
+            since = now;
+            sinceStep = stepsTaken;
+        }
+        bool overdue = now - since > kCarrierBound && stepsTaken - sinceStep > kCarrierStepBound;
+        ASSERT_FALSE(overdue) << "seed " << seed << ": " << NameOf(carrier) << " unresolved after\n" << Describe();
         still[carrier] = since;
+        stillStep[carrier] = sinceStep;
     }
     seen = still;
+    seenStep = stillStep;
 }
 
 void CrewMoves::RunOnce(uint32_t seed) {
@@ -561,6 +609,7 @@ void CrewMoves::RunOnce(uint32_t seed) {
     log.clear();
     saves.clear();
     seen.clear();
+    seenStep.clear();
     sentTo.clear();
     misrouted.clear();
     ASSERT_NO_FATAL_FAILURE(StartRun());
@@ -583,12 +632,175 @@ TEST_F(CrewMoves, NobodyIsLostOrDoubledAndNoCarrierWaitsLong) {
         std::printf("  %-42s %d\n", kind.c_str(), count);
     // Reached by the default run. A sender that is full when its person comes
     // back, and hand-edited saves, are seldom reached (TransitTest has them).
-    for (const char* kind :
-         {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship", "was transfered to our ship",
-          "is back aboard", "reload", "restart", "older save loaded", "saved while a carrier waits",
-          "older save with a carrier loaded", "receiver deleted", "sender deleted", "take-off while a carrier waits",
-          "PAX pressed", "is not a regular file", "carrier removed in flight"})
+    for (const char* kind : {"EVA OK", "Transfer to docked ship Ok", "EJECT OK", "entered into our ship",
+                             "was transfered to our ship", "is back aboard", "reload", "restart", "older save loaded",
+                             "saved while a carrier waits", "older save with a carrier loaded", "receiver deleted",
+                             "sender deleted", "take-off while a carrier waits", "PAX pressed", "is not a regular file",
+                             "carrier removed in flight", "long step", "kept copy of the last round"})
         EXPECT_GE(outcomes[kind], 3) << "the runs seldom reach: " << kind;
+}
+
+// ---- Every short sequence ---------------------------------------------------
+
+// Gate1 (two people) docked to Lander1 (one), Gate2, a second tower of the
+// module (one), docked to Lander2 (none); nobody on foot.
+void CrewMoves::StartSmallWorld() {
+    if (host().Running()) host().Stop();
+    std::remove(Path("config/Kovitmp.cfg").c_str());
+    std::remove(Path("config/KovitmpT.cfg").c_str());
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    const std::string gate2 =
+        "Gate2:KoviBase\n  STATUS Landed Moon\n  BASE Luna Port:4\n" + CrewLine("", "P2", 22, 62, 62) + "END\n";
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(
+        "BEGIN_SHIPS\n" + TowerBlock("Gate1", CrewLine("C0", "P0", 20, 60, 60) + CrewLine("", "P1", 21, 61, 61)) +
+        gate2 + LanderBlock("Lander1", kLanderPads[0], CrewLine("C3", "P3", 23, 63, 63)) +
+        LanderBlock("Lander2", kLanderPads[1], "") + "END_SHIPS\n"));
+    std::string error;
+    ASSERT_TRUE(host().Dock(Handle("Gate1"), 0, Handle("Lander1"), 0, &error)) << error;
+    ASSERT_TRUE(host().Dock(Handle("Gate2"), 0, Handle("Lander2"), 0, &error)) << error;
+    people = {"P0", "P1", "P2", "P3"};
+}
+
+enum SmallAction {
+    kSendGate1,   // Gate1 -> Lander1
+    kSendLander1, // Lander1 -> Gate1
+    kSendGate2,   // Gate2 -> Lander2, across Gate1's transfers
+    kEject,       // Gate2 sends its first person out on foot (ESC)
+    kWalkIn,      // the first person on foot walks into Lander2 and asks to go in
+    kShortStep,
+    kLongStep,
+    kSave,
+    kLoadOlder,     // the first save of the sequence
+    kLoadLastRound, // a save of the last round's format: a transfer line and another ship's kept copy
+    kRemoveCarrier,
+    kRemoveSender,
+    kRemoveReceiver,
+    kSmallActions
+};
+
+void CrewMoves::DoAction(int action) {
+    auto exists = [&](const char* ship) { return host().FindVessel(ship) != nullptr; };
+    NoteAddressees();
+    switch (action) {
+    case kSendGate1:
+    case kSendLander1:
+    case kSendGate2: {
+        const char* ship = action == kSendGate1 ? "Gate1" : action == kSendLander1 ? "Lander1" : "Gate2";
+        if (exists(ship)) Key(ship, OAPI_KEY_E);
+        break;
+    }
+    case kEject:
+        if (exists("Gate2")) Key("Gate2", OAPI_KEY_ESCAPE);
+        break;
+    case kWalkIn: {
+        std::vector<OBJHANDLE> walkers = VesselsNamed("Kovi_");
+        if (walkers.empty() || !exists("Lander2")) break;
+        host().MoveTo(walkers[0], VECTOR3{0.2, 1, 2}, Handle("Lander2"));
+        host().SendKey(walkers[0], OAPI_KEY_E, true);
+        break;
+    }
+    case kShortStep:
+        StepWorld(0.05);
+        break;
+    case kLongStep:
+        StepWorld(5.0);
+        break;
+    case kSave:
+        saves.push_back(Save{host().ScenarioText(), people});
+        break;
+    case kLoadOlder:
+        if (!saves.empty()) {
+            Save older = saves.front();
+            ASSERT_NO_FATAL_FAILURE(LoadWorld(older, "older save loaded"));
+        }
+        break;
+    case kLoadLastRound: {
+        const std::string p0 = "C0-P0-20-60-60";
+        const std::string text =
+            "BEGIN_SHIPS\n" +
+            TowerBlock("Gate1", CrewLine("", "P1", 21, 61, 61) + "  KOVITRANSIT KoviTLander1 " + p0 + " 250\n") +
+            "Gate2:KoviBase\n  STATUS Landed Moon\n  BASE Luna Port:4\n" + CrewLine("", "P2", 22, 62, 62) +
+            "  KOVIKEPT KoviTLander1 " + p0 + " 250\nEND\n" +
+            LanderBlock("Lander1", kLanderPads[0], CrewLine("C3", "P3", 23, 63, 63)) +
+            LanderBlock("Lander2", kLanderPads[1], "") +
+            PlainBlock("KoviTLander1", "Kovi", kLanderPads[0], "  KOVI_CARRIES 20 60 60\n") + "END_SHIPS\n";
+        ASSERT_NO_FATAL_FAILURE(LoadWorld(Save{text, {"P0", "P1", "P2", "P3"}}, "last round's save loaded"));
+        break;
+    }
+    case kRemoveCarrier: {
+        std::vector<OBJHANDLE> carriers = VesselsNamed("KoviT");
+        if (!carriers.empty()) oapiDeleteVessel(carriers[0], nullptr);
+        break;
+    }
+    case kRemoveSender:
+        for (const std::string& ship : LiveShips())
+            if (!InFlightValues(Handle(ship)).empty()) {
+                DeleteShip(ship);
+                break;
+            }
+        break;
+    case kRemoveReceiver: {
+        std::vector<std::string> addressees = Addressees();
+        if (!addressees.empty()) DeleteShip(addressees[0]);
+        break;
+    }
+    }
+}
+
+void CrewMoves::RunSequence(const std::vector<int>& sequence) {
+    uint32_t code = 0;
+    for (int action : sequence)
+        code = code * kSmallActions + (uint32_t)action;
+    log.clear();
+    saves.clear();
+    seen.clear();
+    seenStep.clear();
+    sentTo.clear();
+    misrouted.clear();
+    ASSERT_NO_FATAL_FAILURE(StartSmallWorld());
+    for (int action : sequence) {
+        log.push_back("action " + std::to_string(action));
+        ASSERT_NO_FATAL_FAILURE(DoAction(action));
+        if (std::getenv("CREW_MOVES_DEBUG")) {
+            std::printf("after %d:\n%s\n", action, host().ScenarioText().c_str());
+            std::printf("again:\n%s\n", host().ScenarioText().c_str());
+        }
+        ASSERT_NO_FATAL_FAILURE(Check(code));
+    }
+    // Settled: every carrier resolved, whatever the steps.
+    for (int i = 0; i < 4; ++i) {
+        StepWorld(i % 2 ? 20.0 : 0.3);
+        ASSERT_NO_FATAL_FAILURE(Check(code));
+    }
+    ASSERT_TRUE(VesselsNamed("KoviT").empty()) << "sequence " << code << ": a carrier after settling\n" << Describe();
+}
+
+// Every sequence of up to CREW_MOVES_DEPTH (kDefaultDepth) actions of the small alphabet,
+// each checked after every action and after settling.
+TEST_F(CrewMoves, EverySequenceOfFewActionsKeepsEverybodyOnce) {
+    int depth = EnvOr("CREW_MOVES_DEPTH", kDefaultDepth);
+    // One sequence, by the number a failure names: its actions as base-13 digits.
+    if (const char* only = std::getenv("CREW_MOVES_SEQUENCE")) {
+        std::vector<int> actions;
+        for (long code = std::atol(only); code > 0; code /= kSmallActions)
+            actions.insert(actions.begin(), (int)(code % kSmallActions));
+        ASSERT_NO_FATAL_FAILURE(RunSequence(actions));
+        return;
+    }
+    long sequences = 0;
+    std::vector<int> sequence;
+    for (int length = 1; length <= depth; ++length) {
+        sequence.assign((size_t)length, 0);
+        while (true) {
+            ASSERT_NO_FATAL_FAILURE(RunSequence(sequence));
+            ++sequences;
+            size_t i = 0;
+            while (i < sequence.size() && ++sequence[i] == kSmallActions)
+                sequence[i++] = 0;
+            if (i == sequence.size()) break;
+        }
+    }
+    std::printf("  %-42s %ld\n", "sequences", sequences);
 }
 
 } // namespace

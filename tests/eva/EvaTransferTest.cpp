@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kAddress = CREW_ADDON_DOWNLOAD_ADDRESS;
+const char* const kAddress = CREW_ADDON_SOURCE;
 
 std::string NoKoviText() {
     return std::string("Error, docked ship do not use Kovi 1.5, ask author to add it See ") + kAddress;
@@ -101,9 +101,9 @@ INSTANTIATE_TEST_SUITE_P(Labels, TowerEva,
                                                    "Kovi_CPT-John_Smith", "Kovi_CPT-John Smith", 35, 70, "John Smith"},
                                            EvaCase{"NoMiscId", "  KOVICREW -John_Smith-35-70-80\n", "Kovi_John_Smith",
                                                    "Kovi_John Smith", 35, 70, "John Smith"},
-                                           // Outside 0..120 and 0..140 the record carries 41 and 60.
-                                           EvaCase{"AgeAndPulseOutOfRecordRange", "  KOVICREW Doc-Old_Man-130-150-80\n",
-                                                   "Kovi_Doc-Old_Man", "Kovi_Doc-Old Man", 41, 60, "Old Man"}),
+                                           // The record carries a person's figures as the roster holds them.
+                                           EvaCase{"HighestAgeAndPulse", "  KOVICREW Doc-Old_Man-140-180-80\n",
+                                                   "Kovi_Doc-Old_Man", "Kovi_Doc-Old Man", 140, 180, "Old Man"}),
                          [](const ::testing::TestParamInfo<EvaCase>& c) { return std::string(c.param.title); });
 
 // ---- Refusals with a ship docked at the tower's port ----------------------------
@@ -285,16 +285,16 @@ TEST_F(EvaTest, RefusedEvaVesselKeepsThePersonAboard) {
     EXPECT_EQ(Crew("Gate1").size(), 1u);
 }
 
-// The carrier's name is taken by a carrier that has no file: the person stays
-// aboard, the text says why, and no transfer file is left behind for the
-// other carrier to take them in a second time.
+// A carrier that has no file waits in the world: the person stays aboard,
+// the text says why, and no transfer file is left behind for the other
+// carrier to take them in a second time.
 TEST_F(EvaTest, RefusedCarrierKeepsThePersonAboardAndLeavesNoFile) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + LanderBlock("Lander1", 2)));
     OBJHANDLE lone = MakeCrewVessel("KoviTLander1", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Lander1");
     Place(lone, VECTOR3{0, 1.25, 2}, "Lander1");
     ASSERT_TRUE(Dock("Gate1", "Lander1"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate1"), "Error, a transfer carrier for the docked ship still exists, transfer failed");
+    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
     EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
     EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
     StepScan(2);
@@ -347,12 +347,23 @@ TEST_F(EvaTest, LeftoverFileOrLoneCarrierBlocksNoTransfer) {
     CrewTransferRecord leftover = {};
     std::strcpy(leftover.name, "Kovi_Old");
     WriteRecord("config/KovitmpT.cfg", leftover);
+    // A file no carrier fits is stale once the host has stepped since it was
+    // met: by then any sender it belonged to has handed its person back.
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
+    StepScan();
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     EXPECT_EQ(Hud("Gate1"), "Transfer to docked ship Ok - John Smith transfered");
     StepScan(2);
     EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
 
-    MakeCrewVessel("KoviTNowhere", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Gate1"); // no file of its own
+    // A carrier for no ship, without a file of its own, holds transfers up
+    // only until a scan has watched it long enough and removed it.
+    MakeCrewVessel("KoviTNowhere", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Gate1");
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
+    StepScan(9);
+    EXPECT_TRUE(Gone("KoviTNowhere"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     EXPECT_EQ(Hud("Gate1"), "Transfer to docked ship Ok - Bob transfered");
 }
@@ -391,13 +402,15 @@ class OwnCrew : public EvaTest {
 
 constexpr const char* kFreeFlight = "  STATUS Orbiting Moon\n  RPOS 0 1738400 0\n  RVEL 1 2 3\n";
 
-TEST_F(OwnCrew, SpawnClampsAgePulseAndSettingIntoTheRecord) {
+TEST_F(OwnCrew, SpawnClampsTheSettingButNeverAPersonsFigures) {
     ASSERT_NO_FATAL_FAILURE(StartProbe(kFreeFlight));
     struct {
         int age, setting, pulse;
         int32_t recordAge, recordSetting, recordPulse;
-    } cases[] = {
-        {0, 0, 0, 0, 0, 0}, {120, 4000, 140, 120, 4000, 140}, {121, 4001, 141, 41, 100, 60}, {-1, -1, -1, 41, 100, 60}};
+    } cases[] = {{0, 0, 0, 0, 0, 0},
+                 {140, 4000, 180, 140, 4000, 180},
+                 {121, 4001, 141, 121, 100, 141},
+                 {-1, -1, -1, -1, 100, -1}};
     int n = 0;
     for (const auto& c : cases) {
         std::string label = "P" + std::to_string(n++);

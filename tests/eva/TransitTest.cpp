@@ -131,7 +131,7 @@ TEST_F(EvaTest, CarrierOfAnOlderSaveIsRemovedAndJamsNothing) {
     StepScan(4);
     EXPECT_FALSE(Gone("KoviTShuttle1"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate1"), "Error, a transfer carrier for the docked ship still exists, transfer failed");
+    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
 
     StepScan(6);
     EXPECT_TRUE(Gone("KoviTShuttle1"));
@@ -155,94 +155,72 @@ TEST_F(EvaTest, StrandedCarrierAtAFullShipEndsOnFoot) {
     EXPECT_EQ(Crew("Lander1").size(), 8u);
 }
 
-// A carrier whose sender is not there to post its record again (a peer
-// module, an older save) loses its hand-over when a later transfer replaces
-// the file. The ship that replaces it keeps it and posts it once the file is
-// free, so the carrier's person still arrives.
-TEST_F(EvaTest, TransferThatReplacesAnotherCarriersRecordPostsItAgain) {
+// A carrier whose sender is not there (a peer module, an older save) holds
+// every transfer up until it is resolved: the transfer file holds one
+// hand-over, and replacing it would leave that carrier nobody to take in.
+TEST_F(EvaTest, ACarrierNobodyHandsBackHoldsTransfersUpUntilResolved) {
     ASSERT_NO_FATAL_FAILURE(
         StartWith(TowerBlock("Gate1", kBob) + LanderBlock("Lander1", 2) + LanderBlock("Lander2", 3, Seats(8))));
     WriteRecord("config/KovitmpT.cfg", Record("Kovi_Doc-Zed", 40, 60, 90));
     Place(MakeCrewVessel("KoviTLander2", "Kovi", {"K-Ov"}, VECTOR3{40, 60, 90}, "Lander2"), kInLanderBox, "Lander2");
     StepScan(); // Lander2 is full: Zed waits
     ASSERT_TRUE(Dock("Gate1", "Lander1"));
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E)); // Bob's record replaces Zed's
-    EXPECT_EQ(ReadRecord("config/KovitmpT.cfg").record.age, 45);
-    StepScan(2); // Lander1 takes Bob in; Gate1 posts Zed's record again
-    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"-Bob-45-80-90"});
-    EXPECT_EQ(std::string(ReadRecord("config/KovitmpT.cfg").record.name), "Kovi_Doc-Zed");
-    StepScan(2); // Lander2 stays full: Gate1 puts Zed on foot beside itself
-    EXPECT_TRUE(Gone("KoviTLander2"));
-    EXPECT_FALSE(Gone("Kovi_Doc-Zed"));
-    EXPECT_EQ(Hud("Gate1"), "Zed was stranded in KoviTLander2 - now on foot beside our ship");
-    EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
-}
-
-// A ship that watches a stranded carrier leaves it alone while the transfer
-// file holds another waiting carrier's hand-over, and while it has seen the
-// file free only once: the ship that keeps its record resolves it instead.
-TEST_F(EvaTest, WatcherLeavesACarrierToTheShipThatKeepsItsRecord) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kBob) + LanderBlock("Lander1", 2, Seats(7)) +
-                                      LanderBlock("Lander2", 3, Seats(8))));
-    WriteRecord("config/KovitmpT.cfg", Record("Kovi_Doc-Zed", 40, 60, 90));
-    Place(MakeCrewVessel("KoviTLander2", "Kovi", {"K-Ov"}, VECTOR3{40, 60, 90}, "Lander2"), kInLanderBox, "Lander2");
-    OBJHANDLE ann = MakeWalker("Kovi_Ann", 30, 70, 70, false, "Lander1");
-    Place(ann, kInLanderBox, "Lander1");
-    StepScan(5); // Lander2 watches Zed's carrier from its first scan
-    ASSERT_TRUE(Dock("Gate1", "Lander1"));
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));              // Bob's record replaces Zed's
-    EXPECT_TRUE(host().SendKey(ann, OAPI_KEY_E, true)); // Ann takes Lander1's last seat: Bob waits
-    StepScan(4); // Lander2's 2 s pass while the file holds Bob; Gate1 takes Bob back
-    EXPECT_FALSE(Gone("KoviTLander2"));
-    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"-Bob-45-80-90"});
-    StepScan();
-    EXPECT_TRUE(Gone("KoviTLander2"));
-    EXPECT_FALSE(Gone("Kovi_Doc-Zed"));
-    EXPECT_EQ(Hud("Gate1"), "Zed was stranded in KoviTLander2 - now on foot beside our ship");
-}
-
-// A sender removed while its carrier waits leaves the person to another ship
-// of its module, which takes the transfer over as its own and saves it: a
-// load whose transfer file is gone still has them. A sender that is the last
-// of its module lets the person step out of the carrier on foot.
-TEST_F(EvaTest, RemovedSenderLeavesItsPersonInFlightToAnotherShip) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower("") + LanderBlock("Lander1", 2)));
-    ASSERT_TRUE(Dock("Gate1", "Lander1"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    ASSERT_TRUE(oapiDeleteVessel(Handle("Gate1"), nullptr));
-    const std::string saved = host().ScenarioText();
-    EXPECT_NE(saved.find("KOVITRANSIT KoviTLander1 CPT-John_Smith-35-70-80"), std::string::npos) << saved;
-    std::remove(Path("config/KovitmpT.cfg").c_str());
-    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
+    EXPECT_EQ(ReadRecord("config/KovitmpT.cfg").record.age, 40);
+    StepScan(8); // Lander2 stays full: Zed ends on foot beside it
+    EXPECT_TRUE(Gone("KoviTLander2"));
+    EXPECT_FALSE(Gone("Kovi_Doc-Zed"));
+    EXPECT_EQ(Hud("Lander2"), "Zed was stranded in KoviTLander2 - now on foot beside our ship");
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     StepScan(2);
-    EXPECT_TRUE(Gone("KoviTLander1"));
-    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
-
-    host().Undock(Handle("Lander1"), 0);
-    ASSERT_TRUE(Dock("Lander1", "Gate2"));
-    EXPECT_TRUE(Key("Lander1", OAPI_KEY_E));
-    ASSERT_TRUE(oapiDeleteVessel(Handle("Lander1"), nullptr)); // no other Lander
-    EXPECT_TRUE(Gone("KoviTGate2"));
-    EXPECT_FALSE(Gone("Kovi_CPT-John_Smith"));
-    EXPECT_LT(LocalPos(Handle("Kovi_CPT-John_Smith"), "Gate2").y, 4.0) << "in Gate2's airlock";
+    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"-Bob-45-80-90"});
 }
 
-// Two people of equal age, pulse and weight in flight at once to different
-// ships: the first carrier scanned would fit the other's record. The second
-// transfer waits until the first one is resolved, and each arrives where sent.
-TEST_F(EvaTest, PeopleOfEqualFiguresAreNotInFlightTogether) {
+// A sender removed while its carrier waits lets the person step out of the
+// carrier on foot, in the addressee's airlock; with the carrier removed
+// first, beside the sender's last place. No transfer file is left behind.
+TEST_F(EvaTest, RemovedSenderLetsItsPersonStepOutOnFoot) {
+    for (bool carrierFirst : {false, true}) {
+        SCOPED_TRACE(carrierFirst ? "carrier removed first" : "carrier waiting");
+        ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower("") + LanderBlock("Lander1", 2)));
+        ASSERT_TRUE(Dock("Gate1", "Lander1"));
+        EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+        if (carrierFirst) {
+            ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander1"), nullptr));
+        }
+        ASSERT_TRUE(oapiDeleteVessel(Handle("Gate1"), nullptr));
+        EXPECT_TRUE(Gone("KoviTLander1"));
+        EXPECT_FALSE(Gone("Kovi_CPT-John_Smith"));
+        EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
+        if (!carrierFirst) {
+            EXPECT_LT(LocalPos(Handle("Kovi_CPT-John_Smith"), "Lander1").y, 2.5) << "in its airlock";
+        }
+        EXPECT_EQ(host().ScenarioText().find("KOVITRANSIT"), std::string::npos);
+        host().Stop();
+    }
+}
+
+// Two towers of one module sending at once, across each other: the second
+// waits until the first is resolved, also when the first carrier is removed
+// before its sender's next step, and each person ends where they belong.
+TEST_F(EvaTest, CrossingTransfersGoOneAtATime) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower(kAnn) + LanderBlock("Lander1", 2) +
                                       LanderBlock("Lander2", 3)));
     ASSERT_TRUE(Dock("Gate1", "Lander1"));
     ASSERT_TRUE(Dock("Gate2", "Lander2"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     EXPECT_TRUE(Key("Gate2", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate2"),
-              "Error, a person of the same age, pulse and weight is still on the way to another ship, transfer failed");
+    EXPECT_EQ(Hud("Gate2"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
+    ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander1"), nullptr));
+    EXPECT_TRUE(Key("Gate2", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate2"), "Error, an earlier transfer is still waiting to be taken in, transfer failed")
+        << "John's record still waits to be handed back";
     StepScan();
+    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
     EXPECT_TRUE(Key("Gate2", OAPI_KEY_E));
     StepScan();
-    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+    EXPECT_TRUE(Crew("Lander1").empty());
     EXPECT_EQ(Crew("Lander2"), std::vector<std::string>{"-Ann-35-70-80"});
 }
 
@@ -290,24 +268,23 @@ TEST_F(EvaTest, CarrierIsTakenInOnlyInTheAirlockItWasPlacedIn) {
     }
 }
 
-// Every slot for other ships' hand-overs is taken: a transfer that would
-// displace a ninth record is refused, and the record stays in the file.
-TEST_F(EvaTest, TransferThatWouldDisplaceARecordWithoutASlotIsRefused) {
-    std::string keptLines, carriers;
-    for (int i = 0; i < kKeptHandOvers; ++i) {
-        const std::string farShip = "Far" + std::to_string(i), age = std::to_string(60 + i);
-        keptLines += "  KOVIKEPT KoviT" + farShip + " -" + farShip + "-" + age + "-60-60 0\n";
-        carriers += PlainBlock("KoviT" + farShip, "Kovi", 4, "  KOVI_CARRIES " + age + " 60 60\n");
-    }
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kBob + keptLines) + LanderBlock("Lander1", 2) +
-                                      LanderBlock("Lander2", 3, Seats(8)) + carriers));
-    WriteRecord("config/KovitmpT.cfg", Record("Kovi_Doc-Zed", 40, 60, 90));
-    Place(MakeCrewVessel("KoviTLander2", "Kovi", {"K-Ov"}, VECTOR3{40, 60, 90}, "Lander2"), kInLanderBox, "Lander2");
-    ASSERT_TRUE(Dock("Gate1", "Lander1"));
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
-    EXPECT_EQ(std::string(ReadRecord("config/KovitmpT.cfg").record.name), "Kovi_Doc-Zed");
-    EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"-Bob-45-80-90"});
+// An older save's copies of other ships' hand-overs ("KOVIKEPT") are posted
+// while their carriers wait: a carrier whose sender saved the transfer too
+// goes back to it, one that only the copy knows of ends on foot. Once each.
+TEST_F(EvaTest, KeptLinesOfAnOlderSaveLoseNobody) {
+    const std::string kept = "  KOVIKEPT KoviTFar0 -Far0-60-60-60 0\n  KOVIKEPT KoviTFar1 -Far1-61-60-60 0\n";
+    const std::string carriers = PlainBlock("KoviTFar0", "Kovi", 4, "  KOVI_CARRIES 60 60 60\n") +
+                                 PlainBlock("KoviTFar1", "Kovi", 4, "  KOVI_CARRIES 61 60 60\n");
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kBob + kept) +
+                                      SecondTower("  KOVITRANSIT KoviTFar0 -Far0-60-60-60 0\n") + carriers));
+    StepScan(12);
+    EXPECT_TRUE(Gone("KoviTFar0"));
+    EXPECT_TRUE(Gone("KoviTFar1"));
+    EXPECT_EQ(Crew("Gate2"), std::vector<std::string>{"-Far0-60-60-60"});
+    EXPECT_TRUE(Gone("Kovi_Far0"));
+    EXPECT_FALSE(Gone("Kovi_Far1"));
+    EXPECT_EQ(host().ScenarioText().find("KOVIKEPT"), std::string::npos);
+    EXPECT_EQ(host().ScenarioText().find("KOVITRANSIT"), std::string::npos);
 }
 
 // Hand-edited saves: a second transfer line in one block is tended like the
@@ -343,7 +320,7 @@ TEST_F(EvaTest, HandEditedTransitLinesLoseNobody) {
 // held as they stand; one without a slot is handed back at the load.
 TEST_F(EvaTest, TransitLinesTheTowerCannotTakeAreHeldAsTheyStand) {
     std::string lines = kBob;
-    for (int i = 0; i < 2 + kKeptHandOvers; ++i) { // no carrier: each is handed back aboard
+    for (int i = 0; i < 1 + kTransitSlots; ++i) { // no carrier: each is handed back aboard
         const std::string n = std::to_string(i);
         lines += "  KOVITRANSIT KoviTFar" + n + " -P" + n + "-" + std::to_string(60 + i) + "-60-60 0\n";
     }
@@ -356,7 +333,7 @@ TEST_F(EvaTest, TransitLinesTheTowerCannotTakeAreHeldAsTheyStand) {
     for (const std::string& line : unread)
         EXPECT_NE(saved.find("  " + line + "\n"), std::string::npos) << line;
     EXPECT_NE(saved.find("KOVICREW -P9-69-60-60"), std::string::npos) << "the tenth, with no slot, back at the load";
-    // Held transit lines are saved after the kept ones, so a load gives each its place again.
+    // Held transit lines are saved after the others, so a load gives each its place again.
     ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
     EXPECT_EQ(host().ScenarioText(), saved);
     StepScan(12); // one outcome a step
@@ -408,60 +385,6 @@ TEST_F(EvaTest, ACarrierRemovedInFlightHandsItsPersonBack) {
     EXPECT_TRUE(Crew("Lander1").empty());
 }
 
-// Found by an outside try: a carrier removed while another transfer waits.
-// That transfer's sender, earlier in the step, posted its own record over the
-// removed carrier's, so the removed carrier's sender took its person for taken
-// in. A ship of the module replaces such a record (by a post or a new
-// transfer) only once its sender has handed the person back.
-TEST_F(EvaTest, ARemovedCarriersRecordStaysUntilItsPersonIsHandedBack) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower(kBob) + LanderBlock("Lander1", 2) +
-                                      LanderBlock("Lander2", 3)));
-    ASSERT_TRUE(Dock("Gate1", "Lander1"));
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    ASSERT_TRUE(Dock("Gate2", "Lander2"));
-    EXPECT_TRUE(Key("Gate2", OAPI_KEY_E)); // Bob's record replaces John's: Gate2 keeps John's
-    ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander2"), nullptr));
-    StepScan(6);
-    EXPECT_EQ(Crew("Gate2"), std::vector<std::string>{"-Bob-45-80-90"});
-    EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
-    EXPECT_TRUE(Crew("Gate1").empty());
-    EXPECT_TRUE(Crew("Lander2").empty());
-}
-
-// Found by an outside try: a ship that had taken over a removed sender's
-// transfer, whose carrier was then removed, was removed in turn before its
-// next step, and the person was lost. The transfer goes on to a third ship.
-TEST_F(EvaTest, ATakenOverTransferWithItsCarrierRemovedGoesOnWhenItsKeeperIsRemoved) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower("") +
-                                      "Gate3:KoviBase\n  STATUS Landed Moon\n  BASE Luna Port:4\nEND\n" +
-                                      LanderBlock("Lander1", 2)));
-    ASSERT_TRUE(Dock("Gate1", "Lander1"));
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    ASSERT_TRUE(oapiDeleteVessel(Handle("Gate1"), nullptr));
-    ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander1"), nullptr));
-    ASSERT_TRUE(oapiDeleteVessel(Handle("Gate2"), nullptr));
-    StepScan(2);
-    EXPECT_EQ(Crew("Gate3"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
-    EXPECT_TRUE(Crew("Lander1").empty());
-}
-
-// Found by an outside try: a removed sender kept the record of the very
-// transfer its successor had in flight, and the successor saved that person
-// twice (a transfer line and a kept line).
-TEST_F(EvaTest, ASuccessorSavesItsOwnTransferOnce) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower(kBob) + LanderBlock("Lander1", 2) +
-                                      LanderBlock("Lander2", 3)));
-    ASSERT_TRUE(Dock("Gate2", "Lander2"));
-    EXPECT_TRUE(Key("Gate2", OAPI_KEY_E)); // Bob on the way
-    ASSERT_TRUE(Dock("Gate1", "Lander1"));
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E)); // John's record displaces Bob's: Gate1 keeps it
-    ASSERT_TRUE(oapiDeleteVessel(Handle("Gate1"), nullptr));
-    const std::string block = host().VesselBlock(Handle("Gate2"));
-    size_t first = block.find("KoviTLander2 -Bob-45-80-90");
-    ASSERT_NE(first, std::string::npos) << block;
-    EXPECT_EQ(block.find("KoviTLander2 -Bob-45-80-90", first + 1), std::string::npos) << block;
-}
-
 // Found by an outside try: a tower refused a crew link (the 101st of its
 // module) kept a saved transit line it never tended, and handed its person
 // back at a later load although the addressee had taken them in. It tends
@@ -494,51 +417,29 @@ TEST_F(EvaTest, ATowerRefusedALinkResolvesTheTransferItsSaveHolds) {
     }
 }
 
-// Found by an outside try: the ship that took over a removed sender's
-// transfer dropped it when the carrier was then removed, and the person was
-// lost. It hands the person back to itself, as the sender would have.
-TEST_F(EvaTest, ATransferTakenOverFromARemovedSenderSurvivesItsCarrierRemoved) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower("") + LanderBlock("Lander1", 2)));
-    ASSERT_TRUE(Dock("Gate1", "Lander1"));
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    ASSERT_TRUE(oapiDeleteVessel(Handle("Gate1"), nullptr));
-    ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander1"), nullptr));
-    StepScan(2);
-    EXPECT_EQ(Crew("Gate2"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
-    EXPECT_TRUE(Crew("Lander1").empty());
-    EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
-}
-
 // Found by outside tries: a real transfer line behind nine that fill every
 // slot was held, its carrier was taken in all the same, and a later load
 // handed the person back as well. Once the scenario has loaded, before any
-// intake, it takes a slot that came free (kept records whose carriers did not
-// come back), or else its person is handed back and the carrier removed.
-TEST_F(EvaTest, ATransitLineWithoutASlotIsTendedOrHandedBackAtTheLoad) {
-    for (bool keptCarriers : {false, true}) {
-        SCOPED_TRACE(keptCarriers ? "every kept record's carrier there" : "no kept record's carrier there");
-        std::string lines = kBob + "  KOVITRANSIT KoviTGhost -Gh-70-60-60 0\n", carriers;
-        for (int i = 0; i < kKeptHandOvers; ++i) {
-            const std::string n = std::to_string(i), age = std::to_string(60 + i);
-            lines += "  KOVIKEPT KoviTFar" + n + " -F" + n + "-" + age + "-61-61 0\n";
-            if (keptCarriers) carriers += PlainBlock("KoviTFar" + n, "Kovi", 4, "  KOVI_CARRIES " + age + " 61 61\n");
-        }
-        lines += "  KOVITRANSIT KoviTLander1 CPT-John_Smith-35-70-80 0\n";
-        ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", lines) + LanderBlock("Lander1", 2) + carriers +
-                                          PlainBlock("KoviTLander1", "Kovi", 2, "  KOVI_CARRIES 35 70 80\n")));
-        EXPECT_EQ(Gone("KoviTLander1"), keptCarriers) << "removed at the load when no slot came free";
-        if (!keptCarriers) Place(Handle("KoviTLander1"), kInLanderBox, "Lander1");
-        WriteRecord("config/KovitmpT.cfg", Record("Kovi_CPT-John Smith", 35, 70, 80));
-        for (int round = 0; round < 2; ++round) {
-            StepScan(4);
-            std::vector<std::string> gate = Crew("Gate1"), lander = Crew("Lander1");
-            const char* john = "CPT-John_Smith-35-70-80";
-            EXPECT_EQ(std::count(gate.begin(), gate.end(), john), keptCarriers ? 1 : 0) << round;
-            EXPECT_EQ(std::count(lander.begin(), lander.end(), john), keptCarriers ? 0 : 1) << round;
-            EXPECT_TRUE(Gone("KoviTLander1"));
-            ASSERT_NO_FATAL_FAILURE(LoadScenario(host().ScenarioText()));
-        }
-        host().Stop();
+// intake, its person is handed back and the carrier removed.
+TEST_F(EvaTest, ATransitLineWithoutASlotIsHandedBackAtTheLoad) {
+    std::string lines = kBob + "  KOVITRANSIT KoviTGhost -Gh-70-60-60 0\n", carriers;
+    for (int i = 0; i + 1 < kTransitSlots; ++i) {
+        const std::string n = std::to_string(i), age = std::to_string(60 + i);
+        lines += "  KOVIKEPT KoviTFar" + n + " -F" + n + "-" + age + "-61-61 0\n";
+        carriers += PlainBlock("KoviTFar" + n, "Kovi", 4, "  KOVI_CARRIES " + age + " 61 61\n");
+    }
+    lines += "  KOVITRANSIT KoviTLander1 CPT-John_Smith-35-70-80 0\n";
+    ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", lines) + LanderBlock("Lander1", 2) + carriers +
+                                      PlainBlock("KoviTLander1", "Kovi", 2, "  KOVI_CARRIES 35 70 80\n")));
+    EXPECT_TRUE(Gone("KoviTLander1")) << "removed at the load";
+    WriteRecord("config/KovitmpT.cfg", Record("Kovi_CPT-John Smith", 35, 70, 80));
+    for (int round = 0; round < 2; ++round) {
+        StepScan(12);
+        std::vector<std::string> gate = Crew("Gate1"), lander = Crew("Lander1");
+        const char* john = "CPT-John_Smith-35-70-80";
+        EXPECT_EQ(std::count(gate.begin(), gate.end(), john), 1) << round;
+        EXPECT_EQ(std::count(lander.begin(), lander.end(), john), 0) << round;
+        ASSERT_NO_FATAL_FAILURE(LoadScenario(host().ScenarioText()));
     }
 }
 

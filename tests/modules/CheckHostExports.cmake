@@ -1,5 +1,6 @@
-# Checks the host executable's exports (objdump -p): its C functions are
-# exactly those HOST_HEADER marks HOSTAPI, and everything else it exports
+# Checks the host executable's exports (objdump -p): its free functions are
+# exactly those HOST_HEADER marks HOSTAPI, each under its C++ name (a plain C
+# name is a declaration of the wrong linkage), and everything else it exports
 # belongs to the host's classes VESSEL, VESSEL2 and MFD (members, vtables,
 # type information). Nothing of the run-time is exported.
 cmake_minimum_required(VERSION 3.25)
@@ -11,7 +12,14 @@ foreach(name IN LISTS pe_exports)
   if(name MATCHES "^_Z(N|NK)(6VESSEL|7VESSEL2|3MFD)[0-9CD]" OR name MATCHES "^_ZT[IV](6VESSEL|7VESSEL2|3MFD)$")
     continue()
   endif()
-  list(APPEND functions ${name})
+  if(NOT name MATCHES "^_Z[0-9]+[A-Za-z_]")
+    message(FATAL_ERROR "${HOST} exports ${name}, which is no C++ name of the host layer")
+  endif()
+  # _Z<length><name><parameters>: the function's own name.
+  string(REGEX MATCH "^_Z([0-9]+)" prefix "${name}")
+  string(LENGTH "${prefix}" prefix_length)
+  string(SUBSTRING "${name}" ${prefix_length} ${CMAKE_MATCH_1} function)
+  list(APPEND functions ${function})
 endforeach()
 
 file(STRINGS ${HOST_HEADER} declarations REGEX "^HOSTAPI [^(]* \\**([A-Za-z_0-9]+)\\(")

@@ -29,5 +29,16 @@ foreach(entry IN LISTS functions)
     list(APPEND exported ${name})
   endif()
 endforeach()
+# The host's functions are C++ functions, like its members: a module needs
+# them by their mangled names, never by a plain C name.
+execute_process(COMMAND nm -D --undefined-only ${MODULE} OUTPUT_VARIABLE needed_symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${MODULE}")
+endif()
+string(REGEX MATCHALL "U (oapi[A-Za-z_0-9]*|InitLib)\n" plain "${needed_symbols}")
+if(plain)
+  message(FATAL_ERROR "${MODULE} needs host functions by plain names: ${plain}")
+endif()
+
 include(${CMAKE_CURRENT_LIST_DIR}/ExpectExports.cmake)
 expect_exports("${exported}")

@@ -17,6 +17,14 @@ if(NOT "gatesim.exe" IN_LIST pe_libraries)
   message(FATAL_ERROR "${MODULE} does not import from the host executable")
 endif()
 
+# The host's functions are C++ functions, like its members: imported by their
+# mangled names, never by a plain C name.
+foreach(name IN LISTS pe_imports_gatesim.exe)
+  if(NOT name MATCHES "^_Z")
+    message(FATAL_ERROR "${MODULE} imports ${name} from the host by a plain name: the host's functions have C++ names")
+  endif()
+endforeach()
+
 include(${CMAKE_CURRENT_LIST_DIR}/ExpectExports.cmake)
 expect_exports("${pe_exports}")
 

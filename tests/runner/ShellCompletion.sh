@@ -3,7 +3,8 @@
 set -u
 gatesim=$1
 source "$2"
-rm -rf "$3" && mkdir -p "$3/saves" && cd "$3" && touch script.gsim saves/one.scn
+rm -rf "$3" && mkdir -p "$3/saves" "$3/host/scenarios/sub" && cd "$3" && touch script.gsim saves/one.scn &&
+    touch host/scenarios/mine.scn host/scenarios/notes.txt
 failed=0
 check() { # expected words, sorted... -- command line words (the last being typed)
     local expected=() words=()
@@ -28,5 +29,10 @@ check saves/one.scn -- --script saves/
 check saves -- --root s
 check -- --seed ""
 check saves script.gsim -- --trace s
-check demo -- de
+# The scenario: also the host folder's (the build's beside gatesim, or --root's),
+# scenario files and folders only.
+check demo demo.scn -- de
+check mine.scn -- --root host m
+check saves script.gsim sub/ -- --root host s
+check -- --root host n
 exit $failed

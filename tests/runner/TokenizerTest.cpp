@@ -174,19 +174,22 @@ TEST(Numbers, IntegersAreDecimalOrHexadecimalWith0x) {
 }
 
 TEST(DidYouMean, NamesTheNearestOnly) {
-    const std::vector<std::string> vessels = {"Gate1", "Gate2", "Hopper", "Shuttle1", "Luna Port"};
+    const std::vector<std::string> vessels = {"Gate1",    "Gate2", "Hopper", "Shuttle1", "Shuttle3_long_name",
+                                              "Luna Port"};
     const struct {
         const char* typed;
         const char* hint;
     } cases[] = {
         {"gate1", "; did you mean Gate1?"}, // letter case alone
         {"GATE1", "; did you mean Gate1?"},
-        {"Gate", "; did you mean Gate1 or Gate2?"},     // one letter off from two
-        {"Hoppr", "; did you mean Hopper?"},            // a letter dropped
-        {"Shutlte1", "; did you mean Shuttle1?"},       // two swapped
-        {"luna port", "; did you mean \"Luna Port\"?"}, // a name with blanks is quoted
-        {"Ghost", ""},                                  // nothing near
-        {"G", ""},                                      // all letters off is no hint
+        {"Gate", "; did you mean Gate1 or Gate2?"},                     // one letter off from two
+        {"Hoppr", "; did you mean Hopper?"},                            // a letter dropped
+        {"Shutlte1", "; did you mean Shuttle1?"},                       // two swapped
+        {"luna port", "; did you mean \"Luna Port\"?"},                 // a name with blanks is quoted
+        {"Shuttle3", "; did you mean Shuttle3_long_name or Shuttle1?"}, // the start of a name first
+        {"Luna", "; did you mean \"Luna Port\"?"},
+        {"Ghost", ""}, // nothing near
+        {"G", ""},     // all letters off is no hint
         {"", ""},
     };
     for (const auto& c : cases)

@@ -65,7 +65,7 @@ TEST_F(Completion, OffersFileNames) {
         Words offered;
     } cases[] = {
         {{"save"}, "", {"demo-copy.scn", "notes.txt", "saves/"}},
-        {{"load"}, "d", {"demo-copy.scn", "demo.gsim", "demo.scn"}},
+        {{"load"}, "d", {"demo-copy.scn", "demo.scn"}}, // scenarios only, not scripts
         {{"load"}, "saves/", {"saves/one.scn"}},
         {{"snap", "hud", "Gate1"}, "sa", {"saves/"}},
         {{"snap", "map", "Luna Port"}, "n", {"notes.txt"}},
@@ -76,6 +76,41 @@ TEST_F(Completion, OffersFileNames) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(sim::CompleteWord(c.before, c.partial), c.offered) << c.before[0] << " " << c.partial;
+    // A picture goes into the pictures' folder when there is one.
+    std::filesystem::create_directories(work + "/pictures/maps");
+    sim::SetCompletionFolders(work, Path("scenarios"), work + "/pictures");
+    EXPECT_EQ(sim::CompleteWord({"snap", "hud", "Gate1"}, "ma"), Words{"maps/"});
+    EXPECT_EQ(sim::CompleteWord({"save"}, "sa"), Words{"saves/"});
+    sim::SetCompletionFolders("", "");
+}
+
+// The line editor breaks words at blanks: a quoted name with blanks is
+// completed as one word, and a folder is left open to go on into it.
+TEST_F(Completion, CompletesQuotedNamesWithBlanks) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    const std::string work = Path("work");
+    std::filesystem::create_directories(work + "/my scen/sub dir");
+    std::ofstream(work + "/my scen/plain.scn") << "\n";
+    sim::SetCompletionFolders(work, Path("scenarios"));
+    const struct {
+        std::string line; // the word being completed starts after the last blank or quote
+        Words offered;
+        bool goesOn;
+    } cases[] = {
+        {"load my", {"\"my scen/"}, true},
+        {"load \"my scen/", {"scen/plain.scn\"", "scen/sub dir/"}, true},
+        {"load \"my scen/p", {"scen/plain.scn\""}, false},
+        {"load \"my scen/sub dir/", {}, false},
+        {"land Shuttle1 \"Luna P", {"Port\""}, false},
+        {"land Shuttle1 Lu", {"\"Luna Port\""}, false},
+        {"land Shuttle1 \"Luna Port\" ", {}, false},
+    };
+    for (const auto& c : cases) {
+        const size_t start = c.line.find_last_of(" \"") + 1;
+        bool goesOn = false;
+        EXPECT_EQ(sim::CompleteInLine(c.line, start, c.line.substr(start), &goesOn), c.offered) << c.line;
+        EXPECT_EQ(goesOn, c.goesOn) << c.line;
+    }
     sim::SetCompletionFolders("", "");
 }
 

@@ -1,6 +1,7 @@
 // A map's labels: a crowd of markers around a tower, a pad number and a
 // link get labels that cover none of them, no other label, no line, and stay
-// inside the picture.
+// inside the map or go to the side column; a crowd too big for the column
+// leaves labels out rather than pile them up.
 #include "sim/MapLabels.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,11 @@ bool Crosses(const LabelBox& box, double x0, double y0, double x1, double y1) {
     return false;
 }
 
+constexpr int kSize = 800;
+const LabelBox kColumn = {808, 200, 232, 560};
+
 TEST(MapLabels, KeepClearOfMarkersNumbersLinesAndEachOther) {
-    constexpr int kSize = 800;
-    sim::LabelPlaces places(kSize, kSize);
+    sim::LabelPlaces places(kSize, kSize, kColumn);
     // A tower, a ship beside it and a person between them; a carrier on a
     // pad next to its ship, the pad's number above; the pair's line from
     // the tower to the ship; one ship at the picture's right edge.
@@ -45,7 +48,8 @@ TEST(MapLabels, KeepClearOfMarkersNumbersLinesAndEachOther) {
     std::vector<Leader> leaders;
     for (const auto& m : markers) {
         Leader leader{false, m.x, m.y, 0, 0};
-        const LabelBox box = places.Place(m.x, m.y, m.w, m.h, &leader.drawn, &leader.x1, &leader.y1);
+        LabelBox box{};
+        EXPECT_TRUE(places.Place(m.x, m.y, m.w, m.h, &box, &leader.drawn, &leader.x1, &leader.y1));
         EXPECT_EQ(box.w, m.w);
         leaders.push_back(leader);
     }
@@ -54,6 +58,7 @@ TEST(MapLabels, KeepClearOfMarkersNumbersLinesAndEachOther) {
     for (size_t i = 0; i < labels.size(); ++i) {
         const LabelBox& box = labels[i];
         EXPECT_TRUE(box.x >= 0 && box.y >= 0 && box.x + box.w <= kSize && box.y + box.h <= kSize) << i;
+        EXPECT_FALSE(box.Overlaps(kColumn)) << i; // room enough near every marker
         EXPECT_FALSE(box.Overlaps(padNumber)) << i;
         EXPECT_FALSE(Crosses(box, 145, 400, 545, 400)) << i;
         for (size_t j = 0; j < labels.size(); ++j) {
@@ -66,6 +71,44 @@ TEST(MapLabels, KeepClearOfMarkersNumbersLinesAndEachOther) {
                 EXPECT_FALSE(Crosses(box, l.x0 + (l.x1 - l.x0) * 0.5, l.y0 + (l.y1 - l.y0) * 0.5, l.x1, l.y1)) << i;
             }
         }
+    }
+}
+
+// Twenty people on one spot beside a tower, a column of room for twelve
+// labels: the labels near the spot and in the column cover no marker and
+// no other label; the rest are left out, none drawn anyhow.
+TEST(MapLabels, ACrowdFillsTheColumnAndLeavesTheRestOut) {
+    const LabelBox column = {808, 400, 232, 12 * 18};
+    sim::LabelPlaces places(kSize, kSize, column);
+    const LabelBox tower = {388, 388, 24, 24};
+    places.Reserve(tower);
+    std::vector<LabelBox> markers = {tower};
+    for (int i = 0; i < 20; ++i) {
+        markers.push_back({398 + i % 3, 398 + i % 2, 10, 10});
+        places.Reserve(markers.back());
+    }
+    int shown = 0, inColumn = 0;
+    for (int i = 0; i < 20; ++i) {
+        LabelBox box{};
+        bool leader = false;
+        double toX = 0, toY = 0;
+        if (!places.Place(403, 403, 100, 14, &box, &leader, &toX, &toY)) continue;
+        ++shown;
+        if (box.Overlaps(column)) {
+            ++inColumn;
+            EXPECT_TRUE(leader);
+            EXPECT_TRUE(box.y + box.h <= column.y + column.h);
+        }
+    }
+    const std::vector<LabelBox>& labels = places.Labels();
+    EXPECT_EQ(labels.size(), static_cast<size_t>(shown));
+    EXPECT_EQ(inColumn, 12);
+    EXPECT_LT(shown, 20);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        for (const LabelBox& marker : markers)
+            EXPECT_FALSE(labels[i].Overlaps(marker)) << i;
+        for (size_t j = i + 1; j < labels.size(); ++j)
+            EXPECT_FALSE(labels[i].Overlaps(labels[j])) << i << " and " << j;
     }
 }
 

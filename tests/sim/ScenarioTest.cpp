@@ -97,7 +97,8 @@ TEST_F(Scenarios, MalformedScenariosAreRefusedWithFileAndLine) {
                Ship("C", "Plain", pad)),
          "bad.scn:8: DOCKINFO of B does not match the ports' docking"},
         {"tab shown", Ships(Ship("A", "Plain", pad + "  BASE Luna\tPort:1\n")),
-         "bad.scn:4: unknown base Luna\\tPort: the bases are those of config/world.cfg (Luna Port, Crater Yard, Brighton Beach)"},
+         "bad.scn:4: unknown base Luna\\tPort: the bases are those of config/world.cfg (Luna Port, Crater Yard, "
+         "Brighton Beach)"},
         {"escape shown", "\x1B[31mhello\n", "bad.scn:1: expected a section (BEGIN_...): \\x1B[31mhello"},
         {"NUL",
          "BEGIN_SHIPS\r\nA:Plain\r" + pad + "  KOVICREW A-B" + std::string(1, '\0') + "-30-70-75\nEND\nEND_SHIPS\n",
@@ -118,9 +119,13 @@ TEST_F(Scenarios, MalformedScenariosAreRefusedWithFileAndLine) {
         {"no STATUS", Ships(Ship("A", "Plain", "  POS 1 2\n")), "bad.scn:2: vessel A has no STATUS line"},
         {"bad STATUS", Ships(Ship("A", "Plain", "  STATUS Flying Moon\n")),
          "bad.scn:3: STATUS needs Landed or Orbiting and a body"},
-        {"unknown body", Ships(Ship("A", "Plain", "  STATUS Landed Mars\n")), "bad.scn:3: unknown body Mars"},
+        {"unknown body", Ships(Ship("A", "Plain", "  STATUS Landed Mars\n")),
+         "bad.scn:3: unknown body Mars: the bodies are those of config/world.cfg (Moon, Earth)"},
+        {"body in another letter case", Ships(Ship("A", "Plain", "  STATUS Landed moon\n")),
+         "bad.scn:3: unknown body moon: the bodies are those of config/world.cfg (Moon, Earth)"},
         {"unknown base", Ships(Ship("A", "Plain", pad + "  BASE Nowhere:1\n")),
-         "bad.scn:4: unknown base Nowhere: the bases are those of config/world.cfg (Luna Port, Crater Yard, Brighton Beach)"},
+         "bad.scn:4: unknown base Nowhere: the bases are those of config/world.cfg (Luna Port, Crater Yard, Brighton "
+         "Beach)"},
         {"pad out of range", Ships(Ship("A", "Plain", pad + "  BASE Crater Yard:3\n")),
          "bad.scn:4: base Crater Yard has no pad 3"},
         {"pad zero", Ships(Ship("A", "Plain", pad + "  BASE Luna Port:0\n")),
@@ -134,6 +139,17 @@ TEST_F(Scenarios, MalformedScenariosAreRefusedWithFileAndLine) {
         {"POS latitude", Ships(Ship("A", "Plain", pad + "  POS 0 91\n")),
          "bad.scn:4: POS needs longitude and latitude in degrees"},
         {"HEADING", Ships(Ship("A", "Plain", pad + "  HEADING\n")), "bad.scn:4: HEADING needs degrees"},
+        // Text right after a value is no comment: the refusal names it and the rule.
+        {"HEADING, ';' without a blank", Ships(Ship("A", "Plain", pad + "  HEADING 90;east\n")),
+         "bad.scn:4: HEADING needs degrees: extra text \";east\" after the value (a comment starts at \" ;\")"},
+        {"HEADING, letters", Ships(Ship("A", "Plain", pad + "  HEADING 90.5xyz\n")),
+         "bad.scn:4: HEADING needs degrees: extra text \"xyz\" after the value (a comment starts at \" ;\")"},
+        {"POS, ';' without a blank", Ships(Ship("A", "Plain", pad + "  POS 10.0 20.0;y\n")),
+         "bad.scn:4: POS needs longitude and latitude in degrees: extra text \";y\" after the value (a comment starts "
+         "at \" ;\")"},
+        {"BASE, ';' without a blank", Ships(Ship("A", "Plain", pad + "  BASE Luna Port:1;x\n")),
+         "bad.scn:4: BASE needs <base>:<pad>, the pad numbered from 1: extra text \";x\" after the value (a comment "
+         "starts at \" ;\")"},
         {"RPOS short", Ships(Ship("A", "Plain", "  STATUS Orbiting Moon\n  RPOS 1 2\n")),
          "bad.scn:4: RPOS needs three numbers"},
         {"RVEL junk", Ships(Ship("A", "Plain", "  STATUS Orbiting Moon\n  RVEL 1 2 3x\n")),
@@ -159,17 +175,22 @@ TEST_F(Scenarios, MalformedScenariosAreRefusedWithFileAndLine) {
     EXPECT_EQ(Hud("Keep"), "live=1 exits=0 count=-1 steps=0 log=caps,load2,post");
 }
 
-// A vessel refused while the scenario is being created takes the ones before it along.
-TEST_F(Scenarios, RefusedCreationLeavesNothingHalfLoaded) {
+// A vessel refused while the scenario is being created takes the ones before
+// it along, and the running world comes back as a save would have written it.
+TEST_F(Scenarios, RefusedCreationKeepsTheRunningWorld) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
-    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Keep", "Plain", OnPad(1)))));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Keep", "Plain", OnPad(1)) + Ship("Focus", "Plain", OnPad(2)))));
+    oapiSetFocusObject(Handle("Focus"));
+    host().Step(2.5);
+    const std::string before = host().ScenarioText();
     std::string error;
     EXPECT_FALSE(host().LoadScenarioText(Ships(Ship("A", "TestShip", OnPad(1)) + Ship("Refuse2", "TestShip", OnPad(2)) +
                                                Ship("C", "TestShip", OnPad(3))),
                                          "mid.scn", &error));
-    EXPECT_EQ(error, "mid.scn:6: class TestShip refused to create vessel Refuse2");
-    EXPECT_EQ(oapiGetVesselCount(), 0u);
-    EXPECT_EQ(oapiGetFocusObject(), nullptr);
+    EXPECT_EQ(error, "mid.scn:6: class TestShip refused to create vessel Refuse2: the running world is kept");
+    EXPECT_EQ(host().ScenarioText(), before);
+    EXPECT_EQ(oapiGetFocusObject(), Handle("Focus"));
+    EXPECT_EQ(oapiGetSimTime(), 2.5) << "the clock goes on from where it was";
 }
 
 TEST_F(Scenarios, PluginSectionLoadsThePlugin) {
@@ -276,13 +297,13 @@ TEST_F(Scenarios, DockingPersists) {
     EXPECT_FALSE(host().LoadScenarioText(Ships(Ship("A", "TestShip", pad + "  DOCKINFO 0:0,B\t1:0,Two Words\n") +
                                                Ship("B", "Plain", pad) + Ship("Two Words", "Plain", pad)),
                                          "dock.scn", &error));
-    EXPECT_EQ(error, "dock.scn:4: A has no docking port 1");
-    EXPECT_EQ(oapiGetVesselCount(), 0u) << "nothing half-loaded";
+    EXPECT_EQ(error, "dock.scn:4: A has no docking port 1: the running world is kept");
+    EXPECT_EQ(host().ScenarioText(), saved) << "nothing half-loaded";
     EXPECT_FALSE(
         host().LoadScenarioText(Ships(Ship("A", "TestShip", pad + "  DOCKINFO 1:0,Two Words\n  DOCKINFO 0:0,B\n") +
                                       Ship("B", "Plain", pad) + Ship("Two Words", "Plain", pad)),
                                 "dock.scn", &error));
-    EXPECT_EQ(error, "dock.scn:4: A has no docking port 1") << "both lines are taken";
+    EXPECT_EQ(error, "dock.scn:4: A has no docking port 1: the running world is kept") << "both lines are taken";
     EXPECT_FALSE(
         host().LoadScenarioText(Ships(Ship("A", "Plain", pad + "  DOCKINFO 0:0,B\n") + Ship("B", "Plain", pad) +
                                       Ship("C", "Plain", pad + "  DOCKINFO 0:0,B\n")),

@@ -130,7 +130,7 @@ TEST_F(MapSnapshot, PlacesVesselsAndGateCirclesToScale) {
     Picture p(1, 1, Rgb{0, 0, 0});
     std::string error;
     ASSERT_TRUE(sim::MapPicture("Luna Port", 200, &p, &error)) << error;
-    ASSERT_EQ(p.Width(), sim::kMapSize);
+    ASSERT_EQ(p.Width(), sim::kMapSize + sim::kMapPanel);
     const int centreX = 400, centreY = 400; // the reference point
     EXPECT_EQ(p.At(centreX + 60 * 2, centreY + 80 * 2), sim::kMapShip) << "Walker";
     EXPECT_EQ(p.At(centreX, centreY), sim::kMapShip) << "Ref";
@@ -167,6 +167,26 @@ TEST_F(MapSnapshot, GridReachesEveryEdge) {
             EXPECT_GT(lines->back(), sim::kMapSize * 3 / 4) << metres;
         }
     }
+}
+
+// The legend stands beside the map: a ship in the map's corner where a legend
+// might go is seen, and so are a crowd's markers under their labels.
+TEST_F(MapSnapshot, NoLegendOrLabelHidesAMarker) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    std::string ships = Ship("Ref", "Plain", "  STATUS Landed Moon\n  POS 10.0 20.0\n  HEADING 0\n") +
+                        Ship("Corner", "Plain", OnPad(4));
+    for (int i = 0; i < 14; ++i)
+        ships += Ship("Crowd_member_" + std::to_string(i), "Plain", OnPad(4));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(ships)));
+    ASSERT_TRUE(host().MoveTo(Handle("Corner"), VECTOR3{180, 0, -180}, Handle("Ref")));
+    for (int i = 0; i < 14; ++i)
+        ASSERT_TRUE(host().MoveTo(Handle("Crowd_member_" + std::to_string(i)), VECTOR3{i * 3.0, 0, 20}, Handle("Ref")));
+    Picture p(1, 1, Rgb{0, 0, 0});
+    std::string error;
+    ASSERT_TRUE(sim::MapPicture("Luna Port", 200, &p, &error)) << error;
+    EXPECT_EQ(p.At(400 + 360, 400 + 360), sim::kMapShip) << "Corner";
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(p.At(400 + 6 * i, 400 - 40), sim::kMapShip) << i;
 }
 
 // A docked pair whose other end lies beyond the picture is joined to the edge.

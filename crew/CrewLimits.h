@@ -1,0 +1,45 @@
+// The crew library's limits and timings, in one place. Each says what
+// depends on it; change one only with what it names.
+#pragma once
+
+#include <stddef.h>
+
+// ---- Sizes ------------------------------------------------------------------
+
+// People a ship holds at most; also the held-line room and every roster array.
+constexpr int kMaxCrew = 100;
+// Link records of a module (the "Kovi" attachments); a 101st ship is refused one.
+constexpr int kAirlockLinkCount = 100;
+constexpr int kCrewNameChars = 25;      // stored characters of a name; a label and a vessel name must fit it
+constexpr int kCrewMiscIdChars = 4;     // stored characters of a misc id; the same
+constexpr int kSuitMeshChars = 150;     // stored characters of the suit mesh name
+constexpr size_t kRecordTextChars = 38; // stored characters of each exchange-record text (and crew vessel name)
+// A crew line kept while not ready: the longest word a ready one reads.
+constexpr int kHeldCrewLineChars = 399;
+// Transit slots of a ship: one for its own transfer, the rest for what an
+// older save gives (a second transfer line, the copies it kept of others').
+constexpr int kTransitSlots = 9;
+
+// ---- A person's figures ------------------------------------------------------
+
+// What a roster entry holds, so that every crew line written reads back:
+// the roster clamps into these ranges, the crew-line loader accepts them and
+// the exchange records carry them unchanged.
+constexpr int kMinAge = 1, kMaxAge = 140;
+constexpr int kMinPulse = 1, kMaxPulse = 180;
+constexpr int kMaxSetPulse = 130; // the pulse setters' upper bound
+constexpr int kMinWeight = 5, kMaxWeight = 300;
+
+// ---- Timings (simulation time) -------------------------------------------------
+
+// A sender waits longer than this for the addressee before it hands the person back...
+constexpr double kTransferWaitLimit = 1.0;
+// ...and at least this many of its own steps, so that the addressee has had
+// two scans whatever the step length (a scan needs more than 0.25 s gathered).
+constexpr int kTransferWaitSteps = 3;
+// A carrier nobody hands back is resolved by the ship that watches it after
+// more than this (seconds)...
+constexpr double kStrandedCarrierLimit = 2.0;
+// ...and at least this many of the watcher's scans: more than kTransferWaitSteps,
+// so a sender that is there always resolves its carrier first.
+constexpr int kStrandedCarrierScans = 5;
