@@ -58,6 +58,7 @@ struct AirlockLink {
     double strandedSince;       // sim time the watch began
     OBJHANDLE strandedFreeSeen; // the watched carrier was unfit while the transfer file was free once
     CrewManager* owner;         // the manager holding this record, while it lives
+    uint32_t intakeGeneration;  // the step index's generation at this link's last scan call
 
     // Set-up and publication.
     int InitLink(OBJHANDLE handle);
