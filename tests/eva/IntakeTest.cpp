@@ -380,6 +380,33 @@ TEST_F(OwnIntake, ShipsScanningInOneStepEachTakeWhoStandsInTheirBox) {
     EXPECT_TRUE(Gone("Kovi_Late"));
 }
 
+// Where the clock is so far on that a step no longer moves it, a ship that
+// scans again still sees what moved since its last scan.
+TEST_F(OwnIntake, StepsThatNoLongerMoveTheClockStillSeeWhoMoved) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(PlainBlock("Probe", "Plain", 1) + PlainBlock("Other", "Plain", 2)));
+    CrewManager second = {};
+    for (CrewManager* manager : {&crew, &second}) {
+        ASSERT_EQ(manager->Init(Handle(manager == &crew ? "Probe" : "Other")), 1);
+        ASSERT_EQ(manager->DefineAirlock(1, -2, 2, 0, 4, -2, 2), 1);
+        ASSERT_EQ(manager->SetMaxSeats(100), 1);
+    }
+    OBJHANDLE walker = MakeWalker("Kovi_Eve", 33, 71, 64, true, "Probe");
+    Place(walker, VECTOR3{0, 1, 40}, "Probe");
+    host().Step(1e17);
+    const double now = oapiGetSimTime();
+    for (int step = 0; step < 2; ++step) {
+        host().Step(1.0);
+        ASSERT_EQ(oapiGetSimTime(), now);
+        EXPECT_EQ(crew.ProcessIntake(), kIntakeNothing);
+        EXPECT_EQ(second.ProcessIntake(), kIntakeNothing);
+    }
+    Place(walker, VECTOR3{0, 1, 0}, "Probe"); // between steps, by the host
+    host().Step(1.0);
+    EXPECT_EQ(second.ProcessIntake(), kIntakeNothing);
+    EXPECT_EQ(crew.ProcessIntake(), kIntakeEntered);
+    EXPECT_TRUE(Gone("Kovi_Eve"));
+}
+
 // A crowd around the box: the first of those inside, in the host's list
 // order, is taken in, however many stand near.
 TEST_F(OwnIntake, CrowdAroundTheBoxGivesTheFirstInsideInListOrder) {
