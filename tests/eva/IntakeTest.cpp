@@ -380,6 +380,29 @@ TEST_F(OwnIntake, ShipsScanningInOneStepEachTakeWhoStandsInTheirBox) {
     EXPECT_TRUE(Gone("Kovi_Late"));
 }
 
+// A person whose figures changed within the step after another ship read the
+// vessels: the ship that takes the person in comes in with the figures as
+// they are now.
+TEST_F(OwnIntake, PersonChangedWithinTheStepIsTakenAsItNowIs) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(PlainBlock("Probe", "Plain", 1) + PlainBlock("Other", "Plain", 2)));
+    CrewManager second = {};
+    for (CrewManager* manager : {&crew, &second}) {
+        ASSERT_EQ(manager->Init(Handle(manager == &crew ? "Probe" : "Other")), 1);
+        ASSERT_EQ(manager->DefineAirlock(1, -2, 2, 0, 4, -2, 2), 1);
+        ASSERT_EQ(manager->SetMaxSeats(100), 1);
+    }
+    OBJHANDLE walker = MakeWalker("Kovi_Ann", 30, 70, 70, true, "Other");
+    Place(walker, VECTOR3{0, 1, 0}, "Other");
+    host().Step(0.3);
+    ASSERT_EQ(crew.ProcessIntake(), kIntakeNothing); // reads the step's vessels
+    VESSEL* person = oapiGetVesselInterface(walker);
+    const VECTOR3 zero = {0, 0, 0};
+    person->SetAttachmentParams(person->GetAttachmentHandle(true, 1), VECTOR3{44, 71, 72}, zero, zero);
+    ASSERT_EQ(second.ProcessIntake(), kIntakeEntered);
+    EXPECT_EQ(second.Link().enteredAge, 44);
+    EXPECT_EQ(second.Link().enteredWeight, 72);
+}
+
 // Where the clock is so far on that a step no longer moves it, a ship that
 // scans again still sees what moved since its last scan.
 TEST_F(OwnIntake, StepsThatNoLongerMoveTheClockStillSeeWhoMoved) {
