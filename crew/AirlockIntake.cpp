@@ -555,14 +555,15 @@ int CrewManager::ProcessIntake() {
     // A person this ship sent out is handed back whatever its own airlock does.
     int tended = TendTransfer();
     if (tended == kIntakeNothing) tended = TendKept();
-    if (tended != kIntakeNothing) return tended;
-    if (airlockOpen == 0) return kIntakeNothing;
     AirlockLink& link = Link();
     // Nobody is taken in without a seat. The scan of a full ship takes nobody
     // in but still watches carriers that wait for it; it needs the published
     // seat figure to know the ship is full.
     bool full = count >= maxSeats || count >= kMaxCrew;
-    if (full && link.freeSeats > 0) return kIntakeNothing;
+    if (tended != kIntakeNothing || airlockOpen == 0 || (full && link.freeSeats > 0)) {
+        NoteScanCall(link); // a ship that does not scan in this step still tells the step
+        return tended;
+    }
     int scanned = link.ScanAirlock();
     if (scanned == kScanCarrierStranded) return ResolveStranded();
     if (scanned <= 0) return kIntakeNothing;

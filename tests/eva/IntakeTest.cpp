@@ -430,6 +430,33 @@ TEST_F(OwnIntake, StepsThatNoLongerMoveTheClockStillSeeWhoMoved) {
     EXPECT_TRUE(Gone("Kovi_Eve"));
 }
 
+// The same where the ship that comes first in a step did not scan in the
+// last one: its airlock was closed while the other ship scanned.
+TEST_F(OwnIntake, ShipWhoseAirlockWasClosedSeesWhoMovedWhereTheClockStandsStill) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(PlainBlock("Probe", "Plain", 1) + PlainBlock("Other", "Plain", 2)));
+    CrewManager second = {};
+    for (CrewManager* manager : {&crew, &second}) {
+        ASSERT_EQ(manager->Init(Handle(manager == &crew ? "Probe" : "Other")), 1);
+        ASSERT_EQ(manager->DefineAirlock(1, -2, 2, 0, 4, -2, 2), 1);
+        ASSERT_EQ(manager->SetMaxSeats(100), 1);
+    }
+    OBJHANDLE walker = MakeWalker("Kovi_Eve", 33, 71, 64, true, "Probe");
+    Place(walker, VECTOR3{0, 1, 40}, "Probe");
+    host().Step(1e17);
+    ASSERT_EQ(crew.SetAirlockDoor(0), 1);
+    for (int step = 0; step < 2; ++step) {
+        host().Step(1.0);
+        EXPECT_EQ(crew.ProcessIntake(), kIntakeNothing);
+        EXPECT_EQ(second.ProcessIntake(), kIntakeNothing);
+    }
+    Place(walker, VECTOR3{0, 1, 0}, "Probe");
+    ASSERT_EQ(crew.SetAirlockDoor(1), 1);
+    crew.Link().scanTimer = 1.0;
+    host().Step(1.0);
+    EXPECT_EQ(crew.ProcessIntake(), kIntakeEntered);
+    EXPECT_TRUE(Gone("Kovi_Eve"));
+}
+
 // A crowd around the box: the first of those inside, in the host's list
 // order, is taken in, however many stand near.
 TEST_F(OwnIntake, CrowdAroundTheBoxGivesTheFirstInsideInListOrder) {
