@@ -205,8 +205,8 @@ bool IsCarrierName(const char* name) { return BeginsWith(name, kCarrierPrefix, s
 //
 // The index belongs to one step. A new step shows by the clock, or, where the
 // clock no longer moves (a step too small for its value), by a ship that scans
-// again within the same generation of the index: every ship with an open
-// airlock comes here once a step. A change of the list within the step (a
+// again within the same generation of the index: every ready ship's intake
+// tells it once a step, whether it scans or not. A change of the list within the step (a
 // vessel made or deleted by other code) shows by the vessel count and the
 // first and last vessel; a ship's own intake takes the vessel it deleted out
 // of the index in place. A scan checks every vessel it acts on against the
@@ -258,8 +258,8 @@ bool SameList(const FootIndexKey& a, const FootIndexKey& b) {
     return a.vesselCount == b.vesselCount && a.firstVessel == b.firstVessel && a.lastVessel == b.lastVessel;
 }
 
-// Called by every scan call of a ship, due or not: the ship's second call in
-// one generation begins the next step's.
+// Called once by every intake of a ready ship, whether a scan is due or not:
+// the ship's second call in one generation begins the next step's.
 void NoteScanCall(AirlockLink& link) {
     if (link.intakeGeneration == footIndex.generation) {
         ++footIndex.generation;
