@@ -179,9 +179,10 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     Verdict("paired_tower_query", tower != nullptr, tower ? tower->nanoseconds / 1e3 : 0.0, " us", "<= 1 us",
             tower && tower->nanoseconds <= 1000.0);
 
-    // The intake of 20 crew ships a frame, in an ordinary crowd and in the
-    // scan's worst case, with the host calls it makes a frame.
-    const char* const kCrowds[] = {"ordinary", "worst", "taking_in"};
+    // The intake of 20 crew ships a frame, in an ordinary crowd, among people
+    // on foot outside the boxes, and in the worst case, where every ship's
+    // scan takes a person in, with the host calls it makes a frame.
+    const char* const kCrowds[] = {"ordinary", "on_foot", "worst"};
     const double kIntakeGoal[] = {0.1, 0.5, 0.5};
     for (int crowd = 0; crowd < 3; ++crowd) {
         const Result* intake = Find(r, "IntakeTwentyShipsPerFrame/crowd:" + std::to_string(crowd));

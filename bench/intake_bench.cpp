@@ -3,14 +3,13 @@
 // crew add-on's cost per 60 Hz step for 20 crew ships among 1000 vessels.
 //
 // Three crowds: other ships (of a class that is no crew vessel, as most of a
-// host's vessels are), and the scan's worst case, where every other vessel is
-// a person on foot of a "Kovi" class with its "K-Ov" point, standing outside
-// every airlock, so the scan reads each one's point and position; and people
-// in every ship's box and around it, so that every scan takes one in (and
-// deletes a vessel) and reads the people within its reach. Figures are
-// per iteration; against the 60 Hz frame of 16.7 ms, 1% is 167 us. The crew
-// ships' managers live
-// in this program (the crew library linked in), so only the intake is timed;
+// host's vessels are); every other vessel a person on foot of a "Kovi" class
+// with its "K-Ov" point, standing beside the first ship outside its box; and
+// the worst case, people in every ship's box and around it, so that every
+// scan takes one in (and deletes a vessel) and reads the people within its
+// reach. Figures are per iteration; against the 60 Hz frame of 16.7 ms, 1% is
+// 167 us. The crew ships' managers live in this program (the crew library
+// linked in), so only the intake is timed;
 // HostStep times whole host steps of real gate towers for comparison.
 #include "BenchSupport.h"
 #include "crew/CrewManager.h"
