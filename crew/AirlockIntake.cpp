@@ -206,10 +206,10 @@ bool IsCarrierName(const char* name) { return BeginsWith(name, kCarrierPrefix, s
 // The index belongs to one step. A new step shows by the clock, or, where the
 // clock no longer moves (a step too small for its value), by a ship that scans
 // again within the same generation of the index: every ready ship's intake
-// tells it once a step, whether it scans or not. A change of the list within the step (a
-// vessel made or deleted by other code) shows by the vessel count and the
-// first and last vessel; a ship's own intake takes the vessel it deleted out
-// of the index in place. A scan checks every vessel it acts on against the
+// tells it once a step, whether it scans or not. A change of the list within
+// the step (a vessel made or deleted by other code) shows by the vessel count
+// and the first and last vessel; a ship's own intake takes the vessel it
+// deleted out of the index in place. A scan checks every vessel it acts on against the
 // host's list (handle, class, name, figures), and walks the list itself when
 // the index is stale or cannot hold the step's vessels; a world beyond its
 // size is then not read again for a while.
@@ -326,8 +326,8 @@ FootIndex* StepIndex() {
 
 // A vessel this module's intake has just deleted leaves the step's index in
 // place: its entry stays as a gap and the list places after it move up one,
-// as the host's list does. Where the list does not show exactly that, the
-// next scan reads the index again.
+// as the host's list does. Where the list does not show exactly that, or the
+// index is of an earlier step, the next scan reads the index again.
 void DropFromStepIndex(OBJHANDLE gone) {
     FootIndex& index = footIndex;
     if (!index.read || !index.usable || !gone) return;
@@ -337,7 +337,7 @@ void DropFromStepIndex(OBJHANDLE gone) {
     for (int32_t c = 0; c < index.carriers && at < 0; ++c)
         if (index.carrier[c].handle == gone) at = index.carrier[c].index;
     const FootIndexKey now = CurrentKey();
-    if (at < 0 || now.vesselCount + 1 != index.key.vesselCount ||
+    if (at < 0 || now.simTime != index.key.simTime || now.vesselCount + 1 != index.key.vesselCount ||
         ((DWORD)at < now.vesselCount && oapiGetVesselByIndex(at) == gone)) {
         index.read = false;
         return;
