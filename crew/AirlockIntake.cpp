@@ -474,7 +474,9 @@ int ScanIndexed(AirlockLink& link, bool full, const FootIndex& index) {
             }
             nearPeople[nearCount++] = *at;
         }
-        std::sort(nearPeople, nearPeople + std::max(nearCount, 0));
+        // With a comparator of its own: the run-time library's ready-made sort
+        // of int, which the default one names, is not part of the modules.
+        std::sort(nearPeople, nearPeople + std::max(nearCount, 0), [](int32_t a, int32_t b) { return a < b; });
         // A crowd around the box is looked at in list order, person by person.
         const int32_t looked = nearCount < 0 ? index.people : nearCount;
         for (int32_t n = 0; n < looked; ++n) {
