@@ -19,6 +19,8 @@ struct Result {
     double nanoseconds;
     double hostCalls; // per iteration
     double modulePct; // the modules' own share of the time, where sampled
+    double fastestNs; // the fastest repetition, where kept; else the median
+    double takenIn;   // people taken in per iteration, where counted
 };
 
 class KeepingReporter : public benchmark::ConsoleReporter {
@@ -27,19 +29,31 @@ class KeepingReporter : public benchmark::ConsoleReporter {
         // With repetitions the median is kept, else the one run.
         for (const Run& run : runs) {
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            const double ns = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            if (fastest && !run.error_occurred) {
+                fastestNs[run.run_name.str()] = ns;
+                continue;
+            }
             if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
             Result result;
-            result.nanoseconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            result.nanoseconds = ns;
+            result.fastestNs = ns;
             auto calls = run.counters.find("host_calls");
             result.hostCalls = calls == run.counters.end() ? 0.0 : calls->second.value;
+            auto taken = run.counters.find("taken_in");
+            result.takenIn = taken == run.counters.end() ? 0.0 : taken->second.value;
             auto share = run.counters.find("module_pct");
             result.modulePct = share == run.counters.end() ? -1.0 : share->second.value;
             std::string name = run.run_name.str();
             if (median || !results.count(name)) results[name] = result;
         }
+        for (auto& [name, result] : results)
+            if (fastestNs.count(name)) result.fastestNs = fastestNs[name];
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, Result> results;
+    std::map<std::string, double> fastestNs;
 };
 
 // The result whose name begins with `name` (arguments such as min_time follow).
@@ -101,16 +115,18 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     // The time the add-on adds to a frame is the modules' own code (sampled)
     // and the host calls they make (counted, at the cost of a call that checks
     // a vessel's interface, as most calls of a frame do); the two together
-    // must account for it.
+    // must account for it. The frames' fastest repetitions are compared: the
+    // difference of two medians moves by half on a busy machine.
     bool framed = frame && hostOnly && interfaceCall > 0.0 && modulePct >= 0.0;
-    double moduleNs = framed ? modulePct * frame->nanoseconds / 100.0 : 0.0;
+    double moduleNs = framed ? modulePct * frame->fastestNs / 100.0 : 0.0;
     double callsNs = framed ? frame->hostCalls * interfaceCall : 0.0;
-    double addedNs = framed ? frame->nanoseconds - hostOnly->nanoseconds : 0.0;
+    double addedNs = framed ? frame->fastestNs - hostOnly->fastestNs : 0.0;
     // A frame with the add-on no slower than one without disagrees however much the modules took.
     double part = addedNs > 0.0 ? (moduleNs + callsNs) / addedNs : 1e9;
     if (framed)
         std::printf(
-            "the add-on adds %.1f us a frame: modules' code %.1f us (sampled), their host calls about %.1f us\n",
+            "the add-on adds %.1f us a frame (fastest repetitions): modules' code %.1f us (sampled), their host calls "
+            "about %.1f us\n",
             addedNs / 1e3, moduleNs / 1e3, callsNs / 1e3);
     Verdict("module_share_agrees", framed, part,
             "x, the modules' sampled time and their host calls over the time the add-on adds to a frame",
@@ -163,16 +179,17 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     Verdict("paired_tower_query", tower != nullptr, tower ? tower->nanoseconds / 1e3 : 0.0, " us", "<= 1 us",
             tower && tower->nanoseconds <= 1000.0);
 
-    // The intake of 20 crew ships a frame, in an ordinary crowd and in the
-    // scan's worst case, with the host calls it makes a frame.
-    const char* const kCrowds[] = {"ordinary", "worst"};
-    const double kIntakeGoal[] = {0.1, 0.5};
-    for (int crowd = 0; crowd < 2; ++crowd) {
+    // The intake of 20 crew ships a frame, in an ordinary crowd, among people
+    // on foot outside the boxes, and in the worst case, where every ship's
+    // scan takes a person in, with the host calls it makes a frame.
+    const char* const kCrowds[] = {"ordinary", "on_foot", "worst"};
+    const double kIntakeGoal[] = {0.1, 0.5, 0.5};
+    for (int crowd = 0; crowd < 3; ++crowd) {
         const Result* intake = Find(r, "IntakeTwentyShipsPerFrame/crowd:" + std::to_string(crowd));
         double share = intake ? 100.0 * intake->nanoseconds / kFrameNs : 0.0;
         char unit[400], goal[32], name[32];
-        std::snprintf(unit, sizeof unit, " %% of a 60 Hz frame, %.0f host calls a frame",
-                      intake ? intake->hostCalls : 0.0);
+        std::snprintf(unit, sizeof unit, " %% of a 60 Hz frame, %.0f host calls a frame, %.2g people taken in a frame",
+                      intake ? intake->hostCalls : 0.0, intake ? intake->takenIn : 0.0);
         std::snprintf(goal, sizeof goal, "<= %.2g %%", kIntakeGoal[crowd]);
         std::snprintf(name, sizeof name, "intake_%s", kCrowds[crowd]);
         Verdict(name, intake != nullptr, share, unit, goal, share <= kIntakeGoal[crowd]);

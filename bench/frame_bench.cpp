@@ -5,7 +5,9 @@
 // a plain host vessel, no plug-in and no page.
 #include "BenchSupport.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,8 +81,19 @@ void FrameModuleShare(benchmark::State& state) {
 } // namespace
 
 // The two frames differ by about a tenth of either, and the machine may be
-// busy: many short repetitions, interleaved, so that their medians'
-// difference holds.
-BENCHMARK(FrameWholeAddOn)->Unit(benchmark::kMicrosecond)->Iterations(kScanPeriod* kScanPeriodsTimed)->Repetitions(15);
-BENCHMARK(FrameHostOnly)->Unit(benchmark::kMicrosecond)->Iterations(kScanPeriod* kScanPeriodsTimed)->Repetitions(15);
+// busy: many short repetitions, interleaved, and their fastest kept beside
+// the median. A busy machine only adds time to a repetition, so the fastest
+// of each lie nearest the frames' own cost, and their difference holds where
+// that of two medians (each some per cent off) does not.
+double Fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
+BENCHMARK(FrameWholeAddOn)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kScanPeriod* kScanPeriodsTimed)
+    ->Repetitions(25)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(FrameHostOnly)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(kScanPeriod* kScanPeriodsTimed)
+    ->Repetitions(25)
+    ->ComputeStatistics("min", Fastest);
 BENCHMARK(FrameModuleShare)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,13 +2,14 @@
 // crew ship among 1000 vessels with and without a scan due, and the whole
 // crew add-on's cost per 60 Hz step for 20 crew ships among 1000 vessels.
 //
-// Two crowds: other ships (of a class that is no crew vessel, as most of a
-// host's vessels are), and the scan's worst case, where every other vessel is
-// a person on foot of a "Kovi" class with its "K-Ov" point, standing outside
-// every airlock, so the scan reads each one's point and position. Figures are
-// per iteration; against the 60 Hz frame of 16.7 ms, 1% is 167 us. The crew
-// ships' managers live
-// in this program (the crew library linked in), so only the intake is timed;
+// Three crowds: other ships (of a class that is no crew vessel, as most of a
+// host's vessels are); every other vessel a person on foot of a "Kovi" class
+// with its "K-Ov" point, standing beside the first ship outside its box; and
+// the worst case, people in every ship's box and around it, so that every
+// scan takes one in (and deletes a vessel) and reads the people within its
+// reach. Figures are per iteration; against the 60 Hz frame of 16.7 ms, 1% is
+// 167 us. The crew ships' managers live in this program (the crew library
+// linked in), so only the intake is timed;
 // HostStep times whole host steps of real gate towers for comparison.
 #include "BenchSupport.h"
 #include "crew/CrewManager.h"
@@ -20,7 +21,32 @@ namespace {
 constexpr int kVessels = 1000;
 constexpr double kFrame = 1.0 / 60.0;
 
-enum Crowd { kShips = 0, kWalkers = 1 };
+enum Crowd { kShips = 0, kWalkers = 1, kTakenIn = 2 };
+
+// Scan periods timed where people are taken in: each ship takes one person a
+// scan, and all of them stand in its box from the start.
+constexpr int kTakingPeriods = 40;
+
+// The worst case of an intake: at every ship, kTakingPeriods + 1 people in
+// its box and more on foot around it, outside the box but within its reach,
+// up to kVessels vessels in all.
+void AddPeopleAtShips(int ships) {
+    sim::Host& host = sim::Host::Instance();
+    VESSELSTATUS status = {};
+    oapiGetVesselInterface(host.FindVessel("Ship0"))->GetStatus(status);
+    status.status = 0;
+    const VECTOR3 zero = {0, 0, 0}, figures = {30, 70, 70};
+    for (int i = static_cast<int>(oapiGetVesselCount()), k = 0; i < kVessels; ++i, ++k) {
+        const int ship = k % ships, nth = k / ships;
+        std::string name = "Kovi_P" + std::to_string(i);
+        OBJHANDLE person = oapiCreateVessel(name.c_str(), "KoviX", status);
+        VESSEL* v = oapiGetVesselInterface(person);
+        v->CreateAttachment(true, zero, zero, zero, "Seat", false);
+        v->CreateAttachment(true, figures, zero, zero, "K-Ov", false);
+        const VECTOR3 inBox = {-1.5 + 0.07 * nth, 1, 0}, around = {5.0 + nth % 4, 0, 2.0 * (nth % 5)};
+        host.MoveTo(person, nth <= kTakingPeriods ? inBox : around, host.FindVessel("Ship" + std::to_string(ship)));
+    }
+}
 
 CrewManager crews[20];
 
@@ -33,7 +59,10 @@ bool StartCrowd(benchmark::State& state, int ships, const char* shipClass, int c
                     std::to_string(10.0 + 0.01 * i) + " 20\nEND\n";
     scenario += "END_SHIPS\n";
     if (!StartBenchHost(state, "", {}, scenario)) return false;
-    AddCrowd(kVessels, sim::Host::Instance().FindVessel("Ship0"), crowd == kWalkers);
+    if (crowd == kTakenIn)
+        AddPeopleAtShips(ships);
+    else
+        AddCrowd(kVessels, sim::Host::Instance().FindVessel("Ship0"), crowd == kWalkers);
     sim::Host::Instance().Step(kFrame); // oapiGetSimStep: one frame
     return true;
 }
@@ -87,6 +116,11 @@ void IntakeTwentyShipsPerFrame(benchmark::State& state) {
             benchmark::DoNotOptimize(crews[i].ProcessIntake());
     }
     meter.Report(state);
+    // People taken in a frame, so that a case of people taken in shows it is one.
+    int taken = 0;
+    for (int i = 0; i < ships; ++i)
+        taken += crews[i].GetCrewCount();
+    state.counters["taken_in"] = benchmark::Counter(taken, benchmark::Counter::kAvgIterations);
     sim::Host::Instance().Stop();
 }
 
@@ -103,9 +137,10 @@ void HostStep(benchmark::State& state) {
 
 } // namespace
 
-// crowd: 0 other ships, 1 people on foot asking to go in.
+// crowd: 0 other ships, 1 people on foot asking to go in, 2 people taken in at every ship's scan.
 BENCHMARK(IntakeOneShip)->ArgNames({"crowd", "scan_due"})->ArgsProduct({{0, 1}, {0, 1}});
 BENCHMARK(IntakeTwentyShipsPerFrame)->ArgName("crowd")->Arg(0)->Arg(1)->Iterations(kScanPeriod* kScanPeriodsTimed);
+BENCHMARK(IntakeTwentyShipsPerFrame)->ArgName("crowd")->Arg(kTakenIn)->Iterations(kScanPeriod* kTakingPeriods);
 BENCHMARK(HostStep)
     ->ArgNames({"crowd", "towers"})
     ->ArgsProduct({{0, 1}, {0, 1}})

@@ -39,12 +39,15 @@ bool Inside(const float (&box)[6], const VECTOR3& d) {
     return d.x >= box[0] && d.x <= box[1];
 }
 
+void DropFromStepIndex(OBJHANDLE gone);
+
 // The crew vessel that entered: the scan deletes it now (mode 1) or keeps it
 // for the crew manager (mode 0).
 void TakeVessel(AirlockLink& link, OBJHANDLE crewVessel) {
     if (link.deleteOnEntry == 1) {
         oapiSetFocusObject(link.vesselHandle);
         oapiDeleteVessel(crewVessel, nullptr);
+        DropFromStepIndex(crewVessel);
         link.keptVessel = nullptr;
     } else {
         link.keptVessel = crewVessel;
@@ -200,25 +203,40 @@ bool IsCarrierName(const char* name) { return BeginsWith(name, kCarrierPrefix, s
 // first ship that scans and shared by every ship of this module: the carriers
 // and the returning crew vessels (with their "K-Ov" figures and global
 // positions, ordered by x as well), each in the host's list order. A scan then
-// reads only what stands near its own box. The index belongs to the step in
-// which it was read (sim time, vessel count, first and last vessel); a scan
-// checks every vessel it acts on against the host's list, and walks the list
-// itself when the index is stale or does not hold the step's vessels.
+// reads only what stands near its own box.
+//
+// The index belongs to one step. A new step shows by the clock, or, where the
+// clock no longer moves (a step too small for its value), by a ship that scans
+// again within the same generation of the index: every ready ship's intake
+// tells it once a step, whether it scans or not. A change of the list within
+// the step (a vessel made or deleted by other code) shows by the vessel count
+// and the first and last vessel; a ship's own intake takes the vessel it
+// deleted out of the index in place. A scan checks every vessel it acts on against the
+// host's list (handle, class, name, figures), and walks the list itself when
+// the index is stale or cannot hold the step's vessels; a world beyond its
+// size is then not read again for a while.
 constexpr int kIndexedPeople = 2048;
 constexpr int kIndexedCarriers = 64;
-constexpr int kNearPeople = 64; // looked at in list order; more are walked in order
+constexpr int kNearPeople = 64;        // looked at in list order; more are walked in order
+constexpr uint32_t kOverfullRest = 32; // steps a world beyond the index's size is not read
 
 struct IndexedVessel {
-    OBJHANDLE handle;
-    int32_t index; // in the host's vessel list
+    OBJHANDLE handle; // null once this module's intake deleted it in the step
+    int32_t index;    // in the host's vessel list
 };
 
-struct FootIndex {
-    bool read;   // read in the step of its key, and not found stale since
-    bool usable; // it holds every vessel the step's scans need
+struct FootIndexKey {
     double simTime;
     DWORD vesselCount;
     OBJHANDLE firstVessel, lastVessel;
+};
+
+struct FootIndex {
+    uint32_t generation;   // one more at every step the scans see
+    bool read;             // read in this generation, and not found stale since
+    bool usable;           // it holds every vessel the step's scans need
+    uint32_t restingReads; // a world beyond its size: the reads still left out
+    FootIndexKey key;      // the step and list it was read from
     int32_t people, carriers;
     IndexedVessel person[kIndexedPeople];
     Entry entry[kIndexedPeople];
@@ -229,12 +247,6 @@ struct FootIndex {
 
 FootIndex footIndex;
 
-struct FootIndexKey {
-    double simTime;
-    DWORD vesselCount;
-    OBJHANDLE firstVessel, lastVessel;
-};
-
 FootIndexKey CurrentKey() {
     FootIndexKey key = {oapiGetSimTime(), oapiGetVesselCount(), nullptr, nullptr};
     if (key.vesselCount > 0) {
@@ -244,9 +256,18 @@ FootIndexKey CurrentKey() {
     return key;
 }
 
-bool SameStep(const FootIndex& index, const FootIndexKey& key) {
-    return index.simTime == key.simTime && index.vesselCount == key.vesselCount &&
-           index.firstVessel == key.firstVessel && index.lastVessel == key.lastVessel;
+bool SameList(const FootIndexKey& a, const FootIndexKey& b) {
+    return a.vesselCount == b.vesselCount && a.firstVessel == b.firstVessel && a.lastVessel == b.lastVessel;
+}
+
+// Called once by every intake of a ready ship, whether a scan is due or not:
+// the ship's second call in one generation begins the next step's.
+void NoteScanCall(AirlockLink& link) {
+    if (link.intakeGeneration == footIndex.generation) {
+        ++footIndex.generation;
+        footIndex.read = false;
+    }
+    link.intakeGeneration = footIndex.generation;
 }
 
 void SortPeopleByX(FootIndex& index) {
@@ -259,23 +280,27 @@ void SortPeopleByX(FootIndex& index) {
 void ReadFootIndex(FootIndex& index, const FootIndexKey& key) {
     index.read = true;
     index.usable = false;
-    index.simTime = key.simTime;
-    index.vesselCount = key.vesselCount;
-    index.firstVessel = key.firstVessel;
-    index.lastVessel = key.lastVessel;
+    index.key = key;
     index.people = 0;
     index.carriers = 0;
+    if (index.restingReads > 0) {
+        --index.restingReads; // the scans walk the list unread
+        return;
+    }
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         CrewVessel found;
         char name[kHostNameSize];
         if (!ReadCrewVessel((int)i, found, name)) continue;
         const IndexedVessel vessel = {found.handle, (int32_t)i};
-        if (IsCarrierName(name)) {
-            if (index.carriers == kIndexedCarriers) return;
+        const bool carrier = IsCarrierName(name);
+        if (carrier ? index.carriers == kIndexedCarriers : index.people == kIndexedPeople) {
+            index.restingReads = kOverfullRest;
+            return;
+        }
+        if (carrier) {
             index.carrier[index.carriers++] = vessel;
             continue;
         }
-        if (index.people == kIndexedPeople) return;
         Entry& entry = index.entry[index.people];
         if (!ReadEntryFigures(*found.vessel, found.parentPoints, entry.figures)) continue;
         memcpy(entry.name, name, sizeof name);
@@ -283,21 +308,71 @@ void ReadFootIndex(FootIndex& index, const FootIndexKey& key) {
         index.person[index.people++] = vessel;
     }
     // The list changed while it was read: the next scan reads it again.
-    if (oapiGetVesselCount() != key.vesselCount) return;
+    if (oapiGetVesselCount() != key.vesselCount) {
+        index.read = false;
+        return;
+    }
     SortPeopleByX(index);
     index.usable = true;
 }
 
-// The step's index, read when it belongs to an earlier step; null when it
-// cannot hold this step's vessels (read once in the step all the same).
+// The step's index, read when it belongs to an earlier step or the list has
+// changed since; null when it cannot hold this step's vessels (then read once
+// in the step all the same).
 FootIndex* StepIndex() {
     FootIndexKey key = CurrentKey();
-    if (!footIndex.read || !SameStep(footIndex, key)) ReadFootIndex(footIndex, key);
+    bool fresh = footIndex.read && footIndex.key.simTime == key.simTime;
+    if (!fresh || (footIndex.usable && !SameList(footIndex.key, key))) ReadFootIndex(footIndex, key);
     return footIndex.usable ? &footIndex : nullptr;
+}
+
+// A vessel this module's intake has just deleted leaves the step's index in
+// place: its entry stays as a gap and the list places after it move up one,
+// as the host's list does. Where the list does not show exactly that, or the
+// index is of an earlier step, the next scan reads the index again.
+void DropFromStepIndex(OBJHANDLE gone) {
+    FootIndex& index = footIndex;
+    if (!index.read || !index.usable || !gone) return;
+    int32_t at = -1;
+    for (int32_t i = 0; i < index.people && at < 0; ++i)
+        if (index.person[i].handle == gone) at = index.person[i].index;
+    for (int32_t c = 0; c < index.carriers && at < 0; ++c)
+        if (index.carrier[c].handle == gone) at = index.carrier[c].index;
+    const FootIndexKey now = CurrentKey();
+    if (at < 0 || now.simTime != index.key.simTime || now.vesselCount + 1 != index.key.vesselCount ||
+        ((DWORD)at < now.vesselCount && oapiGetVesselByIndex(at) == gone)) {
+        index.read = false;
+        return;
+    }
+    for (int32_t i = 0; i < index.people; ++i) {
+        IndexedVessel& person = index.person[i];
+        if (person.handle == gone) person.handle = nullptr;
+        if (person.index > at) --person.index;
+    }
+    for (int32_t c = 0; c < index.carriers; ++c) {
+        IndexedVessel& carrier = index.carrier[c];
+        if (carrier.handle == gone) carrier.handle = nullptr;
+        if (carrier.index > at) --carrier.index;
+    }
+    index.key = now;
 }
 
 // Still at its place in the host's list: the vessel the index read.
 bool StillListed(const IndexedVessel& vessel) { return oapiGetVesselByIndex(vessel.index) == vessel.handle; }
+
+// The person the scan is about to take is the one the index read: the same
+// vessel at its place, of a crew class, with the name and figures read. A
+// host may give a deleted vessel's handle to a new one.
+bool StillThePerson(const FootIndex& index, int32_t i) {
+    CrewVessel found;
+    char name[kHostNameSize];
+    const Entry& entry = index.entry[i];
+    if (!ReadCrewVessel(index.person[i].index, found, name) || found.handle != index.person[i].handle) return false;
+    if (IsCarrierName(name) || strcmp(name, entry.name) != 0) return false;
+    int32_t figures[3];
+    return ReadEntryFigures(*found.vessel, found.parentPoints, figures) &&
+           memcmp(figures, entry.figures, sizeof figures) == 0;
+}
 
 // How far a person may have been moved since the step's index was read (by
 // the post-step of a module run in between) and still be found: the near
@@ -363,7 +438,8 @@ int ScanEveryVessel(AirlockLink& link, bool full) {
 // order would have left them.
 void NoteLastEntryBefore(AirlockLink& link, const FootIndex& index, int32_t before) {
     for (int32_t i = index.people - 1; i >= 0; --i) {
-        if (index.person[i].index >= before || index.person[i].handle == link.vesselHandle) continue;
+        const IndexedVessel& person = index.person[i];
+        if (person.index >= before || !person.handle || person.handle == link.vesselHandle) continue;
         NoteEntry(link, index.entry[i]);
         return;
     }
@@ -384,7 +460,8 @@ int ScanIndexed(AirlockLink& link, bool full, const FootIndex& index) {
         auto inReach = [&](int32_t i) {
             const VECTOR3& p = index.position[i];
             double dx = p.x - centre.x, dy = p.y - centre.y, dz = p.z - centre.z;
-            return dx * dx + dy * dy + dz * dz <= reach2 && index.person[i].handle != link.vesselHandle;
+            return dx * dx + dy * dy + dz * dz <= reach2 && index.person[i].handle &&
+                   index.person[i].handle != link.vesselHandle;
         };
         int32_t nearPeople[kNearPeople];
         int32_t nearCount = 0;
@@ -410,6 +487,7 @@ int ScanIndexed(AirlockLink& link, bool full, const FootIndex& index) {
             if (nearCount < 0 && !inReach(i)) continue;
             if (!StillListed(index.person[i])) return -1;
             if (!InsideAirlock(link, own, index.person[i].handle)) continue;
+            if (!StillThePerson(index, i)) return -1;
             found = i;
             foundAt = index.person[i].index;
             break;
@@ -418,12 +496,11 @@ int ScanIndexed(AirlockLink& link, bool full, const FootIndex& index) {
     // Carriers before it in the list are looked at first.
     for (int32_t c = 0; c < index.carriers && index.carrier[c].index < foundAt; ++c) {
         const IndexedVessel& carrier = index.carrier[c];
-        if (carrier.handle == link.vesselHandle) continue;
-        if (!StillListed(carrier)) return -1;
+        if (!carrier.handle || carrier.handle == link.vesselHandle) continue;
+        CrewVessel listed;
         char name[kHostNameSize];
-        name[0] = '\0';
-        oapiGetObjectName(carrier.handle, name, kHostNameSize);
-        name[kHostNameSize - 1] = '\0';
+        if (!ReadCrewVessel(carrier.index, listed, name) || listed.handle != carrier.handle || !IsCarrierName(name))
+            return -1;
         if (!full) NoteLastEntryBefore(link, index, carrier.index);
         CarrierOutcome outcome = TakeCarrier(link, own, carrier.handle, name);
         if (outcome == kCarrierSkipped) continue;
@@ -441,6 +518,7 @@ int ScanIndexed(AirlockLink& link, bool full, const FootIndex& index) {
 } // namespace
 
 int AirlockLink::ScanAirlock() {
+    NoteScanCall(*this);
     scanTimer += oapiGetSimStep();
     if (!(scanTimer > kScanInterval)) return kScanNothing;
     scanTimer = 0.0;
@@ -466,6 +544,7 @@ void AirlockLink::GetEnteredName(char* destination, int size) const {
 int AirlockLink::DeleteKeptVessel() {
     if (!keptVessel) return -1;
     oapiDeleteVessel(keptVessel, nullptr);
+    DropFromStepIndex(keptVessel);
     keptVessel = nullptr;
     return 1;
 }
@@ -479,14 +558,15 @@ int CrewManager::ProcessIntake() {
     }
     // A person this ship sent out is handed back whatever its own airlock does.
     int tended = TendTransfers();
-    if (tended != kIntakeNothing) return tended;
-    if (airlockOpen == 0) return kIntakeNothing;
     AirlockLink& link = Link();
     // Nobody is taken in without a seat. The scan of a full ship takes nobody
     // in but still watches carriers that wait for it; it needs the published
     // seat figure to know the ship is full.
     bool full = count >= maxSeats || count >= kMaxCrew;
-    if (full && link.freeSeats > 0) return kIntakeNothing;
+    if (tended != kIntakeNothing || airlockOpen == 0 || (full && link.freeSeats > 0)) {
+        NoteScanCall(link); // a ship that does not scan in this step still tells the step
+        return tended;
+    }
     int scanned = link.ScanAirlock();
     if (scanned == kScanCarrierStranded) return ResolveStranded();
     if (scanned <= 0) return kIntakeNothing;

@@ -59,6 +59,7 @@ struct AirlockLink {
     double strandedSince;      // sim time the watch began
     int32_t strandedScans;     // scans of this link since then
     CrewManager* owner;        // the manager holding this record, while it lives
+    uint32_t intakeGeneration; // the step index's generation at this link's last scan call
 
     // Set-up and publication.
     int InitLink(OBJHANDLE handle);

@@ -69,6 +69,7 @@ bool Display::Open(const std::string& mode, VESSEL* vessel) {
     if (!found) return false;
     const ModeInfo info = *found; // the old page's destructor may change the mode list
     Close();
+    CodeSide side(true); // the plug-in's mode makes its page
     int object = info.msgproc(OAPI_MSG_MFD_OPENED, static_cast<UINT>(info.id), SizeWord(width, height),
                               reinterpret_cast<LPARAM>(vessel));
     page = reinterpret_cast<MFD*>(static_cast<uintptr_t>(static_cast<UINT>(object)));
@@ -83,16 +84,29 @@ void Display::Close() {
     MFD* old = page;
     page = nullptr;
     modeId = -1;
-    delete old; // through the page's virtual destructor, in the module's code
+    {
+        CodeSide side(true);
+        delete old; // through the page's virtual destructor, in the module's code
+    }
     surface.Clear();
 }
 
-bool Display::Button(int button) { return page && page->ConsumeButton(button, PANEL_MOUSE_LBDOWN); }
+bool Display::Button(int button) {
+    CodeSide side(true);
+    return page && page->ConsumeButton(button, PANEL_MOUSE_LBDOWN);
+}
 
-bool Display::Key(DWORD key) { return page && page->ConsumeKeyBuffered(key); }
+bool Display::Key(DWORD key) {
+    CodeSide side(true);
+    return page && page->ConsumeKeyBuffered(key);
+}
 
 std::string Display::ButtonLabel(int button) {
-    const char* label = page ? page->ButtonLabel(button) : nullptr;
+    const char* label = nullptr;
+    {
+        CodeSide side(true);
+        label = page ? page->ButtonLabel(button) : nullptr;
+    }
     return label ? label : "";
 }
 

@@ -312,6 +312,7 @@ bool Host::SendKey(OBJHANDLE vessel, DWORD key, bool down) {
     if (!record) return false;
     CallScope scope;
     char kstate[256] = {};
+    CodeSide side(record->module != nullptr);
     return record->callbacks()->clbkConsumeBufferedKey(key, down, kstate) != 0;
 }
 
@@ -482,6 +483,7 @@ const DeviceContext* Host::DrawHud(OBJHANDLE vessel) {
     DeviceContext* hud = record->hud.get();
     hud->Clear();
     HUDPAINTSPEC paint = {kHudWidth, kHudHeight, kHudWidth / 2, kHudHeight / 2};
+    CodeSide side(record->module != nullptr);
     record->callbacks()->clbkDrawHUD(1, &paint, hud->Handle());
     return hud;
 }

@@ -2,6 +2,7 @@
 // life of a vessel: creation through its class module, deferred deletion,
 // destruction, focus.
 #include "sim/Frames.h"
+#include "sim/HostCalls.h"
 #include "sim/Platform.h"
 #include "sim/PointerTable.h"
 #include "sim/TextLines.h"
@@ -307,6 +308,7 @@ void DestroyVesselObject(VesselRecord* vessel) {
     VESSEL* iface = vessel->iface;
     if (iface) {
         if (vessel->module && vessel->module->exit) {
+            CodeSide side(true);
             vessel->module->exit(iface);
         } else {
             delete iface; // through the virtual destructor, in the code that made it
@@ -348,12 +350,20 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
 
     VesselRecord* outer = world.creating; // an ovcInit may create vessels of its own
     world.creating = vessel;
-    VESSEL* made = module ? module->init(vessel->handle, 1) : new VESSEL2(vessel->handle, 1);
+    VESSEL* made = nullptr;
+    {
+        // A module's callbacks run as its code, also inside a host call that creates a vessel.
+        CodeSide side(module != nullptr);
+        made = module ? module->init(vessel->handle, 1) : new VESSEL2(vessel->handle, 1);
+    }
     world.creating = outer;
     if (!made || made != vessel->iface) {
         *error = made ? "class " + className + " gave an interface that is not the new vessel's"
                       : "class " + className + " refused to create vessel " + name;
-        if (made && module && module->exit) module->exit(made);
+        if (made && module && module->exit) {
+            CodeSide side(true);
+            module->exit(made);
+        }
         if (vessel->iface) liveInterfaces.Erase(vessel->iface);
         vessel->iface = nullptr;
         ForgetObject(vessel->handle);
@@ -367,6 +377,7 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
     world.vesselNames[name] = vessel;
     TraceEvent("vessel created " + name + " " + (hasClass ? className : "(no class)"));
     if (!world.focus) SetFocus(vessel->handle);
+    CodeSide side(module != nullptr);
     vessel->callbacks()->clbkSetClassCaps(nullptr);
     return vessel;
 }

@@ -81,7 +81,10 @@ bool LoadPluginModule(const std::string& name, std::string* error) {
     }
     plugin.instance = world.loadedInstance ? world.loadedInstance : static_cast<HINSTANCE>(plugin.file);
     MODULE_INIT init = reinterpret_cast<MODULE_INIT>(platform::ModuleSymbol(plugin.file, "InitModule"));
-    if (init) init(plugin.instance);
+    if (init) {
+        CodeSide side(true);
+        init(plugin.instance);
+    }
     platform::ModuleCallEnded();
     plugin.modes = NewModes();
     world.plugins.push_back(plugin);

@@ -3,6 +3,7 @@
 #include "sim/Scenario.h"
 
 #include "sim/Frames.h"
+#include "sim/HostCalls.h"
 #include "sim/Platform.h"
 #include "sim/TextLines.h"
 #include "sim/Trace.h"
@@ -719,6 +720,7 @@ VesselRecord* CreateFromBlock(const Block& block, int ports, StateLines* lines, 
     {
         LiveGuard readerLive(liveReaders, &reader);
         LiveGuard linesLive(liveStateLines, lines);
+        CodeSide side(vessel->module != nullptr);
         vessel->callbacks()->clbkLoadStateEx(&reader, lines);
     }
     if (!vessel->deleted) {
@@ -844,7 +846,9 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
     for (OBJHANDLE handle : created) {
         if (!IsLiveObject(handle)) continue; // deleted by another vessel meanwhile
         VesselRecord* vessel = FindVesselRecord(handle, "clbkPostCreation");
-        if (vessel) vessel->callbacks()->clbkPostCreation();
+        if (!vessel) continue;
+        CodeSide side(vessel->module != nullptr);
+        vessel->callbacks()->clbkPostCreation();
     }
     focus = world.focus && IsVesselObject(world.focus) ? FindVesselRecord(world.focus, "load") : nullptr;
     OpenDisplays(file, focus, parser);
@@ -857,6 +861,7 @@ std::string SaveVesselBlock(VesselRecord* vessel) {
     ScenarioWriter writer;
     {
         LiveGuard live(liveWriters, &writer);
+        CodeSide side(vessel->module != nullptr);
         vessel->callbacks()->clbkSaveState(&writer);
     }
     return vessel->name + ":" + vessel->className + "\n" + writer.text + "END\n";

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -37,8 +38,10 @@ class CrewAllocTest : public CrewTest {
 // The count is the whole process's: the C library's allocations inside
 // fopen count, those of the host's own code do not.
 TEST_F(CrewAllocTest, TheCounterSeesEveryAllocationButTheHosts) {
-    static void* volatile kept[4];
+    static void* volatile kept[6];
     Measure(true);
+    kept[4] = valloc(16);
+    kept[5] = pvalloc(16);
     kept[0] = std::malloc(16);
     kept[1] = new int(3);
     kept[2] = new (std::nothrow) char[8];
@@ -52,8 +55,24 @@ TEST_F(CrewAllocTest, TheCounterSeesEveryAllocationButTheHosts) {
     delete static_cast<int*>(kept[1]);
     delete[] static_cast<char*>(kept[2]);
     std::free(kept[3]);
-    EXPECT_GE(withFile, 4);
+    std::free(kept[4]);
+    std::free(kept[5]);
+    EXPECT_GE(withFile, 6);
     EXPECT_EQ(AllocationsCounted(), withFile);
+}
+
+// A module's code that the host runs inside a host call is the module's: the
+// vessel object a class module makes when a vessel is created counts.
+TEST_F(CrewAllocTest, ModuleCodeRunInsideAHostCallCounts) {
+    StartWith();
+    OBJHANDLE plain = CreatePlain("Plain1");
+    VESSELSTATUS status = {};
+    oapiGetVesselInterface(plain)->GetStatus(status);
+    Measure(true);
+    OBJHANDLE made = oapiCreateVessel("Tower1", "KoviBase", status);
+    Measure(false);
+    ASSERT_NE(made, nullptr);
+    EXPECT_GE(AllocationsCounted(), 1);
 }
 
 TEST_F(CrewAllocTest, RosterScenarioAndLinkOperationsAllocateNothing) {
@@ -120,6 +139,16 @@ TEST_F(CrewAllocTest, TransferBetweenDockedShipsAllocatesNothing) {
     ASSERT_TRUE(host().Dock(sender, 0, receiver, 0, &error)) << error;
     auto from = std::make_unique<CrewManager>();
     auto to = std::make_unique<CrewManager>();
+    // The carrier's vessel object is made by the crew add-on's own module, a
+    // peer's code the host runs: what making one costs is its, not ours.
+    VESSELSTATUS status = {};
+    oapiGetVesselInterface(sender)->GetStatus(status);
+    Measure(true);
+    OBJHANDLE probe = oapiCreateVessel("KoviTNobody", "Kovi", status);
+    Measure(false);
+    const int peerAllocations = AllocationsCounted();
+    ASSERT_NE(probe, nullptr);
+    oapiDeleteVessel(probe, nullptr);
 
     Measure(true);
     ASSERT_NO_FATAL_FAILURE(SetUpLikeTower(*from, sender));
@@ -136,7 +165,7 @@ TEST_F(CrewAllocTest, TransferBetweenDockedShipsAllocatesNothing) {
 
     EXPECT_EQ(taken, kIntakeTransferred);
     EXPECT_EQ(to->GetAgeByName("Bob"), 45);
-    EXPECT_EQ(AllocationsCounted(), 0);
+    EXPECT_EQ(AllocationsCounted(), peerAllocations) << "beside the carrier's vessel object";
 }
 
 } // namespace

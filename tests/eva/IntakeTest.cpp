@@ -380,6 +380,83 @@ TEST_F(OwnIntake, ShipsScanningInOneStepEachTakeWhoStandsInTheirBox) {
     EXPECT_TRUE(Gone("Kovi_Late"));
 }
 
+// A person whose figures changed within the step after another ship read the
+// vessels: the ship that takes the person in comes in with the figures as
+// they are now.
+TEST_F(OwnIntake, PersonChangedWithinTheStepIsTakenAsItNowIs) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(PlainBlock("Probe", "Plain", 1) + PlainBlock("Other", "Plain", 2)));
+    CrewManager second = {};
+    for (CrewManager* manager : {&crew, &second}) {
+        ASSERT_EQ(manager->Init(Handle(manager == &crew ? "Probe" : "Other")), 1);
+        ASSERT_EQ(manager->DefineAirlock(1, -2, 2, 0, 4, -2, 2), 1);
+        ASSERT_EQ(manager->SetMaxSeats(100), 1);
+    }
+    OBJHANDLE walker = MakeWalker("Kovi_Ann", 30, 70, 70, true, "Other");
+    Place(walker, VECTOR3{0, 1, 0}, "Other");
+    host().Step(0.3);
+    ASSERT_EQ(crew.ProcessIntake(), kIntakeNothing); // reads the step's vessels
+    VESSEL* person = oapiGetVesselInterface(walker);
+    const VECTOR3 zero = {0, 0, 0};
+    person->SetAttachmentParams(person->GetAttachmentHandle(true, 1), VECTOR3{44, 71, 72}, zero, zero);
+    ASSERT_EQ(second.ProcessIntake(), kIntakeEntered);
+    EXPECT_EQ(second.Link().enteredAge, 44);
+    EXPECT_EQ(second.Link().enteredWeight, 72);
+}
+
+// Where the clock is so far on that a step no longer moves it, a ship that
+// scans again still sees what moved since its last scan.
+TEST_F(OwnIntake, StepsThatNoLongerMoveTheClockStillSeeWhoMoved) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(PlainBlock("Probe", "Plain", 1) + PlainBlock("Other", "Plain", 2)));
+    CrewManager second = {};
+    for (CrewManager* manager : {&crew, &second}) {
+        ASSERT_EQ(manager->Init(Handle(manager == &crew ? "Probe" : "Other")), 1);
+        ASSERT_EQ(manager->DefineAirlock(1, -2, 2, 0, 4, -2, 2), 1);
+        ASSERT_EQ(manager->SetMaxSeats(100), 1);
+    }
+    OBJHANDLE walker = MakeWalker("Kovi_Eve", 33, 71, 64, true, "Probe");
+    Place(walker, VECTOR3{0, 1, 40}, "Probe");
+    host().Step(1e17);
+    const double now = oapiGetSimTime();
+    for (int step = 0; step < 2; ++step) {
+        host().Step(1.0);
+        ASSERT_EQ(oapiGetSimTime(), now);
+        EXPECT_EQ(crew.ProcessIntake(), kIntakeNothing);
+        EXPECT_EQ(second.ProcessIntake(), kIntakeNothing);
+    }
+    Place(walker, VECTOR3{0, 1, 0}, "Probe"); // between steps, by the host
+    host().Step(1.0);
+    EXPECT_EQ(second.ProcessIntake(), kIntakeNothing);
+    EXPECT_EQ(crew.ProcessIntake(), kIntakeEntered);
+    EXPECT_TRUE(Gone("Kovi_Eve"));
+}
+
+// The same where the ship that comes first in a step did not scan in the
+// last one: its airlock was closed while the other ship scanned.
+TEST_F(OwnIntake, ShipWhoseAirlockWasClosedSeesWhoMovedWhereTheClockStandsStill) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(PlainBlock("Probe", "Plain", 1) + PlainBlock("Other", "Plain", 2)));
+    CrewManager second = {};
+    for (CrewManager* manager : {&crew, &second}) {
+        ASSERT_EQ(manager->Init(Handle(manager == &crew ? "Probe" : "Other")), 1);
+        ASSERT_EQ(manager->DefineAirlock(1, -2, 2, 0, 4, -2, 2), 1);
+        ASSERT_EQ(manager->SetMaxSeats(100), 1);
+    }
+    OBJHANDLE walker = MakeWalker("Kovi_Eve", 33, 71, 64, true, "Probe");
+    Place(walker, VECTOR3{0, 1, 40}, "Probe");
+    host().Step(1e17);
+    ASSERT_EQ(crew.SetAirlockDoor(0), 1);
+    for (int step = 0; step < 2; ++step) {
+        host().Step(1.0);
+        EXPECT_EQ(crew.ProcessIntake(), kIntakeNothing);
+        EXPECT_EQ(second.ProcessIntake(), kIntakeNothing);
+    }
+    Place(walker, VECTOR3{0, 1, 0}, "Probe");
+    ASSERT_EQ(crew.SetAirlockDoor(1), 1);
+    crew.Link().scanTimer = 1.0;
+    host().Step(1.0);
+    EXPECT_EQ(crew.ProcessIntake(), kIntakeEntered);
+    EXPECT_TRUE(Gone("Kovi_Eve"));
+}
+
 // A crowd around the box: the first of those inside, in the host's list
 // order, is taken in, however many stand near.
 TEST_F(OwnIntake, CrowdAroundTheBoxGivesTheFirstInsideInListOrder) {

@@ -2,6 +2,7 @@
 
 #include "sim/HostCalls.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -48,13 +49,16 @@ extern "C" void __sanitizer_free_hook(const volatile void*) {}
 #else
 
 // The process's allocator: the C library's, reached by its own names, with
-// the count in front. Every library's malloc and operator new call lands here.
+// the count in front. Every library's malloc and operator new call lands here,
+// and every other allocating entry of the C library's allocator.
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* block, size_t size);
 void __libc_free(void* block);
 void* __libc_memalign(size_t alignment, size_t size);
+void* __libc_valloc(size_t size);
+void* __libc_pvalloc(size_t size);
 
 void* malloc(size_t size) {
     Count();
@@ -68,6 +72,14 @@ void* realloc(void* block, size_t size) {
     Count();
     return __libc_realloc(block, size);
 }
+void* reallocarray(void* block, size_t count, size_t size) {
+    Count();
+    if (size != 0 && count > (size_t)-1 / size) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_realloc(block, count * size);
+}
 void free(void* block) { __libc_free(block); }
 void* memalign(size_t alignment, size_t size) {
     Count();
@@ -76,6 +88,14 @@ void* memalign(size_t alignment, size_t size) {
 void* aligned_alloc(size_t alignment, size_t size) {
     Count();
     return __libc_memalign(alignment, size);
+}
+void* valloc(size_t size) {
+    Count();
+    return __libc_valloc(size);
+}
+void* pvalloc(size_t size) {
+    Count();
+    return __libc_pvalloc(size);
 }
 int posix_memalign(void** block, size_t alignment, size_t size) {
     Count();

@@ -1,6 +1,7 @@
 // A count of heap allocations made anywhere in the process on behalf of
 // module code. The test executable brings its own malloc, calloc, realloc,
-// free and operator new (gate_count_allocations in
+// reallocarray, the aligned ones (memalign, aligned_alloc, posix_memalign,
+// valloc, pvalloc), free and operator new (gate_count_allocations in
 // tests/support/CMakeLists.txt), which every library of the process calls,
 // the C library's own allocations inside fopen or fdopen among them; under the
 // address sanitizer its allocation hooks count instead. An allocation counts
