@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ScratchFolder.h"
-#include "sim/Host.h"
+#include "sim/world/Host.h"
 
 #include <benchmark/benchmark.h>
 

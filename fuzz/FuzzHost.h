@@ -3,7 +3,7 @@
 // way of reporting a finding (a message, then abort: libFuzzer keeps the input).
 #pragma once
 
-#include "sim/Host.h"
+#include "sim/world/Host.h"
 
 #include <cstddef>
 #include <cstdint>

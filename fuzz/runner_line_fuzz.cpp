@@ -10,8 +10,8 @@
 // picture takes seconds under the fuzzer's instrumentation; the runner's own
 // picture tests cover it), and `step` of more than 100 steps.
 #include "fuzz/FuzzHost.h"
-#include "sim/Runner.h"
-#include "sim/RunnerSupport.h"
+#include "sim/runner/Runner.h"
+#include "sim/runner/RunnerSupport.h"
 
 #include <fstream>
 #include <sstream>

@@ -3,7 +3,7 @@
 // and taken off again saves a scenario that loads back and saves the same
 // text.
 #include "fuzz/FuzzHost.h"
-#include "sim/World.h"
+#include "sim/world/World.h"
 
 #include <fstream>
 

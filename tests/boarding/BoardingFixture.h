@@ -3,7 +3,7 @@
 #pragma once
 
 #include "HostFixture.h"
-#include "sim/DeviceContext.h"
+#include "sim/display/DeviceContext.h"
 
 #include <set>
 #include <string>

@@ -11,7 +11,7 @@
 #include "BoardingFixture.h"
 #include "boarding/GateLocator.h"
 #include "boarding/PairRegistry.h"
-#include "sim/Frames.h"
+#include "sim/world/Frames.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // overwrites, unpairing from either side, and a ship that leaves its gate.
 #include "BoardingFixture.h"
 #include "boarding/PairRegistry.h"
-#include "sim/Host.h"
+#include "sim/world/Host.h"
 
 #include <cmath>
 #include <cstdint>

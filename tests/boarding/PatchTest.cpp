@@ -3,8 +3,8 @@
 // handling (spans across a page boundary, pages that cannot be made writable).
 #include "HostFixture.h"
 #include "boarding/DockStatusInterception.h"
-#include "sim/Displays.h"
-#include "sim/Platform.h"
+#include "sim/display/Displays.h"
+#include "sim/platform/Platform.h"
 
 #if !defined(_WIN32)
 #include <sys/mman.h>

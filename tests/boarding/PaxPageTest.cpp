@@ -2,7 +2,7 @@
 // the tower and ship pages, the blink of "Ready for PAX", the button
 // debounce, the labels and the menu.
 #include "BoardingFixture.h"
-#include "sim/Displays.h"
+#include "sim/display/Displays.h"
 
 #include <memory>
 #include <tuple>

@@ -1,6 +1,6 @@
 #include "AllocationCounter.h"
 
-#include "sim/HostCalls.h"
+#include "sim/platform/HostCalls.h"
 
 #include <cerrno>
 #include <cstddef>

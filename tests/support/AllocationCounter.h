@@ -6,7 +6,7 @@
 // the C library's own allocations inside fopen or fdopen among them; under the
 // address sanitizer its allocation hooks count instead. An allocation counts
 // unless the stand-in host's own code makes it (the host marks its code,
-// sim/HostCalls.h): the code of the test program, of the modules and of every
+// sim/platform/HostCalls.h): the code of the test program, of the modules and of every
 // library they call counts.
 #pragma once
 

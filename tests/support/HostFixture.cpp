@@ -1,6 +1,6 @@
 #include "HostFixture.h"
 
-#include "sim/Platform.h"
+#include "sim/platform/Platform.h"
 
 #include <cstdlib>
 #include <filesystem>

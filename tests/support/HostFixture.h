@@ -12,7 +12,7 @@
 // under ASSERT_NO_FATAL_FAILURE(...) when the rest of the test needs them.
 #pragma once
 
-#include "sim/Host.h"
+#include "sim/world/Host.h"
 
 #include <gtest/gtest.h>
 

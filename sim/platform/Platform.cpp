@@ -1,0 +1,154 @@
+// Linux form of the stand-in host's operating-system layer: module files
+// through the dynamic loader, the host code page through mmap.
+#include "sim/platform/Platform.h"
+
+#if !defined(_WIN32) // a Windows build has the real calls and its own loader
+
+#include "sim/platform/TextLines.h"
+#include "sim/platform/Trace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace sim::platform {
+namespace {
+
+constexpr uint8_t kBreakpoint = 0xCC; // int3: fills the page around the host's code
+
+bool codePageMapped = false;
+
+uint8_t* CodePage() { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(kCodePageBase)); }
+
+// The host's bytes at their address and breakpoints everywhere else.
+void WriteHostCode() {
+    memset(CodePage(), kBreakpoint, kCodePageSize);
+    memcpy(CodePage() + (kDockStatusAddress - kCodePageBase), kHostDockStatusCode, kDockStatusLength);
+    ForgetHostCodeWrites();
+}
+
+} // namespace
+
+void* LoadModuleFile(const std::string& path, std::string* error) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module && error) {
+        const char* why = dlerror();
+        *error = why ? why : ("cannot load " + path);
+    }
+    return module;
+}
+
+namespace {
+
+// An entry of `folder` named `name` whatever its letter case: the exact name
+// first, else the first in sorted order that differs only in case.
+std::string FindEntry(const std::string& folder, const std::string& name, bool directory) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto fits = [directory](const fs::path& path) {
+        std::error_code ignored;
+        return directory ? fs::is_directory(path, ignored) : fs::is_regular_file(path, ignored);
+    };
+    const fs::path exact = fs::path(folder) / name;
+    if (fits(exact)) return exact.string();
+    std::string found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (SameWord(entry, name.c_str()) && (found.empty() || entry < found) && fits(it->path())) found = entry;
+    }
+    return found.empty() ? "" : (fs::path(folder) / found).string();
+}
+
+} // namespace
+
+// The host's file system ignores the letter case of names, the folders'
+// among them ("Sub/Ship.dll").
+std::string FindModuleFile(const std::string& folder, const std::string& name) {
+    std::string at = folder;
+    size_t from = 0;
+    for (size_t slash = name.find('/'); slash != std::string::npos; from = slash + 1, slash = name.find('/', from)) {
+        at = FindEntry(at, name.substr(from, slash - from), true);
+        if (at.empty()) return "";
+    }
+    return FindEntry(at, name.substr(from), false);
+}
+
+void* ModuleSymbol(void* module, const char* name) {
+    if (!module || !name) return nullptr;
+    void* symbol = dlsym(module, name);
+    if (!symbol) return nullptr;
+    // dlsym also searches the module's dependencies (the host library among
+    // them): only an entry point of the module file itself counts.
+    link_map* map = nullptr;
+    Dl_info where;
+    if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !dladdr(symbol, &where)) return nullptr;
+    return reinterpret_cast<uintptr_t>(where.dli_fbase) == map->l_addr ? symbol : nullptr;
+}
+
+void UnloadModuleFile(void* module) {
+    if (module) dlclose(module);
+}
+
+bool MapHostCodePage(std::string* error) {
+    if (codePageMapped) return true;
+    void* want = CodePage();
+    void* got =
+        mmap(want, kCodePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (got != want) {
+        // A kernel without MAP_FIXED_NOREPLACE takes the address as a hint only.
+        int why = errno;
+        if (got != MAP_FAILED) munmap(got, kCodePageSize);
+        if (error) {
+            char text[128];
+            snprintf(text, sizeof text, "cannot map the host code page at 0x%08X: %s",
+                     static_cast<unsigned>(kCodePageBase), got == MAP_FAILED ? strerror(why) : "address taken");
+            *error = text;
+        }
+        return false;
+    }
+    WriteHostCode();
+    if (mprotect(want, kCodePageSize, PROT_READ | PROT_EXEC) != 0) {
+        if (error) *error = std::string("cannot protect the host code page: ") + strerror(errno);
+        munmap(want, kCodePageSize);
+        return false;
+    }
+    codePageMapped = true;
+    return true;
+}
+
+void ResetHostCode() {
+    if (!codePageMapped) return;
+    if (mprotect(CodePage(), kCodePageSize, PROT_READ | PROT_WRITE) != 0) return;
+    WriteHostCode();
+    mprotect(CodePage(), kCodePageSize, PROT_READ | PROT_EXEC);
+}
+
+const uint8_t* HostCodeBytes(uint32_t address) {
+    if (!codePageMapped || address < kCodePageBase || address >= kCodePageBase + kCodePageSize) return nullptr;
+    return CodePage() + (address - kCodePageBase);
+}
+
+bool ReadDockStatusBytes(uint8_t* out) {
+    if (!codePageMapped) return false;
+    // Read through the kernel: a module may have made the page unreadable.
+    int self = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    if (self < 0) return false;
+    bool read = pread(self, out, kDockStatusLength, static_cast<off_t>(kDockStatusAddress)) == kDockStatusLength;
+    close(self);
+    return read;
+}
+
+// The kernel stand-ins see every change of the code page as it happens.
+void ModuleCallEnded() {}
+
+bool ColourTerminal() { return isatty(STDOUT_FILENO) != 0; }
+
+} // namespace sim::platform
+
+#endif

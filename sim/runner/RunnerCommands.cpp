@@ -1,0 +1,460 @@
+// The runner's script commands that drive the stand-in host.
+#include "sim/display/Displays.h"
+#include "sim/platform/Interrupts.h"
+#include "sim/runner/RunnerSupport.h"
+#include "sim/world/World.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+namespace sim {
+
+Runner::Runner(Host& h, const HostOptions& options, const std::string& directory, std::ostream& o, std::ostream& e,
+               bool useColour, bool echoCommands)
+    : host(h), hostOptions(options), workDirectory(directory), out(o), err(e), colour(useColour), echo(echoCommands) {}
+
+std::vector<std::string> VesselNames() {
+    std::vector<std::string> names;
+    for (const auto& vessel : TheWorld().vessels)
+        names.push_back(vessel->name);
+    return names;
+}
+
+std::vector<std::string> BaseNames() {
+    std::vector<std::string> names;
+    for (const auto& base : TheWorld().bases)
+        names.push_back(base->name);
+    return names;
+}
+
+namespace {
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// Edits (a letter added, dropped, changed, or two swapped) from one word to
+// the other, letter case aside.
+size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t change = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) && Lower(a[i - 2]) == Lower(b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+} // namespace
+
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& names) {
+    // First the names the word is the start of (of two letters or more),
+    // letter case aside: a long name typed in part.
+    std::vector<std::string> starting;
+    for (const std::string& name : names)
+        if (word.size() >= 2 && name.size() > word.size() && EditDistance(word, name.substr(0, word.size())) == 0 &&
+            std::find(starting.begin(), starting.end(), name) == starting.end())
+            starting.push_back(name);
+    // Then the close ones: a third of the word's letters off at most, and
+    // never all of them.
+    const size_t allowed = std::max<size_t>(1, word.size() / 3);
+    size_t best = allowed + 1;
+    std::vector<std::string> nearest;
+    for (const std::string& name : names) {
+        if (name == word || std::find(starting.begin(), starting.end(), name) != starting.end()) continue;
+        const size_t distance = EditDistance(word, name);
+        if (distance >= word.size() || distance > allowed || distance > best) continue;
+        if (distance < best) nearest.clear();
+        best = distance;
+        if (std::find(nearest.begin(), nearest.end(), name) == nearest.end()) nearest.push_back(name);
+    }
+    nearest.insert(nearest.begin(), starting.begin(), starting.end());
+    if (nearest.empty()) return "";
+    constexpr size_t kShown = 3;
+    std::string text = "; did you mean ";
+    for (size_t i = 0; i < nearest.size() && i < kShown; ++i) {
+        const bool last = i + 1 == nearest.size() || i + 1 == kShown;
+        if (i > 0) text += last ? " or " : ", ";
+        const std::string& name = nearest[i];
+        text += name.find_first_of(" \t\"") == std::string::npos ? name : Quote(name);
+    }
+    return text + "?";
+}
+
+namespace {
+
+// The classes that have a module file in the host folder's modules/ (the
+// host runs in that folder).
+std::vector<std::string> ModuleClassNames() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it("modules", ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path file = it->path().filename();
+        if (file.extension() == ".dll" || file.extension() == ".DLL") names.push_back(file.stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ParenthesisedHint(const std::string& word, const std::vector<std::string>& names) {
+    const std::string hint = DidYouMean(word, names); // "; did you mean ...?"
+    return hint.empty() ? "" : " (" + hint.substr(2) + ")";
+}
+
+} // namespace
+
+bool Runner::ExecuteLine(const std::string& scriptName, int lineNumber, const std::string& line) {
+    Context c;
+    // At the prompt the person sees the line just typed: no place in front.
+    if (!scriptName.empty()) c.where = scriptName + ":" + std::to_string(lineNumber) + ": ";
+    c.line = Trim(line);
+    if (c.line.compare(0, 2, "#:") == 0) {
+        out << TrimLeft(c.line.substr(2)) << "\n";
+        return true;
+    }
+    bool ok = TokenizeLine(line, &c.tokens, &c.error);
+    if (ok && c.tokens.empty()) return true;
+    if (ok) {
+        if (echo) out << "> " << c.line << "\n";
+        ok = Execute(c);
+    }
+    if (!ok) {
+        out.flush();
+        err << c.where << Visible(c.error) << "\n";
+    }
+    return ok;
+}
+
+bool Runner::Execute(Context& c) {
+    struct Command {
+        const char* name;
+        bool (Runner::*run)(Context&);
+    };
+    static const Command commands[] = {
+        {"step", &Runner::Step},       {"key", &Runner::Key},       {"mfd", &Runner::Mfd},
+        {"show", &Runner::Show},       {"move", &Runner::Move},     {"land", &Runner::Land},
+        {"takeoff", &Runner::TakeOff}, {"dock", &Runner::Dock},     {"undock", &Runner::Undock},
+        {"create", &Runner::Create},   {"delete", &Runner::Delete}, {"focus", &Runner::Focus},
+        {"save", &Runner::Save},       {"load", &Runner::Load},     {"echo", &Runner::Echo},
+        {"expect", &Runner::Expect},   {"snap", &Runner::Snap},     {"help", &Runner::Help},
+        {"quit", &Runner::Quit},       {"exit", &Runner::Quit},
+    };
+    for (const Command& command : commands) {
+        if (c.Keyword(command.name)) return (this->*command.run)(c);
+    }
+    return c.Fail("unknown command " + Quote(c.Peek()) + DidYouMean(c.Peek(), CommandNames()));
+}
+
+// The most vessel steps (steps times vessels) that one step command may take.
+constexpr long long kMaxStepWork = 1000000;
+
+bool Runner::Step(Context& c) {
+    double dt = 0;
+    long long count = 1;
+    if (!c.Number("seconds", &dt)) return false;
+    if (dt <= 0) return c.Fail("a step must be longer than 0 seconds");
+    if (c.More() && !c.Integer("count", 1, 100000000, &count)) return false;
+    if (!c.End()) return false;
+    // One command's work is bounded: steps times vessels stepped.
+    const long long vessels = std::max<long long>(1, oapiGetVesselCount());
+    if (count * vessels > kMaxStepWork)
+        return c.Fail("at most " + std::to_string(kMaxStepWork) + " vessel steps in one command: " +
+                      std::to_string(count) + " steps of " + std::to_string(vessels) + " vessels are too many");
+    // The clock as the steps will add up, rounding and all: every one is taken.
+    double clock = oapiGetSimTime();
+    for (long long i = 0; i < count && std::isfinite(clock); ++i)
+        clock += dt;
+    if (!std::isfinite(clock))
+        return c.Fail("the clock would pass the largest time it can hold: a shorter step is needed");
+    for (long long i = 0; i < count; ++i) {
+        if (InterruptPending()) { // Ctrl-C at the prompt: the world stays as the last whole step left it
+            TakeInterrupt();
+            out << "step stopped by Ctrl-C after " << i << " of " << count << " steps\n";
+            break;
+        }
+        host.Step(dt);
+    }
+    return true;
+}
+
+bool Runner::Key(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    DWORD key = 0;
+    if (!c.Vessel(host, &vessel) || !c.KeyName(&key) || !c.End()) return false;
+    host.SendKey(vessel, key, true);
+    return true;
+}
+
+bool Runner::Mfd(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    DisplaySide side = kLeftDisplay;
+    if (!c.Vessel(host, &vessel) || !c.Side(&side)) return false;
+    if (c.Keyword("open")) {
+        std::string mode;
+        if (!c.Word("mode", &mode) || !c.End()) return false;
+        return host.OpenMfd(vessel, side, mode)
+                   ? true
+                   : c.Fail("no display mode " + Quote(mode) + DidYouMean(mode, ModeNames()));
+    }
+    if (c.Keyword("button")) {
+        long long button = 0;
+        if (!c.Integer("button", 0, 63, &button) || !c.End()) return false;
+        host.MfdButton(vessel, side, static_cast<int>(button));
+        return true;
+    }
+    if (c.Keyword("key")) {
+        DWORD key = 0;
+        if (!c.KeyName(&key) || !c.End()) return false;
+        host.MfdKey(vessel, side, key);
+        return true;
+    }
+    return c.FailExpected("open, button or key expected", {"open", "button", "key"});
+}
+
+bool Runner::Show(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    if (c.Keyword("vessels")) return c.End() && ShowVessels(c);
+    if (c.Keyword("scenario")) {
+        if (!c.End()) return false;
+        out << host.ScenarioText();
+        return true;
+    }
+    if (c.Keyword("state")) {
+        if (!c.Vessel(host, &vessel) || !c.End()) return false;
+        out << host.VesselBlock(vessel);
+        return true;
+    }
+    if (c.Keyword("hud")) {
+        if (!c.Vessel(host, &vessel) || !c.End()) return false;
+        const DeviceContext* hud = host.DrawHud(vessel);
+        if (hud) out << hud->Render(colour);
+        if (!hud || snapDirectory.empty()) return true;
+        return SnapHud(c, *hud, NextShowPicture("hud-" + VesselName(vessel)));
+    }
+    if (!c.Keyword("mfd"))
+        return c.FailExpected("hud, mfd, vessels, state or scenario expected",
+                              {"hud", "mfd", "vessels", "state", "scenario"});
+    DisplaySide side = kLeftDisplay;
+    if (!c.Vessel(host, &vessel) || !c.Side(&side) || !c.End()) return false;
+    const DeviceContext* display = host.DrawMfd(vessel, side);
+    if (!display) {
+        out << "(display closed)\n";
+        return true;
+    }
+    out << NumberedGrid(*display, colour);
+    std::string labels;
+    for (int button = 0; button < 12; ++button) {
+        std::string label = host.MfdButtonLabel(vessel, side, button);
+        if (!label.empty()) labels += (labels.empty() ? "" : "  ") + std::to_string(button) + ":" + label;
+    }
+    if (!labels.empty()) out << "    buttons: " << labels << "\n";
+    if (snapDirectory.empty()) return true;
+    return SnapMfd(c, vessel, side, *display,
+                   NextShowPicture("mfd-" + VesselName(vessel) + (side == kLeftDisplay ? "-left" : "-right")));
+}
+
+namespace {
+
+// "landed at Luna Port pad 3", "landed on Moon at ...", "on foot on Moon at
+// ...", "flying over Moon at ..., 200.0 m up".
+constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+// A person outside: the host keeps them in free flight at their height; within
+// this many metres of the ground they stand on it, higher up they fly.
+const char* const kPersonClass = "Kovi";
+constexpr double kOnFootHeight = 2.5;
+
+std::string Fixed(double value, int decimals) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(decimals) << value;
+    return text.str();
+}
+
+std::string Whereabouts(VESSEL* v) {
+    VESSELSTATUS2 status = {};
+    status.version = 2;
+    v->GetStatusEx(&status);
+    std::string body = VesselName(status.rbody);
+    if (status.status == 1 && status.base)
+        return "landed at " + VesselName(status.base) + " pad " + std::to_string(status.port + 1);
+    if (status.status == 1)
+        return "landed on " + body + " at lng " + Fixed(status.surf_lng * kDegrees, 4) + " lat " +
+               Fixed(status.surf_lat * kDegrees, 4);
+    double lng = 0, lat = 0, rad = 0;
+    v->GetEquPos(lng, lat, rad);
+    const std::string at = " at lng " + Fixed(lng * kDegrees, 4) + " lat " + Fixed(lat * kDegrees, 4);
+    const char* className = v->GetClassNameA();
+    const double height = Host::Instance().HeightAboveGround(v->GetHandle());
+    if (className && std::string(className) == kPersonClass && std::fabs(height) <= kOnFootHeight)
+        return "on foot on " + body + at;
+    return "flying over " + body + at + ", " + Fixed(height, 1) + " m up";
+}
+
+} // namespace
+
+bool Runner::ShowVessels(Context&) {
+    OBJHANDLE focus = oapiGetFocusObject();
+    DWORD count = oapiGetVesselCount();
+    bool focusShown = false;
+    // The columns as wide as their longest entry (20 and 10 at least).
+    size_t nameWidth = 20, classWidth = 10;
+    for (DWORD i = 0; i < count; ++i) {
+        VESSEL* v = oapiGetVesselInterface(oapiGetVesselByIndex(static_cast<int>(i)));
+        if (!v) continue;
+        const char* className = v->GetClassNameA();
+        nameWidth = std::max(nameWidth, std::strlen(v->GetName()));
+        classWidth = std::max(classWidth, className ? std::strlen(className) : 0);
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        OBJHANDLE handle = oapiGetVesselByIndex(static_cast<int>(i));
+        VESSEL* v = oapiGetVesselInterface(handle);
+        if (!v) continue;
+        const char* className = v->GetClassNameA();
+        const std::string name = v->GetName(), cls = className ? className : "(none)";
+        out << (handle == focus ? '*' : ' ') << ' ' << name << std::string(nameWidth - name.size() + 1, ' ') << cls
+            << std::string(classWidth > cls.size() ? classWidth - cls.size() + 1 : 1, ' ') << Whereabouts(v) << "\n";
+        focusShown = focusShown || handle == focus;
+    }
+    if (count == 0) out << "(no vessels)\n";
+    if (focusShown) out << "(* marks the focus vessel)\n";
+    return true;
+}
+
+bool Runner::Move(Context& c) {
+    OBJHANDLE vessel = nullptr, other = nullptr;
+    VECTOR3 local = {};
+    if (!c.Vessel(host, &vessel) || !c.Vector(&local)) return false;
+    if (!c.Keyword("rel")) return c.FailExpected("rel <vessel> expected", {"rel"});
+    if (!c.Vessel(host, &other) || !c.End()) return false;
+    if (vessel == other) return c.Fail("a vessel cannot move relative to itself");
+    return host.MoveTo(vessel, local, other) ? true : c.Fail("the host refused the move");
+}
+
+bool Runner::Land(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    std::string base;
+    long long pad = 0;
+    if (!c.Vessel(host, &vessel) || !c.Base(host, &base) || !c.Integer("pad", 1, 1000000, &pad) || !c.End())
+        return false;
+    if (pad > host.BasePadCount(base)) return c.Fail(base + " has no pad " + std::to_string(pad));
+    return host.Land(vessel, base, static_cast<int>(pad)) ? true : c.Fail("the host refused the landing");
+}
+
+bool Runner::TakeOff(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    double metres = 10;
+    if (!c.Vessel(host, &vessel)) return false;
+    if (c.More() && !c.Number("metres", &metres)) return false;
+    if (!c.End()) return false;
+    if (metres < 0) return c.Fail("a take-off goes up, not down");
+    if (!host.TakeOff(vessel, metres)) return c.Fail("the host refused the take-off");
+    // A ship that lifts off leaves whatever it was docked to.
+    VESSEL* v = oapiGetVesselInterface(vessel);
+    const int ports = v ? static_cast<int>(v->DockCount()) : 0;
+    for (int port = 0; port < ports; ++port)
+        if (host.Undock(vessel, port)) out << VesselName(vessel) << " undocked from port " << port << "\n";
+    return true;
+}
+
+bool Runner::Dock(Context& c) {
+    OBJHANDLE a = nullptr, b = nullptr;
+    long long portA = 0, portB = 0;
+    if (!c.Vessel(host, &a) || !c.Integer("port", 0, 1000, &portA) || !c.Vessel(host, &b) ||
+        !c.Integer("port", 0, 1000, &portB) || !c.End())
+        return false;
+    std::string error;
+    if (host.Dock(a, static_cast<int>(portA), b, static_cast<int>(portB), &error)) return true;
+    return c.Fail(error.empty() ? "the host refused the docking" : error);
+}
+
+bool Runner::Undock(Context& c) {
+    OBJHANDLE a = nullptr;
+    long long port = 0;
+    if (!c.Vessel(host, &a) || !c.Integer("port", 0, 1000, &port) || !c.End()) return false;
+    if (host.Undock(a, static_cast<int>(port))) return true;
+    return c.Fail("nothing docked at port " + std::to_string(port) + " of " + VesselName(a));
+}
+
+bool Runner::Create(Context& c) {
+    std::string name, className;
+    OBJHANDLE other = nullptr;
+    VECTOR3 local = {};
+    if (!c.Word("name", &name) || !c.Word("class", &className)) return false;
+    if (!c.Keyword("rel")) return c.FailExpected("rel <vessel> <x> <y> <z> expected", {"rel"});
+    if (!c.Vessel(host, &other) || !c.Vector(&local) || !c.End()) return false;
+    if (oapiGetObjectByName(name.c_str())) return c.Fail("the name " + Quote(name) + " is in use");
+    // Free flight, at rest relative to `other`, with its orientation.
+    VESSEL* v = oapiGetVesselInterface(other);
+    VESSELSTATUS status = {};
+    v->GetStatus(status);
+    v->Local2Rel(local, status.rpos);
+    status.status = 0;
+    status.vrot = VECTOR3{0, 0, 0};
+    status.fuel = status.eng_main = status.eng_hovr = 0;
+    OBJHANDLE made = oapiCreateVessel(name.c_str(), className.c_str(), status);
+    if (!made) return c.Fail("the host refused to create " + Quote(name));
+    // A class without a module is allowed, but is most often a typing slip.
+    for (const auto& vessel : TheWorld().vessels)
+        if (vessel->handle == made && !vessel->module)
+            out << "no module file for class " << className << ParenthesisedHint(className, ModuleClassNames()) << ": "
+                << name << " is a plain vessel of the host\n";
+    return true;
+}
+
+bool Runner::Delete(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    if (!c.Vessel(host, &vessel) || !c.End()) return false;
+    return oapiDeleteVessel(vessel, nullptr) ? true : c.Fail("the host refused the deletion");
+}
+
+bool Runner::Focus(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    if (!c.Vessel(host, &vessel) || !c.End()) return false;
+    oapiSetFocusObject(vessel);
+    return true;
+}
+
+bool Runner::Save(Context& c) {
+    std::string file, error;
+    if (!c.Word("file", &file) || !c.End()) return false;
+    return host.SaveScenario(InWorkDirectory(workDirectory, file), &error) ? true : c.Fail(error);
+}
+
+bool Runner::Load(Context& c) {
+    std::string file, path, error;
+    if (!c.Word("file", &file) || !c.End()) return false;
+    if (!FindScenario(workDirectory, hostOptions.root, file, &path, &error)) return c.Fail(error);
+    if (!host.RunScenario(path, &error)) return c.Fail(error); // refused: the running world stays
+    for (const std::string& note : host.LoadNotes())
+        out << note << "\n";
+    return true;
+}
+
+bool Runner::Quit(Context& c) {
+    if (!c.End()) return false;
+    quit = true;
+    return true;
+}
+
+bool Runner::Echo(Context& c) {
+    std::string text;
+    if (!c.Word("text", &text) || !c.End()) return false;
+    out << text << "\n";
+    return true;
+}
+
+} // namespace sim

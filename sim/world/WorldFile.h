@@ -1,0 +1,36 @@
+// The host folder's configuration: the world file config/world.cfg (planets,
+// bases, pads) and the host settings config/host.cfg (active plug-ins).
+//
+// Both are read as every host text file is (sim/platform/TextLines.h).
+// world.cfg, one item per line, ';' starts a comment:
+//   BODY <name>              a planet; the lines below describe it
+//     RADIUS <metres>        required, above 0
+//     POSITION <x> <y> <z>   global position, metres (default 0 0 0)
+//   BASE <name>              a base of the last BODY; the name may hold spaces
+//     POS <lng> <lat>        its reference position, degrees (required before pads)
+//     PAD <east> <north>     a pad, metres east and north of the reference
+//     PAD_POS <lng> <lat>    a pad, degrees
+// Pads are numbered from 1 in the order given. Metres become angles on the
+// body's surface: dlat = north / R, dlng = east / (R cos lat).
+//
+// host.cfg, one item per line, ';' starts a comment:
+//   PLUGIN <name>            load modules/plugin/<name>.dll at start
+#pragma once
+
+#include "sim/world/World.h"
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// Reads the world file into the world's planets and bases (handles given).
+// False with "file:line: what is wrong".
+bool ReadWorldFile(const std::string& path, std::string* error);
+void ForgetWorldObjects();
+
+// The plug-ins that host.cfg lists, with their lines; a missing file lists none.
+bool ReadHostConfig(const std::string& path, std::vector<std::string>* plugins, std::vector<int>* numbers,
+                    std::string* error);
+
+} // namespace sim
