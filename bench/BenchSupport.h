@@ -23,6 +23,18 @@ constexpr int kScanPeriodsTimed = 128;
 #include <string>
 #include <vector>
 
+// The Moon with `bases` bases of 10 pads each, about 3 km apart along the
+// equator (the last ones wrap round it).
+inline std::string WorldOfBases(int bases) {
+    std::string text = "BODY Moon\nRADIUS 1737400\n";
+    for (int b = 0; b < bases; ++b) {
+        text += "BASE Base " + std::to_string(b + 1) + "\nPOS " + std::to_string(0.1 * b) + " 0\n";
+        for (int pad = 0; pad < 10; ++pad)
+            text += "PAD " + std::to_string(100 + 60 * pad) + " 0\n";
+    }
+    return text;
+}
+
 // Starts the host in the scratch folder with `world` (or the folder's own
 // world when empty), the given plug-ins and scenario text. False (and the
 // benchmark skipped with the reason) on failure.

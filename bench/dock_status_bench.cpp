@@ -11,23 +11,12 @@ namespace {
 
 constexpr int kVessels = 1000;
 
-// The Moon with `bases` bases of 10 pads each, about 3 km apart.
-std::string WorldWithBases(int bases) {
-    std::string text = "BODY Moon\nRADIUS 1737400\n";
-    for (int b = 0; b < bases; ++b) {
-        text += "BASE Base " + std::to_string(b + 1) + "\nPOS " + std::to_string(0.1 * b) + " 0\n";
-        for (int pad = 0; pad < 10; ++pad)
-            text += "PAD " + std::to_string(100 + 60 * pad) + " 0\n";
-    }
-    return text;
-}
-
 // A crowd first, then a gate tower beside base 1's reference position and a
 // ship at its last pad (the end of the vessel list, where a walk of the list
 // finds them last), with or without the plug-in.
 bool StartWorld(benchmark::State& state, int bases, bool plugin) {
     std::string scenario = "BEGIN_SHIPS\nFirst:Shuttle\n  STATUS Landed Moon\n  POS 0 45\nEND\nEND_SHIPS\n";
-    if (!StartBenchHost(state, WorldWithBases(bases),
+    if (!StartBenchHost(state, WorldOfBases(bases),
                         plugin ? std::vector<std::string>{"PaxGate"} : std::vector<std::string>{}, scenario))
         return false;
     sim::Host& host = sim::Host::Instance();

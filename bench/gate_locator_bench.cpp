@@ -10,18 +10,6 @@
 
 namespace {
 
-// The Moon with `bases` bases of 10 pads each, about 3 km apart along the
-// equator (the last ones wrap round it).
-std::string WorldOfBases(int bases) {
-    std::string text = "BODY Moon\nRADIUS 1737400\n";
-    for (int b = 0; b < bases; ++b) {
-        text += "BASE Base " + std::to_string(b + 1) + "\nPOS " + std::to_string(0.1 * b) + " 0\n";
-        for (int pad = 0; pad < 10; ++pad)
-            text += "PAD " + std::to_string(100 + 60 * pad) + " 0\n";
-    }
-    return text;
-}
-
 // A ship on the last pad and a tower beside the reference position of the
 // middle base, so that neither is found first by a walk.
 bool StartBases(benchmark::State& state, int bases, VESSEL** ship, VESSEL** tower) {
