@@ -105,6 +105,12 @@ void DrawGround(Picture& picture, const MapFrame& frame, double metres) {
         picture.Line(0, frame.Y(n), kMapSize, frame.Y(n), kMapGrid);
 }
 
+// The gate number's place, above the pad: a ship may stand on it.
+LabelBox GateNumberBox(size_t pad, double x, int top) {
+    const int width = static_cast<int>(std::to_string(pad + 1).size()) * kLarge.advance;
+    return {static_cast<int>(x) - width / 2, top - kLarge.height - 2, width, kLarge.height};
+}
+
 void DrawPads(Picture& picture, const MapFrame& frame, const Base& base, LabelPlaces& places) {
     for (size_t i = 0; i < base.pads.size(); ++i) {
         double e = 0, n = 0;
@@ -118,11 +124,22 @@ void DrawPads(Picture& picture, const MapFrame& frame, const Base& base, LabelPl
         picture.Fill(left, top, side, side, kPad);
         picture.Frame(left, top, side, side, kPadEdge);
         picture.Circle(x, y, gate, kMapGateCircle, 2);
-        const std::string number = std::to_string(i + 1); // the gate number, above the pad: a ship may stand on it
-        const LabelBox box{static_cast<int>(x) - static_cast<int>(number.size()) * kLarge.advance / 2,
-                           top - kLarge.height - 2, static_cast<int>(number.size()) * kLarge.advance, kLarge.height};
-        places.Reserve(box);
-        picture.Text(box.x, box.y, number, kText, kLarge);
+        places.Reserve(GateNumberBox(i, x, top));
+    }
+}
+
+// The gates' numbers are written after the leaders, which may cross a pad
+// on their way to the side column: a number stays readable.
+void DrawGateNumbers(Picture& picture, const MapFrame& frame, const Base& base) {
+    for (size_t i = 0; i < base.pads.size(); ++i) {
+        double e = 0, n = 0;
+        frame.Place(SurfacePoint(base.pads[i].lng, base.pads[i].lat, base.planet->radius), &e, &n);
+        const double x = frame.X(e), y = frame.Y(n), half = kPadSide / 2 * frame.pixelsPerMetre;
+        if (std::hypot(x - kMapSize / 2.0, y - kMapSize / 2.0) > kGateRadius * frame.pixelsPerMetre + kMapSize)
+            continue; // off the picture
+        const LabelBox box = GateNumberBox(i, x, static_cast<int>(std::lround(y - half)));
+        picture.Fill(box.x - 1, box.y, box.w + 2, box.h, kGround);
+        picture.Text(box.x, box.y, std::to_string(i + 1), kText, kLarge);
     }
 }
 
@@ -376,6 +393,7 @@ void DrawMap(const Base& base, const MapFrame& frame, double metres, Picture* pi
     for (const VesselLabel& label : labels)
         if (label.shown && label.leader) picture->Line(label.x, label.y, label.toX, label.toY, kDim);
     picture->Clip(0, 0, kMapSize, kMapSize);
+    DrawGateNumbers(*picture, frame, base);
     for (const Spot& spot : spots)
         DrawMarker(*picture, frame, spot);
     picture->NoClip();
