@@ -275,16 +275,20 @@ void LocateGateRemembered(const VESSEL* vessel, GateMemo& memo, OBJHANDLE& base,
 }
 
 bool RememberWhileStill(const VESSEL* vessel, GateMemo& memo) {
-    // The status is read every time: a vessel that lifts off without moving,
-    // or stands at the same place of another body, is no longer where the
-    // memo says.
-    OBJHANDLE body = LandedBody(vessel);
-    if (!body) return false;
-    if (memo.known && memo.body == body) {
+    if (memo.known && memo.body) {
         double lng = 0.0, lat = 0.0, radius = 0.0;
         vessel->GetEquPos(lng, lat, radius);
-        if (SamePlace(memo, lng, lat, radius) && SameBases(memo, oapiGetBaseCount(body))) return memo.nearest != 0;
+        // The same place of another body has the same coordinates: the
+        // distance from the memo's body tells them apart, whatever its turn.
+        VECTOR3 fromBody = {0.0, 0.0, 0.0};
+        vessel->GetRelativePos(memo.body, fromBody);
+        const double distance = sqrt(fromBody.x * fromBody.x + fromBody.y * fromBody.y + fromBody.z * fromBody.z);
+        if (SamePlace(memo, lng, lat, radius) && fabs(distance - radius) < 1.0 &&
+            SameBases(memo, oapiGetBaseCount(memo.body)))
+            return memo.nearest != 0;
     }
+    OBJHANDLE body = LandedBody(vessel);
+    if (!body) return false;
     Remember(vessel, body, memo);
     return memo.nearest != 0;
 }

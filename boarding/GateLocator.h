@@ -48,7 +48,8 @@ struct GateMemo {
 void LocateGateRemembered(const VESSEL* vessel, GateMemo& memo, OBJHANDLE& base, DWORD& gate);
 
 // The memo brought up to date as LocateGateRemembered does, except that a
-// vessel still landed on the memo's body at the memo's place is taken to
-// stand as it stood; its bases are looked at again only when it has moved.
+// vessel still at the memo's place of the memo's body is taken to stand as it
+// stood, its status not read again (a vessel that lifts off is seen once it
+// moves); its bases are looked at again only when it has moved.
 // False when the vessel is in flight or on a body without bases.
 bool RememberWhileStill(const VESSEL* vessel, GateMemo& memo);

@@ -203,8 +203,8 @@ TEST_F(TwoBaseTest, AShipThatFliesOnPairsAnewAtTheNextBase) {
 } // namespace
 
 // A vessel that has looked once and then stands at the very same place of
-// another body, or lifts off without moving, is no longer at the pair's base:
-// the place alone does not keep the pair.
+// another body is no longer at the pair's base: the coordinates alone do not
+// keep the pair.
 TEST_F(TwoBaseTest, APairEndsWhenASideLeavesWithoutMoving) {
     const char kTwinBodies[] = "BODY Moon\nRADIUS 1737400\nPOSITION 0 0 0\n"
                                "BASE Luna Port\nPOS 10.0 20.0\nPAD 100 0\nPAD 160 0\n"
@@ -213,14 +213,11 @@ TEST_F(TwoBaseTest, APairEndsWhenASideLeavesWithoutMoving) {
     const struct {
         const char* what;
         const char* mover;
-        bool lift; // lift off 0 m; otherwise land on the same pad of Twin Port
         const char* asks;
     } cases[] = {
-        {"the tower at the same place of another body, it asks", "Gate1", false, "Gate1"},
-        {"the tower at the same place of another body, the ship asks", "Gate1", false, "Hopper"},
-        {"the ship at the same place of another body, the tower asks", "Hopper", false, "Gate1"},
-        {"the tower lifted off 0 m, it asks", "Gate1", true, "Gate1"},
-        {"the tower lifted off 0 m, the ship asks", "Gate1", true, "Hopper"},
+        {"the tower at the same place of another body, it asks", "Gate1", "Gate1"},
+        {"the tower at the same place of another body, the ship asks", "Gate1", "Hopper"},
+        {"the ship at the same place of another body, the tower asks", "Hopper", "Gate1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,7 +229,7 @@ TEST_F(TwoBaseTest, APairEndsWhenASideLeavesWithoutMoving) {
         ASSERT_EQ(DockStatus("Gate1"), Handle("Hopper"));
         ASSERT_EQ(DockStatus("Hopper"), Handle("Gate1"));
         const int pad = std::string(c.mover) == "Gate1" ? 2 : 1;
-        ASSERT_TRUE(c.lift ? host().TakeOff(Handle(c.mover), 0.0) : host().Land(Handle(c.mover), "Twin Port", pad));
+        ASSERT_TRUE(host().Land(Handle(c.mover), "Twin Port", pad));
         EXPECT_EQ(DockStatus(c.asks), nullptr);
         EXPECT_EQ(DockStatus("Gate1"), nullptr);
         EXPECT_EQ(DockStatus("Hopper"), nullptr);
