@@ -113,14 +113,17 @@ void NameOfRecord(const CrewTransferRecord& record, char (&label)[kCrewLabelSize
     CopyCrewText(name, sizeof name, dash ? dash + 1 : label, kCrewNameChars);
 }
 
-// A transfer file no carrier fits, first met at this sim time: it is stale
-// once the host has stepped since, for by then every sender that owned it has
-// had a step to hand its person back and remove it.
+// The transfer file as this module first met it with no carrier that fits:
+// stale once the host has stepped since, for by then every sender that owned
+// it has had a step to hand its person back and remove it. Each module keeps
+// its own watch, so it concerns only the very record seen: a file rewritten
+// since (another hand-over, with its own mark) is met anew.
 struct StaleFileWatch {
     bool seen;
     double since;
+    CrewTransferRecord record;
 };
-StaleFileWatch staleFile = {false, 0.0};
+StaleFileWatch staleFile = {};
 
 } // namespace
 
@@ -164,9 +167,11 @@ bool TransferFileInUse() {
         return false;
     }
     double now = oapiGetSimTime();
-    if (!staleFile.seen || now < staleFile.since) { // first met, or time went back with a load
+    // First met, time went back with a load, or another record written since.
+    if (!staleFile.seen || now < staleFile.since || memcmp(&posted, &staleFile.record, sizeof posted) != 0) {
         staleFile.seen = true;
         staleFile.since = now;
+        staleFile.record = posted;
         return true;
     }
     return !(now > staleFile.since);

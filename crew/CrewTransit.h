@@ -33,5 +33,5 @@ bool CarrierInWorld();
 // The transfer file holds a hand-over a new transfer must not replace: one
 // whose carrier was just removed, before its sender's next step hands the
 // person back. A file no carrier fits counts as in use until the host has
-// stepped since it was first met so; then it is stale.
+// stepped since it was first met so, that very record; then it is stale.
 bool TransferFileInUse();
