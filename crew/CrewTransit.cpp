@@ -5,6 +5,7 @@
 // docs/architecture.md.
 #include "crew/CrewTransit.h"
 
+#include "crew/CrewAddon.h"
 #include "host/HostFiles.h"
 
 #include <string.h>
@@ -155,7 +156,11 @@ bool CarrierInWorld() {
         if (!vessel) continue;
         char name[96] = {0};
         oapiGetObjectName(vessel, name, sizeof name);
-        if (IsCarrierName(name)) return true;
+        if (!IsCarrierName(name)) continue;
+        // A carrier is of the crew add-on's class: a player's "KoviTug" is a ship.
+        VESSEL* carrier = oapiGetVesselInterface(vessel);
+        const char* className = carrier ? carrier->GetClassNameA() : nullptr;
+        if (className && strcmp(className, kCrewVesselClass) == 0) return true;
     }
     return false;
 }

@@ -26,9 +26,10 @@ void MakeTransitRecord(const CrewManager& crew, const CrewMember& person, CrewTr
 bool NamesShip(const char* addressee, const char* shipName);
 // The ship a carrier's `addressee` stands for, or null when none exists.
 OBJHANDLE ShipNamedInCarrier(const char* addressee);
-// A carrier of any ship, of any module, is in the world. The transfer file
-// holds one hand-over, so one carrier is in flight at a time: two crossing
-// would each find the other's record there.
+// A carrier of any ship, of any module, is in the world: a vessel of the
+// crew class named "KoviT" + a ship. The transfer file holds one hand-over,
+// so one carrier is in flight at a time: two crossing would each find the
+// other's record there.
 bool CarrierInWorld();
 // The transfer file holds a hand-over a new transfer must not replace: one
 // whose carrier was just removed, before its sender's next step hands the
