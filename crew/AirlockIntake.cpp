@@ -132,7 +132,8 @@ CarrierOutcome TakeCarrier(AirlockLink& link, OwnFrame& own, OBJHANDLE carrier, 
     const char* addressee = carrierName + strlen(kCarrierPrefix);
     bool forUs = ownName && NamesShip(addressee, ownName);
     if (!forUs) {
-        if (ShipNamedInCarrier(addressee)) return kCarrierSkipped;
+        // Its addressee's own scan resolves it; any ship watches one addressed elsewhere.
+        if (PublishesLink(ShipNamedInCarrier(addressee))) return kCarrierSkipped;
         return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
     }
     CrewTransferRecord record;
