@@ -138,7 +138,8 @@ CarrierOutcome TakeCarrier(AirlockLink& link, OwnFrame& own, OBJHANDLE carrier, 
     }
     CrewTransferRecord record;
     bool fits = link.freeSeats > 0 && NearAirlock(link, own, carrier) &&
-                ReadCrewRecordFile(kTransferRecordFile, record) && RecordFitsCarrier(record, carrier);
+                ReadCrewRecordFile(kTransferRecordFile, record) && RecordFitsCarrier(record, carrier) &&
+                !OtherCarrierFits(record, carrier); // else its sender hands the person back
     if (!fits) return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
     crewRecordArea = record;
     RemoveCrewRecord(kTransferRecordFile);

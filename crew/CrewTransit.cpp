@@ -73,18 +73,6 @@ bool WaitedOut(const CrewTransit& transit) {
 // other ship replaces the file while a carrier waits.
 bool TakenIn(const CrewTransit& transit) { return !CarrierStillThere(transit) && !FileHolds(transit.record); }
 
-// A carrier in the world other than `own` whose "K-Ov" figures the record fits.
-bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own) {
-    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
-        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
-        if (!vessel || vessel == own) continue;
-        char name[96] = {0};
-        oapiGetObjectName(vessel, name, sizeof name);
-        if (IsCarrierName(name) && RecordFitsCarrier(record, vessel)) return true;
-    }
-    return false;
-}
-
 // The hand-over written again when the file lost it after a load (taken in
 // after the save, removed, or replaced by a record no other carrier fits). A
 // save does not hold the mark: the file's when it holds this person, else a
@@ -148,6 +136,17 @@ OBJHANDLE ShipNamedInCarrier(const char* addressee) {
         if (NamesShip(addressee, name)) return vessel;
     }
     return nullptr;
+}
+
+bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own) {
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (!vessel || vessel == own) continue;
+        char name[96] = {0};
+        oapiGetObjectName(vessel, name, sizeof name);
+        if (IsCarrierName(name) && RecordFitsCarrier(record, vessel)) return true;
+    }
+    return false;
 }
 
 bool CarrierInWorld() {

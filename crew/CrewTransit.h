@@ -26,6 +26,9 @@ void MakeTransitRecord(const CrewManager& crew, const CrewMember& person, CrewTr
 bool NamesShip(const char* addressee, const char* shipName);
 // The ship a carrier's `addressee` stands for, or null when none exists.
 OBJHANDLE ShipNamedInCarrier(const char* addressee);
+// A carrier in the world other than `own` whose "K-Ov" figures the record
+// fits: the record does not tell which of them is its person's.
+bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own);
 // A carrier of any ship, of any module, is in the world: a vessel of the
 // crew class named "KoviT" + a ship. The transfer file holds one hand-over,
 // so one carrier is in flight at a time: two crossing would each find the
