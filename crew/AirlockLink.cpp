@@ -52,8 +52,8 @@ bool ReadDockedLinkRot(const AirlockLink& link, int port, VECTOR3& rot) {
 } // namespace
 
 bool PublishesLink(OBJHANDLE vessel) {
-    VESSEL* interface = vessel ? oapiGetVesselInterface(vessel) : nullptr;
-    return interface && LinkPointOf(*interface);
+    VESSEL* ship = vessel ? oapiGetVesselInterface(vessel) : nullptr;
+    return ship && LinkPointOf(*ship);
 }
 
 int TruncateAttachmentFigure(double value) {
