@@ -135,12 +135,14 @@ CarrierOutcome TakeCarrier(AirlockLink& link, OwnFrame& own, OBJHANDLE carrier, 
     const char* addressee = carrierName + strlen(kCarrierPrefix);
     bool forUs = ownName && NamesShip(addressee, ownName);
     if (!forUs) {
-        if (ShipNamedInCarrier(addressee)) return kCarrierSkipped;
+        // Its addressee's own scan resolves it; any ship watches one addressed elsewhere.
+        if (PublishesLink(ShipNamedInCarrier(addressee))) return kCarrierSkipped;
         return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
     }
     CrewTransferRecord record;
     bool fits = link.freeSeats > 0 && NearAirlock(link, own, carrier) &&
-                ReadCrewRecordFile(kTransferRecordFile, record) && RecordFitsCarrier(record, carrier);
+                ReadCrewRecordFile(kTransferRecordFile, record) && RecordFitsCarrier(record, carrier) &&
+                !OtherCarrierFits(record, carrier); // else its sender hands the person back
     if (!fits) return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
     crewRecordArea = record;
     RemoveCrewRecord(kTransferRecordFile);

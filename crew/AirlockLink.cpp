@@ -24,6 +24,16 @@ void EncodeLink(const AirlockLink& link, VECTOR3& pos, VECTOR3& dir, VECTOR3& ro
     rot = VECTOR3{(double)link.airlockState, (double)link.auxValue, (double)link.freeSeats};
 }
 
+// The vessel's first "Kovi" child point, or null.
+ATTACHMENTHANDLE LinkPointOf(VESSEL& vessel) {
+    DWORD points = vessel.AttachmentCount(false);
+    for (DWORD i = 0; i < points; ++i) {
+        ATTACHMENTHANDLE point = vessel.GetAttachmentHandle(false, i);
+        if (point && IsLinkAttachmentId(vessel.GetAttachmentId(point))) return point;
+    }
+    return nullptr;
+}
+
 // The rot vector of the docked ship's first "Kovi" child point; false when there is none.
 bool ReadDockedLinkRot(const AirlockLink& link, int port, VECTOR3& rot) {
     if (!link.attachment || !link.vessel) return false;
@@ -32,19 +42,19 @@ bool ReadDockedLinkRot(const AirlockLink& link, int port, VECTOR3& rot) {
     OBJHANDLE docked = link.vessel->GetDockStatus(dock);
     if (!docked) return false;
     VESSEL* other = oapiGetVesselInterface(docked);
-    if (!other) return false;
-    DWORD points = other->AttachmentCount(false);
-    for (DWORD i = 0; i < points; ++i) {
-        ATTACHMENTHANDLE point = other->GetAttachmentHandle(false, i);
-        if (!point || !IsLinkAttachmentId(other->GetAttachmentId(point))) continue;
-        VECTOR3 pos, dir;
-        other->GetAttachmentParams(point, pos, dir, rot);
-        return true;
-    }
-    return false;
+    ATTACHMENTHANDLE point = other ? LinkPointOf(*other) : nullptr;
+    if (!point) return false;
+    VECTOR3 pos, dir;
+    other->GetAttachmentParams(point, pos, dir, rot);
+    return true;
 }
 
 } // namespace
+
+bool PublishesLink(OBJHANDLE vessel) {
+    VESSEL* ship = vessel ? oapiGetVesselInterface(vessel) : nullptr;
+    return ship && LinkPointOf(*ship);
+}
 
 int TruncateAttachmentFigure(double value) {
     if (value != value) return -1;

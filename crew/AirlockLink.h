@@ -99,6 +99,9 @@ struct AirlockLink {
 // A figure published on an attachment as an integer, truncated toward zero;
 // values beyond the integer range saturate and a NaN reads as -1 (no figure).
 int TruncateAttachmentFigure(double value);
+// The vessel publishes a "Kovi" point: a ship of the crew library, which
+// takes in or watches the carriers addressed to it.
+bool PublishesLink(OBJHANDLE vessel);
 // True while the vessel is in the host's vessel list.
 bool VesselExists(OBJHANDLE vessel);
 // (age, pulse, weight) of a crew vessel's last parent point when it is "K-Ov".

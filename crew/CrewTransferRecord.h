@@ -59,4 +59,6 @@ void ClampRecordSetting(int& setting);
 int32_t TransferMark(OBJHANDLE sender);
 // The transfer record fits a carrier when its (age, pulse, weight) are the
 // figures of the carrier's "K-Ov" point: the hand-over belongs to that carrier.
+// An older round's carrier holds an age above 120 as 41 and a pulse above 140
+// as 60; its person fits it all the same.
 bool RecordFitsCarrier(const CrewTransferRecord& record, OBJHANDLE carrier);

@@ -5,6 +5,7 @@
 // docs/architecture.md.
 #include "crew/CrewTransit.h"
 
+#include "crew/CrewAddon.h"
 #include "host/HostFiles.h"
 
 #include <string.h>
@@ -72,18 +73,6 @@ bool WaitedOut(const CrewTransit& transit) {
 // other ship replaces the file while a carrier waits.
 bool TakenIn(const CrewTransit& transit) { return !CarrierStillThere(transit) && !FileHolds(transit.record); }
 
-// A carrier in the world other than `own` whose "K-Ov" figures the record fits.
-bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own) {
-    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
-        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
-        if (!vessel || vessel == own) continue;
-        char name[96] = {0};
-        oapiGetObjectName(vessel, name, sizeof name);
-        if (IsCarrierName(name) && RecordFitsCarrier(record, vessel)) return true;
-    }
-    return false;
-}
-
 // The hand-over written again when the file lost it after a load (taken in
 // after the save, removed, or replaced by a record no other carrier fits). A
 // save does not hold the mark: the file's when it holds this person, else a
@@ -113,14 +102,17 @@ void NameOfRecord(const CrewTransferRecord& record, char (&label)[kCrewLabelSize
     CopyCrewText(name, sizeof name, dash ? dash + 1 : label, kCrewNameChars);
 }
 
-// A transfer file no carrier fits, first met at this sim time: it is stale
-// once the host has stepped since, for by then every sender that owned it has
-// had a step to hand its person back and remove it.
+// The transfer file as this module first met it with no carrier that fits:
+// stale once the host has stepped since, for by then every sender that owned
+// it has had a step to hand its person back and remove it. Each module keeps
+// its own watch, so it concerns only the very record seen: a file rewritten
+// since (another hand-over, with its own mark) is met anew.
 struct StaleFileWatch {
     bool seen;
     double since;
+    CrewTransferRecord record;
 };
-StaleFileWatch staleFile = {false, 0.0};
+StaleFileWatch staleFile = {};
 
 } // namespace
 
@@ -146,13 +138,28 @@ OBJHANDLE ShipNamedInCarrier(const char* addressee) {
     return nullptr;
 }
 
+bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own) {
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (!vessel || vessel == own) continue;
+        char name[96] = {0};
+        oapiGetObjectName(vessel, name, sizeof name);
+        if (IsCarrierName(name) && RecordFitsCarrier(record, vessel)) return true;
+    }
+    return false;
+}
+
 bool CarrierInWorld() {
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (!vessel) continue;
         char name[96] = {0};
         oapiGetObjectName(vessel, name, sizeof name);
-        if (IsCarrierName(name)) return true;
+        if (!IsCarrierName(name)) continue;
+        // A carrier is of the crew add-on's class: a player's "KoviTug" is a ship.
+        VESSEL* carrier = oapiGetVesselInterface(vessel);
+        const char* className = carrier ? carrier->GetClassNameA() : nullptr;
+        if (className && strcmp(className, kCrewVesselClass) == 0) return true;
     }
     return false;
 }
@@ -164,9 +171,11 @@ bool TransferFileInUse() {
         return false;
     }
     double now = oapiGetSimTime();
-    if (!staleFile.seen || now < staleFile.since) { // first met, or time went back with a load
+    // First met, time went back with a load, or another record written since.
+    if (!staleFile.seen || now < staleFile.since || memcmp(&posted, &staleFile.record, sizeof posted) != 0) {
         staleFile.seen = true;
         staleFile.since = now;
+        staleFile.record = posted;
         return true;
     }
     return !(now > staleFile.since);

@@ -26,12 +26,16 @@ void MakeTransitRecord(const CrewManager& crew, const CrewMember& person, CrewTr
 bool NamesShip(const char* addressee, const char* shipName);
 // The ship a carrier's `addressee` stands for, or null when none exists.
 OBJHANDLE ShipNamedInCarrier(const char* addressee);
-// A carrier of any ship, of any module, is in the world. The transfer file
-// holds one hand-over, so one carrier is in flight at a time: two crossing
-// would each find the other's record there.
+// A carrier in the world other than `own` whose "K-Ov" figures the record
+// fits: the record does not tell which of them is its person's.
+bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own);
+// A carrier of any ship, of any module, is in the world: a vessel of the
+// crew class named "KoviT" + a ship. The transfer file holds one hand-over,
+// so one carrier is in flight at a time: two crossing would each find the
+// other's record there.
 bool CarrierInWorld();
 // The transfer file holds a hand-over a new transfer must not replace: one
 // whose carrier was just removed, before its sender's next step hands the
 // person back. A file no carrier fits counts as in use until the host has
-// stepped since it was first met so; then it is stale.
+// stepped since it was first met so, that very record; then it is stale.
 bool TransferFileInUse();

@@ -66,7 +66,11 @@ bool RecordFitsCarrier(const CrewTransferRecord& record, OBJHANDLE carrier) {
     VESSEL* vessel = carrier ? oapiGetVesselInterface(carrier) : nullptr;
     int32_t figures[3];
     if (!vessel || !ReadEntryFigures(*vessel, figures)) return false;
-    return figures[0] == record.age && figures[1] == record.pulse && figures[2] == record.weight;
+    // A carrier of an older round carries an age above 120 as 41 and a pulse
+    // above 140 as 60: its person's own figures still fit it.
+    bool age = figures[0] == record.age || (record.age > 120 && figures[0] == 41);
+    bool pulse = figures[1] == record.pulse || (record.pulse > 140 && figures[1] == 60);
+    return age && pulse && figures[2] == record.weight;
 }
 
 int32_t TransferMark(OBJHANDLE sender) {

@@ -675,6 +675,7 @@ enum SmallAction {
     kRemoveCarrier,
     kRemoveSender,
     kRemoveReceiver,
+    kCrossRemoved, // Lander1 sends, its carrier is removed, Gate1 asks to send across it
     kSmallActions
 };
 
@@ -744,6 +745,12 @@ void CrewMoves::DoAction(int action) {
         if (!addressees.empty()) DeleteShip(addressees[0]);
         break;
     }
+    case kCrossRemoved:
+        if (!exists("Lander1") || !exists("Gate1")) break;
+        Key("Lander1", OAPI_KEY_E);
+        if (OBJHANDLE carrier = host().FindVessel("KoviTGate1")) oapiDeleteVessel(carrier, nullptr);
+        Key("Gate1", OAPI_KEY_E);
+        break;
     }
 }
 
@@ -779,7 +786,7 @@ void CrewMoves::RunSequence(const std::vector<int>& sequence) {
 // each checked after every action and after settling.
 TEST_F(CrewMoves, EverySequenceOfFewActionsKeepsEverybodyOnce) {
     int depth = EnvOr("CREW_MOVES_DEPTH", kDefaultDepth);
-    // One sequence, by the number a failure names: its actions as base-13 digits.
+    // One sequence, by the number a failure names: its actions as base-14 digits.
     if (const char* only = std::getenv("CREW_MOVES_SEQUENCE")) {
         std::vector<int> actions;
         for (long code = std::atol(only); code > 0; code /= kSmallActions)

@@ -417,6 +417,29 @@ TEST_F(EvaTest, ATowerRefusedALinkResolvesTheTransferItsSaveHolds) {
     }
 }
 
+// An older round carried an age above 120 as 41 and a pulse above 140 as 60,
+// in its carrier and in the file beside the save. Its person in flight still
+// ends once, with their own figures, whether the file is there or not.
+TEST_F(EvaTest, AnOlderRoundsClampedCarrierStillCarriesItsPerson) {
+    const std::string max = "B-Max_All-140-180-300";
+    const std::string ships = TowerBlock("Gate1", kBob + "  KOVITRANSIT KoviTLander1 " + max + " 250\n") +
+                              LanderBlock("Lander1", 2, "") +
+                              PlainBlock("KoviTLander1", "Kovi", 2, "  KOVI_CARRIES 41 60 300\n");
+    for (bool oldFile : {true, false}) {
+        SCOPED_TRACE(oldFile ? "the older round's file beside it" : "no file");
+        ASSERT_NO_FATAL_FAILURE(StartHost());
+        if (oldFile) WriteRecord("config/KovitmpT.cfg", Record("Kovi_B-Max All", 41, 60, 300));
+        ASSERT_NO_FATAL_FAILURE(LoadScenario("BEGIN_SHIPS\n" + ships + "END_SHIPS\n"));
+        Place(Handle("KoviTLander1"), kInLanderBox, "Lander1");
+        StepScan(6);
+        EXPECT_TRUE(Gone("KoviTLander1"));
+        std::vector<std::string> gateCrew = Crew("Gate1"), landerCrew = Crew("Lander1");
+        EXPECT_EQ(std::count(gateCrew.begin(), gateCrew.end(), max), 0);
+        EXPECT_EQ(landerCrew, std::vector<std::string>{max});
+        host().Stop();
+    }
+}
+
 // Found by outside tries: a real transfer line behind nine that fill every
 // slot was held, its carrier was taken in all the same, and a later load
 // handed the person back as well. Once the scenario has loaded, before any
