@@ -491,8 +491,8 @@ const int kHudWidth = 1024, kHudHeight = 32, kPage = 256;
 // device context just like it: the two pictures are the same pixel for pixel.
 bool HudShows(VesselRecord* v, const char* text) {
     Canvas drawn = NewCanvas(kHudWidth, kHudHeight), expected = NewCanvas(kHudWidth, kHudHeight);
-    HUDPAINTSPEC spec = {kHudWidth, kHudHeight, kHudWidth / 2, kHudHeight / 2};
-    Callbacks(v)->clbkDrawHUD(1, &spec, drawn.dc);
+    HUDPAINTSPEC paint = {kHudWidth, kHudHeight, kHudWidth / 2, kHudHeight / 2};
+    Callbacks(v)->clbkDrawHUD(1, &paint, drawn.dc);
     TextOutA(expected.dc, 0, 0, text, static_cast<int>(strlen(text)));
     GdiFlush();
     bool same = memcmp(drawn.pixels, expected.pixels, sizeof(uint32_t) * kHudWidth * kHudHeight) == 0;
