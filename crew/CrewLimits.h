@@ -14,6 +14,12 @@ constexpr int kCrewNameChars = 25;      // stored characters of a name; a label 
 constexpr int kCrewMiscIdChars = 4;     // stored characters of a misc id; the same
 constexpr int kSuitMeshChars = 150;     // stored characters of the suit mesh name
 constexpr size_t kRecordTextChars = 38; // stored characters of each exchange-record text (and crew vessel name)
+constexpr int kCrewLabelSize = 40;      // a label "misc id-name": misc id (4) + "-" + name (25) fit with room
+constexpr int kCrewTextField = 40;      // a name field: a roster name, an entered name, the exchange record's texts
+// A vessel name as the crew code reads it from the host (oapiGetObjectName),
+// cut and terminated; the airlock scan reads one byte less, as it always has.
+constexpr int kHostNameChars = 96;
+constexpr int kScanNameChars = 95;
 // A crew line kept while not ready: the longest word a ready one reads.
 constexpr int kHeldCrewLineChars = 399;
 // Transit slots of a ship: one for its own transfer, the rest for what an
@@ -32,6 +38,9 @@ constexpr int kMinWeight = 5, kMaxWeight = 300;
 
 // ---- Timings (simulation time) -------------------------------------------------
 
+// An airlock scan runs once more than this has gathered since the last one (seconds).
+constexpr double kScanInterval = 0.25;
+
 // A sender waits longer than this for the addressee before it hands the person back...
 constexpr double kTransferWaitLimit = 1.0;
 // ...and at least this many of its own steps, so that the addressee has had
@@ -43,3 +52,9 @@ constexpr double kStrandedCarrierLimit = 2.0;
 // ...and at least this many of the watcher's scans: more than kTransferWaitSteps,
 // so a sender that is there always resolves its carrier first.
 constexpr int kStrandedCarrierScans = 5;
+
+// ---- Places ---------------------------------------------------------------------
+
+// A carrier is placed at the centre of the addressee's airlock box and moves
+// with it; this much beyond a face still counts as in the box (metres).
+constexpr float kCarrierBoxMargin = 1.0f;

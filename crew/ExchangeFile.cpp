@@ -61,23 +61,3 @@ bool ReadCrewRecordFile(const char* hostPath, CrewTransferRecord& record) {
 void ClampRecordSetting(int& setting) {
     if (setting < 0 || setting > 4000) setting = 100;
 }
-
-bool RecordFitsCarrier(const CrewTransferRecord& record, OBJHANDLE carrier) {
-    VESSEL* vessel = carrier ? oapiGetVesselInterface(carrier) : nullptr;
-    int32_t figures[3];
-    if (!vessel || !ReadEntryFigures(*vessel, figures)) return false;
-    // A carrier of an older round carries an age above 120 as 41 and a pulse
-    // above 140 as 60: its person's own figures still fit it.
-    bool age = figures[0] == record.age || (record.age > 120 && figures[0] == 41);
-    bool pulse = figures[1] == record.pulse || (record.pulse > 140 && figures[1] == 60);
-    return age && pulse && figures[2] == record.weight;
-}
-
-int32_t TransferMark(OBJHANDLE sender) {
-    static uint32_t count = 0;
-    uint32_t ms = (uint32_t)(int64_t)(oapiGetSimTime() * 1000.0);
-    uint32_t mark = ms * 2654435761u ^ (uint32_t)(uintptr_t)sender ^ (++count << 20);
-    int32_t value;
-    memcpy(&value, &mark, sizeof value);
-    return value == 0 ? 1 : value; // 0 is an unmarked record's
-}
