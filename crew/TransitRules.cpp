@@ -14,7 +14,7 @@ const TransitRow kRows[] = {
     // A sender's slot. A removed sender's person steps out on foot first.
     {kMachineSlot, kTransitWaiting,    kSeesSenderGone, kSeesCarrier | kSeesOwnRecord, kTransitNone, kDoFree, false},
     {kMachineSlot, kTransitWaiting,    kSeesSenderGone | kSeesCarrier, kAny, kTransitNone, kDoOutOfCarrier, false},
-    {kMachineSlot, kTransitWaiting,    kSeesSenderGone, kAny, kTransitNone, kDoLeaveBeside, false},
+    {kMachineSlot, kTransitWaiting,    kSeesSenderGone | kSeesOwnRecord, kAny, kTransitNone, kDoLeaveBeside, false},
     {kMachineSlot, kTransitReturning,  kSeesSenderGone | kSeesCarrier, kAny, kTransitNone, kDoOutOfCarrier, false},
     {kMachineSlot, kTransitReturning,  kSeesSenderGone, kAny, kTransitNone, kDoLeaveBeside, false},
     {kMachineSlot, kTransitLoaded,     kSeesSenderGone | kSeesCarrier, kAny, kTransitNone, kDoOutOfCarrier, false},
@@ -42,16 +42,16 @@ const TransitRow kRows[] = {
     {kMachineFile, kWatchMet,          kAny, kSeesFile, kWatchIdle, kDoFileFree, false},
     {kMachineFile, kWatchIdle,         kSeesFile, kAny, kWatchMet, kDoMeetFile, false},
     {kMachineFile, kWatchMet,          kSeesFile, kSeesSameFile, kWatchMet, kDoMeetFile, false},
-    {kMachineFile, kWatchMet,          kSeesFile | kSeesTimeBack, kAny, kWatchMet, kDoMeetFile, false},
-    {kMachineFile, kWatchMet,          kSeesFile, kSeesStepped, kWatchMet, kDoFileInUse, false},
-    {kMachineFile, kWatchMet,          kSeesFile, kAny, kWatchMet, kDoFileStale, false},
+    {kMachineFile, kWatchMet,          kSeesFile | kSeesSameFile | kSeesTimeBack, kAny, kWatchMet, kDoMeetFile, false},
+    {kMachineFile, kWatchMet,          kSeesFile | kSeesSameFile, kSeesStepped, kWatchMet, kDoFileInUse, false},
+    {kMachineFile, kWatchMet,          kSeesFile | kSeesSameFile | kSeesStepped, kAny, kWatchMet, kDoFileStale, false},
 
     // A receiver's scan meets a carrier it may have to resolve.
     {kMachineCarrier, kWatchMet,       kSeesOtherWatched, kSeesWatched, kWatchMet, kDoNothing, false},
     {kMachineCarrier, kWatchIdle,      kAny, kAny, kWatchMet, kDoWatchCarrier, false},
     {kMachineCarrier, kWatchMet,       kAny, kSeesWatched, kWatchMet, kDoWatchCarrier, false},
     {kMachineCarrier, kWatchMet,       kSeesWatched, kSeesWatchPassed, kWatchMet, kDoNothing, false},
-    {kMachineCarrier, kWatchMet,       kSeesWatched, kAny, kWatchIdle, kDoResolveCarrier, false},
+    {kMachineCarrier, kWatchMet,       kSeesWatched | kSeesWatchPassed, kAny, kWatchIdle, kDoResolveCarrier, false},
 };
 // clang-format on
 
@@ -133,9 +133,10 @@ struct Printer {
         va_end(args);
         if (wrote > 0) length += wrote;
     }
-    void Facts(uint32_t facts, const char* sign) {
-        for (int f = 0; f < kTransitFactCount; ++f)
-            if (facts & (1u << f)) Add(" %s%s", sign, kFactNames[f].name);
+    // The facts of a mask, after `listed` others of the same cell.
+    void Facts(uint32_t facts, const char* sign, int& listed) {
+        for (int f = 0; f < (int)kTransitFactCount; ++f)
+            if (facts & (1u << f)) Add("%s %s%s", listed++ ? "," : "", sign, kFactNames[f].name);
     }
 };
 
@@ -176,8 +177,9 @@ int PrintTransitRules(char* text, int size) {
         const TransitRow& row = kRows[i];
         out.Add("| %d | %s | %s |", i + 1, kMachineNames[row.machine], StateName(row.machine, row.from));
         if (row.when == 0 && row.unless == 0) out.Add(" always");
-        out.Facts(row.when, "");
-        out.Facts(row.unless, "not ");
+        int listed = 0;
+        out.Facts(row.when, "", listed);
+        out.Facts(row.unless, "not ", listed);
         out.Add(" | %s | `%s`%s |\n", StateName(row.machine, row.to), kActionNames[row.action].name,
                 row.decideAgain ? ", then look again" : "");
     }
@@ -192,7 +194,7 @@ int PrintTransitRules(char* text, int size) {
         else {
             out.Add(" while");
             bool first = true;
-            for (int f = 0; f < kTransitFactCount; ++f) {
+            for (int f = 0; f < (int)kTransitFactCount; ++f) {
                 if (!(owned & (1u << f))) continue;
                 out.Add("%s `%s`", first ? "" : " or", kFactNames[f].name);
                 first = false;
