@@ -11,9 +11,6 @@
 namespace {
 
 constexpr int kHostNameSize = kScanNameChars;
-constexpr int kEnteredNameSkip = 5;       // "Kovi_" (or "Kovi " once '_' became a space)
-constexpr size_t kEnteredLabelChars = 32; // GetEnteredName gives at most this much
-constexpr size_t kLabelMiscIdChars = 5;   // taken from before the "-"; AddMember keeps 4
 
 enum CarrierOutcome { kCarrierTaken, kCarrierSkipped, kCarrierStranded };
 
@@ -67,11 +64,6 @@ struct OwnFrame {
     VECTOR3 global;
     MATRIX3 axes; // local to global
 };
-
-// Global positions lie a body's radius or more from the origin, so a vessel
-// put exactly on a face of the box comes back a few ulps of that distance off
-// it, on either side. An offset this close to a face is taken as on it.
-constexpr double kFaceTolerance = 1e-6; // metres
 
 double OntoFace(double value, float low, float high) {
     double distanceLow = value - low, distanceHigh = value - high;
@@ -379,7 +371,7 @@ double BoxReach(const float (&box)[6]) {
 }
 
 // "misc id-name" into its two parts; without a "-" the label is the name.
-void SplitLabel(const char* label, char (&miscId)[8], char (&name)[40]) {
+void SplitLabel(const char* label, char (&miscId)[8], char (&name)[kCrewTextField]) {
     const char* dash = strchr(label, '-');
     miscId[0] = '\0';
     if (!dash) {

@@ -37,18 +37,18 @@ enum ScanResult {
 };
 
 struct AirlockLink {
-    int32_t dockPort;            // port used by the docked-ship queries and transfers
-    VESSEL* vessel;              // the own vessel
-    double scanTimer;            // seconds gathered towards the next airlock scan
-    OBJHANDLE vesselHandle;      // the own vessel
-    ATTACHMENTHANDLE attachment; // the "Kovi" data attachment once created
-    int32_t deleteOnEntry;       // 1: the scan deletes an entered crew vessel; 0: keeps it in keptVessel
-    int32_t forceEva;            // 1: spawning ignores a docked ship
-    OBJHANDLE keptVessel;        // crew vessel that entered and was kept
-    int32_t airlockDefined;      // 1 once DefineAirlockShape succeeded
-    int32_t airlockState;        // 0 closed, 1 open
-    float airlockBox[6];         // xMin, xMax, yMin, yMax, zMin, zMax; vessel frame, m
-    char enteredName[40];        // host vessel name of the crew member who entered last
+    int32_t dockPort;                 // port used by the docked-ship queries and transfers
+    VESSEL* vessel;                   // the own vessel
+    double scanTimer;                 // seconds gathered towards the next airlock scan
+    OBJHANDLE vesselHandle;           // the own vessel
+    ATTACHMENTHANDLE attachment;      // the "Kovi" data attachment once created
+    int32_t deleteOnEntry;            // 1: the scan deletes an entered crew vessel; 0: keeps it in keptVessel
+    int32_t forceEva;                 // 1: spawning ignores a docked ship
+    OBJHANDLE keptVessel;             // crew vessel that entered and was kept
+    int32_t airlockDefined;           // 1 once DefineAirlockShape succeeded
+    int32_t airlockState;             // 0 closed, 1 open
+    float airlockBox[6];              // xMin, xMax, yMin, yMax, zMin, zMax; vessel frame, m
+    char enteredName[kCrewTextField]; // host vessel name of the crew member who entered last
     int32_t enteredAge;
     int32_t enteredPulse;
     int32_t enteredWeight;

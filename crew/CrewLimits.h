@@ -22,6 +22,19 @@ constexpr int kHostNameChars = 96;
 constexpr int kScanNameChars = 95;
 // A crew line kept while not ready: the longest word a ready one reads.
 constexpr int kHeldCrewLineChars = 399;
+constexpr size_t kCrewTokenChars = 399; // the longest word a crew or transit line is read by
+constexpr size_t kLineNumberChars = 5;  // characters of each number a crew line is read by
+constexpr int kCrewValueSize = 301;     // a crew line's value as written ("misc-name-age-pulse-weight"), terminated
+constexpr int kHeldKeySize = 32;        // the key of a held line, as read (31 characters)
+constexpr int kMaxNameArgument = 39;    // a name argument longer than this matches nobody
+constexpr int kPersonTextSize = 50;     // the last one left or entered, and the person of an outcome
+constexpr int kLongTextSize = 200;      // the suit mesh and the last EVA vessel's name fields
+// What the intake takes from an entered name: the label after its
+// five-character prefix, at most 32 characters, and a misc id of at most 5
+// characters before its "-" (AddMember keeps 4).
+constexpr int kEnteredNameSkip = 5;
+constexpr size_t kEnteredLabelChars = 32;
+constexpr size_t kLabelMiscIdChars = 5;
 // Transit slots of a ship: one for its own transfer, the rest for what an
 // older save gives (a second transfer line, the copies it kept of others').
 constexpr int kTransitSlots = 9;
@@ -52,9 +65,15 @@ constexpr double kStrandedCarrierLimit = 2.0;
 // ...and at least this many of the watcher's scans: more than kTransferWaitSteps,
 // so a sender that is there always resolves its carrier first.
 constexpr int kStrandedCarrierScans = 5;
+// The longest wait a transit line gives (milliseconds): far beyond every limit, and within an int.
+constexpr int kMostWaitedMs = 3600 * 1000;
 
 // ---- Places ---------------------------------------------------------------------
 
 // A carrier is placed at the centre of the addressee's airlock box and moves
 // with it; this much beyond a face still counts as in the box (metres).
 constexpr float kCarrierBoxMargin = 1.0f;
+// Global positions lie a body's radius or more from the origin, so a vessel
+// put exactly on a face of the airlock box comes back a few ulps of that
+// distance off it, on either side: an offset this close to a face is on it (metres).
+constexpr double kFaceTolerance = 1e-6;

@@ -12,8 +12,8 @@ namespace {
 constexpr const char* kCrewLineKey = "KOVICREW";
 constexpr const char* kTransitLineKey = "KOVITRANSIT";
 constexpr size_t kCrewKeyChars = 8;
-constexpr size_t kTokenChars = 399;
-constexpr size_t kNumberChars = 5;
+constexpr size_t kTokenChars = kCrewTokenChars;
+constexpr size_t kNumberChars = kLineNumberChars;
 static_assert(kHeldCrewLineChars >= (int)kTokenChars, "a held line keeps every character a ready manager reads");
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
@@ -88,7 +88,7 @@ int ParseCrewValue(const char* token, CrewMember& member) {
 }
 
 // The value a crew line holds for `member`, '_' for every space.
-void FormatCrewValue(const CrewMember& member, char (&value)[301]) {
+void FormatCrewValue(const CrewMember& member, char (&value)[kCrewValueSize]) {
     snprintf(value, sizeof value, "%s-%s-%i-%i-%i", member.miscId, member.name, (int)member.age, (int)member.pulse,
              (int)member.weight);
     ReplaceChar(value, ' ', '_');
@@ -131,8 +131,8 @@ int CrewManager::HoldRefusedCrewLine(const char* line) {
 }
 
 bool CrewManager::HoldPersonAsCrewLine(const CrewMember& person) {
-    char line[kCrewKeyChars + 1 + 301];
-    char value[301];
+    char line[kCrewKeyChars + 1 + kCrewValueSize];
+    char value[kCrewValueSize];
     FormatCrewValue(person, value);
     snprintf(line, sizeof line, "%s %s", kCrewLineKey, value);
     return HoldLineAsRead(line, kCrewKeyChars);
@@ -202,7 +202,7 @@ int CrewManager::SaveCrewLines(FILEHANDLE scn) const {
     if (!scn) return 0;
     int rosterCount = Ready() ? count : 0; // a manager not ready holds its crew as lines
     for (int i = 0; i < rosterCount; ++i) {
-        char value[301];
+        char value[kCrewValueSize];
         FormatCrewValue(roster[i], value);
         oapiWriteScenario_string(scn, kCrewLineKey, value);
     }
@@ -215,9 +215,6 @@ namespace {
 
 constexpr const char* kKeptLineKey = "KOVIKEPT";
 
-// The longest wait a transit line gives: far beyond every limit, and within an int.
-constexpr int kMostWaitedMs = 3600 * 1000;
-
 // Seconds as the whole milliseconds a line gives, rounded so that a loaded wait saves the same.
 int WaitedMs(double seconds) {
     if (!(seconds > 0.0)) return 0;
@@ -226,7 +223,7 @@ int WaitedMs(double seconds) {
 
 // "<carrier> <crew value> <ms waited>"
 void WriteTransit(FILEHANDLE scn, const char* key, const CrewTransit& transit) {
-    char person[301];
+    char person[kCrewValueSize];
     FormatCrewValue(transit.person, person);
     char value[sizeof transit.carrierName + sizeof person + 16];
     snprintf(value, sizeof value, "%s %s %d", transit.carrierName, person, WaitedMs(transit.waited));

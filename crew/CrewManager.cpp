@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kMaxNameArgument = 39; // a longer name argument matches nobody
 constexpr const char* kDefaultSuitMesh = "Kovi\\KOVi";
 const char kNoText[] = "";
 

@@ -24,7 +24,7 @@ constexpr int32_t kCrewReady = kCrewInitDone | kCrewAirlockDefined;
 // A crew or transit line kept as it stands to be saved back: read while the
 // manager was not ready, not understood, or without a seat or slot for it.
 struct HeldCrewLine {
-    char key[32]; // "KOVICREW", "KOVITRANSIT", "KOVIKEPT" or another "KOVI..." word, as read (31 characters)
+    char key[kHeldKeySize]; // "KOVICREW", "KOVITRANSIT", "KOVIKEPT" or another "KOVI..." word, as read (31 characters)
     char value[kHeldCrewLineChars + 1];
 };
 
@@ -32,22 +32,22 @@ struct CrewManager {
     CrewMember roster[kMaxCrew]; // entries 0..count-1, no gaps
     int32_t state;               // bit 0: Init done; bit 1: airlock defined; ready when 3
     int32_t count;
-    int32_t maxSeats;          // 1..100
-    double totalWeight;        // kg
-    int32_t scenarioLineCount; // -1 until the first scenario line, then crew lines accepted
-    int32_t weightUpdatesMass; // 1: weights follow into the vessel's empty mass
-    int32_t airlockOpen;       // the manager's copy of the airlock state
-    int32_t crewRecordSetting; // handed to every spawned crew member
-    char suitMesh[200];        // at most 150 characters
+    int32_t maxSeats;             // 1..100
+    double totalWeight;           // kg
+    int32_t scenarioLineCount;    // -1 until the first scenario line, then crew lines accepted
+    int32_t weightUpdatesMass;    // 1: weights follow into the vessel's empty mass
+    int32_t airlockOpen;          // the manager's copy of the airlock state
+    int32_t crewRecordSetting;    // handed to every spawned crew member
+    char suitMesh[kLongTextSize]; // at most 150 characters
     VECTOR3 evaPosition;
     VECTOR3 evaRotation;
     VECTOR3 ejectPosition;
     VECTOR3 ejectRotation;
     VECTOR3 ejectVelocity;
-    char lastLeftName[50];
-    char lastEnteredName[50];
+    char lastLeftName[kPersonTextSize];
+    char lastEnteredName[kPersonTextSize];
     OBJHANDLE vesselHandle;
-    char lastEvaVesselName[200];
+    char lastEvaVesselName[kLongTextSize];
     OBJHANDLE lastEvaVessel;
     int32_t linkIndex;
     HeldCrewLine heldLines[kMaxCrew]; // lines kept as they stand

@@ -12,7 +12,6 @@ namespace {
 
 typedef char VesselName[kCrewVesselNameSize];
 
-constexpr int kMaxNameArgument = 39; // a longer name argument matches nobody
 const VECTOR3 kZero = {0, 0, 0};
 
 // ---- Exchange record ------------------------------------------------------

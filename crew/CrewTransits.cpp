@@ -36,7 +36,7 @@ bool StepOutAt(void* ship, OBJHANDLE place, const CrewMember& person, const Crew
 }
 
 // The person's name from a record name "Kovi_" + label.
-void NameOfRecord(const CrewTransferRecord& record, char (&label)[kCrewLabelSize], char (&name)[50]) {
+void NameOfRecord(const CrewTransferRecord& record, char (&label)[kCrewLabelSize], char (&name)[kPersonTextSize]) {
     size_t prefix = strlen(kEvaPrefix);
     const char* text = strncmp(record.name, kEvaPrefix, prefix) == 0 ? record.name + prefix : record.name;
     CopyCrewText(label, sizeof label, text);

@@ -37,8 +37,8 @@ struct TransitShip {
 
 struct Transits {
     CrewTransit slot[kTransitSlots];
-    char outcomeName[50]; // the person of the last outcome reported
-    char outcomePeer[40]; // the ship or carrier named in that report
+    char outcomeName[kPersonTextSize]; // the person of the last outcome reported
+    char outcomePeer[kCrewTextField];  // the ship or carrier named in that report
 
     // One look at every slot, at a step of the sender: an IntakeResult of the
     // first slot resolved (kIntakeNothing while all wait).
