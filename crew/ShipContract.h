@@ -96,7 +96,7 @@ constexpr const char* kTransferRecordFile = "config\\KovitmpT.cfg";
 
 // The mark a transfer record carries (an EVA record keeps 0): set by the
 // sender at each transfer, so that it tells its own hand-over from a later
-// one of the same person, of any ship or module.Never 0.
+// one of the same person, of any ship or module. Never 0; any time the host gives makes one.
 int32_t TransferMark(OBJHANDLE sender);
 // The record fits these "K-Ov" figures: its (age, pulse, weight) are theirs.
 // An older round's carrier holds an age above 120 as 41 and a pulse above
