@@ -1046,7 +1046,7 @@ void CrewMoves::CompareWithCouriersAlone(const std::vector<int>& sequence, uint3
     const bool worse = alone.fault.empty() && !mixed.fault.empty();
     if (worse) ++tally.worseThanAlone;
     if (!mixed.projectFault.empty()) ++tally.projectLost;
-    if ((worse || !mixed.projectFault.empty()) && tally.examples.size() < 5) {
+    if ((worse || !mixed.projectFault.empty()) && (int)tally.examples.size() < EnvOr("CREW_COURIER_EXAMPLES", 5)) {
         std::ostringstream text;
         text << "CREW_COURIER_SEQUENCE=";
         for (size_t i = 0; i < sequence.size(); ++i)
