@@ -26,8 +26,6 @@ void UnloadAllPlugins();
 
 namespace {
 
-constexpr double kMjdAtStart = 51544.5; // the date of simulation time 0
-
 uint64_t SeedState(uint32_t seed) { // splitmix64 of the seed: never 0
     uint64_t z = static_cast<uint64_t>(seed) + 0x9E3779B97F4A7C15ull;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -108,7 +106,7 @@ bool Host::Start(const HostOptions& options, std::string* error) {
     if (!EnterHostFolder(world.options.root, error)) return false;
     world.running = true;
     trace.on = options.trace;
-    world.simTime = world.simStep = 0.0;
+    world.simTime = world.simStep = world.clockOffset = 0.0;
     world.randState = SeedState(options.seed);
     world.focus = nullptr;
     SetDefaultPenColour(2, options.pen2Colour);
@@ -119,8 +117,7 @@ bool Host::Start(const HostOptions& options, std::string* error) {
     std::vector<int> settingsLines; // where host.cfg named them
     bool ready = ReadWorldFile("config/world.cfg", error);
     if (ready) PlaceBodies(world);
-    ready = ready &&
-                 (options.pluginsGiven || ReadHostConfig(settings, &plugins, &settingsLines, error));
+    ready = ready && (options.pluginsGiven || ReadHostConfig(settings, &plugins, &settingsLines, error));
     for (size_t i = 0; ready && i < plugins.size(); ++i) {
         ready = LoadPluginModule(plugins[i], error);
         if (!ready && i < settingsLines.size())
@@ -144,7 +141,7 @@ bool Host::NewRun(std::string* error) {
     UnloadClassModules();
     world.layout.clear();
     world.focus = nullptr;
-    world.simTime = world.simStep = 0.0;
+    world.simTime = world.simStep = world.clockOffset = 0.0;
     PlaceBodies(world);
     world.randState = SeedState(world.options.seed);
     WatchExchangeFiles(false);
@@ -189,7 +186,7 @@ bool LoadOverRunningWorld(const std::string& text, const std::string& fileName, 
     const bool hadVessels = !world.vessels.empty();
     const std::string kept = SaveScenarioText();
     const std::vector<std::string> notes = world.loadNotes;
-    const double simTime = world.simTime, simStep = world.simStep;
+    const double simTime = world.simTime, simStep = world.simStep, clockOffset = world.clockOffset;
     const uint64_t randState = world.randState;
     if (newRun) Host::Instance().NewRun(error);
     if (LoadScenarioText(text, fileName, error)) return true;
@@ -201,6 +198,7 @@ bool LoadOverRunningWorld(const std::string& text, const std::string& fileName, 
     world.loadNotes = notes;
     world.simTime = simTime;
     world.simStep = simStep;
+    world.clockOffset = clockOffset;
     PlaceBodies(world);
     world.randState = randState;
     if (hadVessels) *error += ": the running world is kept";
@@ -281,13 +279,15 @@ void Host::Step(double dt) {
     if (!world.running || !(dt >= 0.0) || !std::isfinite(world.simTime + dt)) return; // the clock stays finite
     CallScope scope;
     world.simStep = dt;
+    const double before = world.simTime;
     world.simTime += dt;
     PlaceBodies(world);
-    MoveFreeVessels(world, dt);
+    // What moves moves with the clock: where it no longer advances, the world stands.
+    MoveFreeVessels(world, world.options.stillWorld ? dt : world.simTime - before);
     std::vector<OBJHANDLE> order;
     for (const auto& vessel : world.vessels)
         order.push_back(vessel->handle);
-    const double mjd = kMjdAtStart + world.simTime / 86400.0;
+    const double mjd = WorldDate(world);
     for (OBJHANDLE handle : order) {
         if (!IsVesselObject(handle)) continue; // deleted during this step
         VesselRecord* vessel = FindVesselRecord(handle, "Host::Step");
@@ -352,6 +352,7 @@ bool Host::Land(OBJHANDLE vessel, const std::string& baseName, int pad) {
     landed.base = base;
     landed.pad = pad - 1;
     state = landed;
+    SettleOnGround(record);
     return true;
 }
 
@@ -366,6 +367,7 @@ bool Host::LandAt(OBJHANDLE vessel, double lng, double lat) {
     landed.lat = Radians(lat);
     landed.heading = state.landed ? state.heading : HeadingOf(BodyRotation(state), landed.lng, landed.lat);
     state = landed;
+    SettleOnGround(record);
     return true;
 }
 

@@ -45,7 +45,7 @@ double GroundFraction(const VECTOR3& from, const VECTOR3& to, double radius) {
 
 // At rest on the ground from now on, where it reached the ground at clock t
 // (the body's axes as they stood then), upright, with the heading it had.
-void Rest(VesselState* state, const VECTOR3& contact, double t) {
+void Rest(VesselState* state, const VECTOR3& contact, double t, double elevation) {
     const Planet& body = *state->body;
     const MATRIX3 toBody = Transpose(TurnAboutNorth(body.spin > 0.0 ? AngleAt(body.period, t) : 0.0));
     double lng = 0.0, lat = 0.0, radius = 0.0;
@@ -56,6 +56,7 @@ void Rest(VesselState* state, const VECTOR3& contact, double t) {
     landed.lng = lng;
     landed.lat = lat;
     landed.heading = HeadingOf(Multiply(toBody, state->rotation), lng, lat);
+    landed.elevation = elevation;
     if (WithinWorld(landed)) *state = landed;
 }
 
@@ -79,11 +80,13 @@ void TakeNearestBody(World& world, VesselState* state) {
     if (WithinWorld(next)) *state = next;
 }
 
-void Fall(World& world, VesselState* state, double dt) {
+// Its touchdown points reach the ground when its origin is `elevation` above it.
+void Fall(World& world, VesselState* state, double dt, double elevation) {
     const Planet& body = *state->body;
+    const double ground = body.radius + elevation;
     const double steps = std::ceil(dt / kFallSubStep);
     const int count = steps < 1.0 ? 1 : (steps > kMostFallSubSteps ? kMostFallSubSteps : static_cast<int>(steps));
-    const double h = dt / count, start = world.simTime - dt;
+    const double h = dt / count, start = WorldSeconds(world) - dt;
     VECTOR3 p = state->rpos, v = state->rvel;
     VECTOR3 a = Pull(body, p);
     for (int i = 0; i < count; ++i) {
@@ -92,9 +95,9 @@ void Fall(World& world, VesselState* state, double dt) {
         Advance(&p, &v, h);
         a = Pull(body, p);
         v = Add(v, Scale(a, 0.5 * h));
-        if (Dot(p, p) <= body.radius * body.radius) {
-            const double s = GroundFraction(from, p, body.radius);
-            Rest(state, Add(from, Scale(Sub(p, from), s)), start + (i + s) * h);
+        if (Dot(p, p) <= ground * ground) {
+            const double s = GroundFraction(from, p, ground);
+            Rest(state, Add(from, Scale(Sub(p, from), s)), start + (i + s) * h, elevation);
             return;
         }
     }
@@ -109,7 +112,15 @@ void PlaceBodies(World& world) {
     // Centres first: a body that goes round another is placed after it.
     for (int pass = 0; pass < 2; ++pass)
         for (const auto& planet : world.planets)
-            if ((planet->centre != nullptr) == (pass == 1)) Place(*planet, world.simTime, world.options.stillWorld);
+            if ((planet->centre != nullptr) == (pass == 1))
+                Place(*planet, WorldSeconds(world), world.options.stillWorld);
+}
+
+void SetWorldDate(World& world, double mjd) {
+    const double offset = (mjd - kMjdEpoch) * 86400.0 - world.simTime;
+    if (!std::isfinite(offset)) return;
+    world.clockOffset = offset;
+    PlaceBodies(world);
 }
 
 VECTOR3 GroundVelocity(const Planet& body, const VECTOR3& relative) {
@@ -124,7 +135,7 @@ void MoveFreeVessels(World& world, double dt) {
             Advance(&state.rpos, &state.rvel, dt);
             continue;
         }
-        Fall(world, &state, dt);
+        Fall(world, &state, dt, RestHeight(*vessel));
     }
 }
 

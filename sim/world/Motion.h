@@ -25,6 +25,14 @@
 
 namespace sim {
 
+// The date of the world file's time 0; a scenario's BEGIN_ENVIRONMENT line
+// "Date MJD <days>" sets the date of its time, and a save writes it.
+constexpr double kMjdEpoch = 51544.5;
+inline double WorldSeconds(const World& world) { return world.simTime + world.clockOffset; }
+inline double WorldDate(const World& world) { return kMjdEpoch + WorldSeconds(world) / 86400.0; }
+// The world's clock at that date from now on; the bodies move there.
+void SetWorldDate(World& world, double mjd);
+
 constexpr double kFallSubStep = 0.05;   // seconds
 constexpr int kMostFallSubSteps = 4000; // per host step: longer steps take longer sub-steps
 

@@ -119,6 +119,7 @@ OBJHANDLE oapiCreateVessel(const char* name, const char* className, const VESSEL
     OBJHANDLE handle = vessel->handle;
     if (vessel->deleted) return handle;
     vessel->state = state;
+    sim::SettleOnGround(vessel);
     sim::CodeSide side(vessel->module != nullptr); // the module's code, though inside a host call
     vessel->callbacks()->clbkPostCreation();
     return handle;

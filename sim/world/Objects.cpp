@@ -11,6 +11,7 @@
 #include "sim/world/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -69,7 +70,8 @@ PointerTable<AttachmentRecord>& liveAttachments = *new PointerTable<AttachmentRe
 // ---- State ------------------------------------------------------------------------
 
 VECTOR3 BodyPosition(const VesselState& state) {
-    if (state.landed) return SurfacePoint(state.lng, state.lat, state.body ? state.body->radius : 0.0);
+    if (state.landed)
+        return SurfacePoint(state.lng, state.lat, (state.body ? state.body->radius : 0.0) + state.elevation);
     return state.body ? ApplyTransposed(state.body->turn, state.rpos) : state.rpos;
 }
 
@@ -98,6 +100,17 @@ MATRIX3 Rotation(const VesselState& state) {
 VECTOR3 GlobalPosition(const VesselState& state) {
     VECTOR3 origin = state.body ? state.body->position : VECTOR3{0, 0, 0};
     return Add(origin, RelativePosition(state));
+}
+
+double RestHeight(const VesselRecord& vessel) {
+    double lowest = 0.0;
+    for (const VECTOR3& point : vessel.touchdown)
+        lowest = std::min(lowest, point.y);
+    return std::isfinite(lowest) && -lowest < kWorldExtent ? -lowest : 0.0;
+}
+
+void SettleOnGround(VesselRecord* vessel) {
+    if (vessel->state.landed) vessel->state.elevation = RestHeight(*vessel);
 }
 
 // ---- Handles ----------------------------------------------------------------------
