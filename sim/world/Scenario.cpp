@@ -960,7 +960,7 @@ class SectionWriter {
             return;
         }
         char date[400]; // room for any finite date
-        std::snprintf(date, sizeof date, "  Date MJD %.10f", now);
+        std::snprintf(date, sizeof date, "  Date MJD %.12f", now);
         if (!section) {
             *text += std::string("\nBEGIN_ENVIRONMENT\n") + date + "\nEND_ENVIRONMENT\n";
             return;
