@@ -172,9 +172,11 @@ bool ReadScenario(const std::string& path, std::string* text, std::string* error
 namespace {
 
 // Loads a scenario over the running world. What the text shows is checked
-// before anything changes; what shows only once the old vessels are gone (a
-// module refusing its vessel, a port its class does not make) puts the
-// running world back as a save would have written it, with its clock.
+// before anything changes, and so is what the modules decide (a module
+// refusing its vessel, a port its class does not make), rehearsed while the
+// running world stands. A module that still refuses once the old vessels are
+// gone gets the running world back as a save would have written it, with
+// its clock, and the message says so.
 bool LoadOverRunningWorld(const std::string& text, const std::string& fileName, bool newRun, std::string* error) {
     World& world = TheWorld();
     if (!world.running) {
@@ -183,6 +185,13 @@ bool LoadOverRunningWorld(const std::string& text, const std::string& fileName, 
     }
     if (!CheckScenarioText(text, fileName, error)) return false;
     const bool hadVessels = !world.vessels.empty();
+    // A refusal found before the running world ends keeps all of it: pairs,
+    // selections, HUD lines and open pages live in the modules and displays,
+    // and no save text holds them.
+    if (hadVessels && !RehearseScenarioText(text, fileName, error)) {
+        *error += ": the running world is kept";
+        return false;
+    }
     const std::string kept = SaveScenarioText();
     const std::vector<std::string> notes = world.loadNotes;
     const double simTime = world.simTime, simStep = world.simStep;
@@ -198,7 +207,7 @@ bool LoadOverRunningWorld(const std::string& text, const std::string& fileName, 
     world.simTime = simTime;
     world.simStep = simStep;
     world.randState = randState;
-    if (hadVessels) *error += ": the running world is kept";
+    if (hadVessels) *error += ": the running world is put back as a save holds it";
     return false;
 }
 

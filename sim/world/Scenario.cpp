@@ -793,6 +793,37 @@ bool CheckScenarioText(const std::string& text, const std::string& fileName, std
     return parser.Parse(text, &file) && CheckScenario(file, parser);
 }
 
+bool RehearseScenarioText(const std::string& text, const std::string& fileName, std::string* error) {
+    ScenarioFile file;
+    Parser parser(fileName, error);
+    if (!parser.Parse(text, &file) || !CheckScenario(file, parser)) return false;
+    for (const auto& [name, line] : file.plugins) {
+        std::string why;
+        if (!LoadPluginModule(name, &why)) return parser.Fail(line, why);
+    }
+    std::map<std::string, int> ports; // of the vessels whose module makes them
+    for (const Block& block : file.blocks) {
+        if (!block.hasClass) continue;
+        std::string why;
+        int made = 0;
+        if (!RehearseVesselObject(block.name, block.className, &made, &why)) return parser.Fail(block.line, why);
+        ClassModule* module = nullptr;
+        if (ClassModuleFor(block.className, &module, &why) && module) ports[block.name] = made;
+    }
+    for (const Block& block : file.blocks)
+        for (const StateLines::Docked& entry : block.docked) {
+            const std::pair<const std::string*, int> ends[] = {{&block.name, entry.port},
+                                                               {&entry.mate, entry.matePort}};
+            for (const auto& [owner, port] : ends) {
+                auto made = ports.find(*owner);
+                if (made != ports.end() && port >= made->second)
+                    return parser.Fail(entry.line ? entry.line : block.line,
+                                       *owner + " has no docking port " + std::to_string(port));
+            }
+        }
+    return true;
+}
+
 bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error) {
     World& world = TheWorld();
     if (!world.running) {

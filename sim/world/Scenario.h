@@ -130,10 +130,17 @@ void WriteDefaultState(const VesselRecord& vessel, ScenarioWriter* writer);
 // what the vessels' modules decide is found once the new vessels exist (a
 // class refusing a vessel, a DOCKINFO port that its class does not make):
 // that refusal leaves no vessels at all rather than half a scenario (the
-// Host then loads the running world back from its saved text).
+// Host rehearses these first, RehearseScenarioText, and loads the running
+// world back from its saved text only when a module answers otherwise).
 bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error);
 // What LoadScenarioText refuses before anything changes, without loading.
 bool CheckScenarioText(const std::string& text, const std::string& fileName, std::string* error);
+// What LoadScenarioText would refuse once the new vessels exist, found while
+// the running world stands: every vessel of a class with a module is made
+// and handed back at once (RehearseVesselObject), and its ports counted
+// against the DOCKINFO entries. A module that answers otherwise at the load
+// itself is still refused there.
+bool RehearseScenarioText(const std::string& text, const std::string& fileName, std::string* error);
 std::string SaveScenarioText();
 std::string SaveVesselBlock(VesselRecord* vessel); // "Name:Class", its lines, "END"
 

@@ -279,6 +279,11 @@ bool ValidModuleName(const std::string& name);
 // refused. The caller gives it its state and calls clbkPostCreation.
 VesselRecord* CreateVesselObject(const std::string& name, const std::string& className, bool hasClass,
                                  std::string* error);
+// A vessel of a class made and handed back at once, off the list and out of
+// every lookup by name, to learn before a load ends the running world
+// whether the class's module takes the vessel and how many docking ports it
+// makes (*ports; a class without a module takes any vessel).
+bool RehearseVesselObject(const std::string& name, const std::string& className, int* ports, std::string* error);
 // Off the list at once; destroyed when the outermost host call ends.
 void DeleteVessel(VesselRecord* vessel, OBJHANDLE alternativeFocus);
 void DestroyDoomed();

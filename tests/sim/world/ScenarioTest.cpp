@@ -191,6 +191,15 @@ TEST_F(Scenarios, RefusedCreationKeepsTheRunningWorld) {
     EXPECT_EQ(host().ScenarioText(), before);
     EXPECT_EQ(oapiGetFocusObject(), Handle("Focus"));
     EXPECT_EQ(oapiGetSimTime(), 2.5) << "the clock goes on from where it was";
+    // A module that takes the vessel while the running world stands and
+    // refuses it at the load itself: the world comes back from its save, and
+    // the message does not claim more than that.
+    EXPECT_FALSE(host().LoadScenarioText(Ships(Ship("A", "TestShip", OnPad(1)) + Ship("Fickle", "TestShip", OnPad(2))),
+                                         "mid.scn", &error));
+    EXPECT_EQ(error, "mid.scn:6: class TestShip refused to create vessel Fickle: the running world is put back as a "
+                     "save holds it");
+    EXPECT_EQ(host().ScenarioText(), before);
+    EXPECT_EQ(oapiGetSimTime(), 2.5);
 }
 
 TEST_F(Scenarios, PluginSectionLoadsThePlugin) {
