@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -265,6 +266,7 @@ LineKind ParseStateLine(const std::string& asRead, StateLines* lines, std::strin
             *what = std::string(entry.key) + " needs three numbers";
             return LineKind::kBad;
         }
+        if (entry.target == &lines->rpos) lines->haveRpos = true;
         return LineKind::kTaken;
     }
     return LineKind::kModule;
@@ -363,6 +365,15 @@ void WriteStateLines(const VesselState& state, ScenarioWriter* writer) {
     WriteLine(writer, "VROT", Vector(state.vrot, Degrees(1.0)));
 }
 
+bool SameVector(const VECTOR3& a, const VECTOR3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+bool SameState(const VesselState& a, const VesselState& b) {
+    if (std::memcmp(&a.rotation, &b.rotation, sizeof a.rotation) != 0) return false;
+    return a.body == b.body && a.landed == b.landed && a.lng == b.lng && a.lat == b.lat && a.heading == b.heading &&
+           a.base == b.base && a.pad == b.pad && SameVector(a.rpos, b.rpos) && SameVector(a.rvel, b.rvel) &&
+           SameVector(a.vrot, b.vrot);
+}
+
 // "<port>:<mate's port>,<mate's name>" for each docked port.
 std::string DockInfo(const VesselRecord& vessel) {
     std::string entries;
@@ -392,19 +403,32 @@ void WriteDefaultState(const VesselRecord& vessel, ScenarioWriter* writer) {
         if (!docked.empty()) WriteLine(writer, "DOCKINFO", docked);
     };
     if (!vessel.keepsBlock) return state();
-    // The block as read, the state as it is now where the first state line stood.
+    // The block as read; the state as it is now where the first state line
+    // stood, unless it is a state the stand-in does not compute, still as
+    // the load left it.
+    const bool asLoaded = vessel.loadedStateKnown && SameState(vessel.state, vessel.loadedState) &&
+                          DockInfo(vessel) == vessel.loadedDocking;
     bool written = false;
     for (const std::string& line : vessel.blockLines) {
         StateLines scratch;
         std::string what;
-        if (ParseStateLine(line, &scratch, &what) == LineKind::kModule) {
+        if (asLoaded || ParseStateLine(line, &scratch, &what) == LineKind::kModule) {
             writer->text += "  " + line + "\n";
         } else if (!written) {
             state();
             written = true;
         }
     }
-    if (!written) state();
+    if (!written && !asLoaded) state();
+}
+
+// Orbiting without RPOS (the host's ELEMENTS, say): a state the stand-in
+// does not compute, kept as read while nothing has moved the vessel.
+void RememberLoadedState(VesselRecord* vessel, const StateLines& lines) {
+    if (!vessel->keepsBlock || !lines.haveStatus || lines.landed || lines.haveRpos) return;
+    vessel->loadedStateKnown = true;
+    vessel->loadedState = vessel->state;
+    vessel->loadedDocking = DockInfo(*vessel);
 }
 
 // ---- Whole scenarios ----------------------------------------------------------------
@@ -871,6 +895,8 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
             return parser.Fail(line, why);
         }
     }
+    for (size_t i = 0; i < created.size(); ++i)
+        if (IsVesselObject(created[i])) RememberLoadedState(FindVesselRecord(created[i], "load"), handedBack[i]);
     VesselRecord* focus = file.focus.empty() ? nullptr : VesselByName(file.focus);
     if (!focus && !world.vessels.empty()) focus = world.vessels.front().get();
     SetFocus(focus ? focus->handle : nullptr);

@@ -65,7 +65,9 @@
 // A vessel whose class has no module file (the load says so once per class)
 // keeps every line of its block as read, comment lines included, and writes
 // them back in place: its state and DOCKINFO where its first state line
-// stood. It has the docking ports its and its mates' DOCKINFO name (at most
+// stood. One orbiting without RPOS (by ELEMENTS, which the stand-in does not
+// compute) writes its state lines as read while its state and docking are
+// those of the load. It has the docking ports its and its mates' DOCKINFO name (at most
 // 100), at least one.
 #pragma once
 
@@ -88,6 +90,7 @@ struct StateLines {
     int baseLine = 0;
     double heading = 0.0;
     VECTOR3 rpos = {}, rvel = {}, arot = {}, vrot = {}; // radians, rad/s
+    bool haveRpos = false;
     struct Docked {
         int port, matePort;
         std::string mate;

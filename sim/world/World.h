@@ -121,6 +121,12 @@ struct VesselRecord {
     // read and writes it back in place, its state where its state lines stood.
     bool keepsBlock = false;
     std::vector<std::string> blockLines;
+    // A state the host does not compute (orbiting by ELEMENTS, without RPOS)
+    // and its docking as the load left them: while they stand, its state
+    // lines are written back as read too, never replaced by a made-up state.
+    bool loadedStateKnown = false;
+    VesselState loadedState;
+    std::string loadedDocking;
     std::unique_ptr<Display> displays[2];
     std::unique_ptr<DeviceContext> hud;
     bool deleted = false; // off the list, waiting for destruction

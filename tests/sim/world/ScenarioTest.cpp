@@ -211,6 +211,22 @@ TEST_F(Scenarios, PluginSectionLoadsThePlugin) {
     EXPECT_NE(host().ScenarioText().find("BEGIN_PLUGINS\n  PLUGIN TestPlugin\nEND_PLUGINS\n"), std::string::npos);
 }
 
+// A stock ship held in orbit by its elements: the stand-in computes no state
+// from them, so the block saves back as read (no RPOS, RVEL or VROT made
+// up) until the stand-in itself places the vessel.
+TEST_F(Scenarios, OrbitByElementsIsKeptAsReadUntilTheVesselIsMoved) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    const std::string block = "Station:StockStation\n  STATUS Orbiting Earth\n"
+                              "  ELEMENTS 6778000 0.0005 51.6 0 0 0 51544.5\n  AFCMODE 7\n  IDS 0:588 10\nEND\n";
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(block + Ship("Other", "Plain", OnPad(1)))));
+    EXPECT_EQ(host().VesselBlock(Handle("Station")), block);
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(host().ScenarioText()));
+    EXPECT_EQ(host().VesselBlock(Handle("Station")), block) << "twice";
+    ASSERT_TRUE(host().MoveTo(Handle("Station"), VECTOR3{0, 0, 50}, Handle("Other")));
+    const std::string moved = host().VesselBlock(Handle("Station"));
+    EXPECT_NE(moved.find("RPOS"), std::string::npos) << moved;
+}
+
 // The host's own files: keywords in any case, sections the stand-in does
 // not use kept in their place, default lines it does not interpret kept.
 TEST_F(Scenarios, HostLayoutKeepsWhatItDoesNotInterpretInItsPlace) {
