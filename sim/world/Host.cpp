@@ -13,6 +13,7 @@
 #include "sim/world/WorldFile.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -197,7 +198,10 @@ bool LoadOverRunningWorld(const std::string& text, const std::string& fileName, 
     const double simTime = world.simTime, simStep = world.simStep;
     const uint64_t randState = world.randState;
     if (newRun) Host::Instance().NewRun(error);
-    if (LoadScenarioText(text, fileName, error)) return true;
+    if (LoadScenarioText(text, fileName, error)) {
+        world.scenarioFile = fileName;
+        return true;
+    }
     std::string why;
     if (!LoadScenarioText(kept, "the running world", &why)) {
         *error += ": the running world could not be put back: " + why;
@@ -232,7 +236,21 @@ bool Host::LoadScenarioText(const std::string& text, const std::string& fileName
     return LoadOverRunningWorld(text, fileName, false, error ? error : &ignored);
 }
 
-bool Host::SaveScenario(const std::string& path, std::string* error) {
+std::string Host::SavedText(const std::string& description) {
+    if (!TheWorld().running) return "";
+    return description.empty() ? SaveScenarioText() : SaveScenarioText(&description);
+}
+
+std::string Host::SaveDescription() const {
+    const World& world = TheWorld();
+    char time[64];
+    std::snprintf(time, sizeof time, "%.2f", world.simTime);
+    const std::string from =
+        world.scenarioFile.empty() ? "" : ", from " + std::filesystem::path(world.scenarioFile).filename().string();
+    return std::string("Saved by the stand-in host after ") + time + " s of simulated time" + from + ".";
+}
+
+bool Host::SaveScenario(const std::string& path, std::string* error, const std::string& description) {
     std::filesystem::path target(path);
     if (target.is_relative() && !TheWorld().oldDirectory.empty())
         target = std::filesystem::path(TheWorld().oldDirectory) / target;
@@ -243,7 +261,7 @@ bool Host::SaveScenario(const std::string& path, std::string* error) {
         return false;
     }
     std::string why;
-    if (!WriteWholeFile(target.string(), ScenarioText(), &why)) {
+    if (!WriteWholeFile(target.string(), SavedText(description), &why)) {
         if (error) *error = path + ": " + why + ": the scenario is not written";
         return false;
     }

@@ -456,9 +456,17 @@ struct DisplaySection {
     std::vector<std::string> statusLines; // for the page's ReadStatus
 };
 
+// A line of the DISPLAYS section: a display of a vessel other than the focus.
+struct VesselDisplay {
+    int side;
+    std::string mode, vessel, line;
+    int number;
+};
+
 struct ScenarioFile {
     std::vector<ScenarioSection> layout;
     std::vector<DisplaySection> displays;
+    std::vector<VesselDisplay> vesselDisplays;
     std::string focus;
     int focusLine = 0;
     std::vector<std::pair<std::string, int>> plugins;
@@ -543,7 +551,7 @@ class Parser {
 
     ScenarioSection NewSection(const std::string& word, const std::string& argument) {
         ScenarioSection section;
-        if (word == "FOCUS" || word == "PLUGINS" || word == "SHIPS") section.kind = word;
+        if (word == "FOCUS" || word == "PLUGINS" || word == "SHIPS" || word == "DISPLAYS") section.kind = word;
         if (word == "MFD" && (SameWord(argument, "Left") || SameWord(argument, "Right"))) {
             section.kind = word;
             section.side = SameWord(argument, "Left") ? kLeftDisplay : kRightDisplay;
@@ -608,6 +616,17 @@ class Parser {
             return true;
         }
         if (word == "MFD") return DisplayLine(key, value, line, number, file);
+        if (word == "DISPLAYS") {
+            // "<Left|Right> <mode> <vessel name>"
+            std::string mode, vessel;
+            SplitKey(value, &mode, &vessel);
+            if ((SameWord(key, "Left") || SameWord(key, "Right")) && !mode.empty() && !vessel.empty()) {
+                file->vesselDisplays.push_back(
+                    {SameWord(key, "Left") ? kLeftDisplay : kRightDisplay, mode, Trim(vessel), line, number});
+                return true;
+            }
+            return Fail(number, "expected Left or Right, a display mode and a vessel: " + line);
+        }
         return Fail(number, "unexpected line in BEGIN_" + word + ": " + line);
     }
 
@@ -807,6 +826,16 @@ void OpenDisplays(ScenarioFile& file, VesselRecord* focus, Parser& parser) {
         LiveGuard readerLive(liveReaders, &reader);
         display->Page()->ReadStatus(&reader);
     }
+    // The other vessels' displays; a line whose display does not open is
+    // told and kept for the next save.
+    for (const VesselDisplay& entry : file.vesselDisplays) {
+        VesselRecord* vessel = VesselByName(entry.vessel);
+        Display* display = vessel && IsLiveObject(vessel->handle) ? vessel->displays[entry.side].get() : nullptr;
+        if (display && FindMode(entry.mode) && display->Open(entry.mode, vessel->iface)) continue;
+        TheWorld().keptDisplayLines.push_back(entry.line);
+        parser.Note(entry.number, (vessel ? "no display mode " + entry.mode : "no vessel " + entry.vessel) +
+                                      ": the display stays closed and the line is kept");
+    }
 }
 
 } // namespace
@@ -874,6 +903,7 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
     }
     DestroyAllVessels();
     world.layout = file.layout;
+    world.keptDisplayLines.clear();
     CallScope scope;
     std::vector<OBJHANDLE> created;
     std::vector<StateLines> handedBack(file.blocks.size());
@@ -938,6 +968,7 @@ class SectionWriter {
         if (section.kind == "SHIPS") return Ships();
         if (section.kind == "FOCUS") return Focus();
         if (section.kind == "PLUGINS") return Plugins();
+        if (section.kind == "DISPLAYS") return OtherDisplays();
         if (!DisplayOpen(section.side)) {
             if (!section.applied) Kept(section); // a mode the stand-in does not have
             return;
@@ -950,6 +981,7 @@ class SectionWriter {
         Focus();
         WriteDisplay(kLeftDisplay);
         WriteDisplay(kRightDisplay);
+        OtherDisplays();
         Plugins();
     }
 
@@ -991,6 +1023,27 @@ class SectionWriter {
         *text += "END_PLUGINS\n";
     }
 
+    // The open displays of the vessels other than the focus, which the
+    // host's MFD sections do not hold, in list order; and the lines kept.
+    void OtherDisplays() {
+        if (done[5]) return;
+        done[5] = true;
+        std::string lines;
+        for (const auto& vessel : world.vessels) {
+            if (vessel.get() == focus) continue;
+            for (int side : {kLeftDisplay, kRightDisplay}) {
+                const Display* display = vessel->displays[side].get();
+                const ModeInfo* mode = display && display->IsOpen() ? FindModeById(display->ModeId()) : nullptr;
+                if (!mode || mode->name.find_first_of(" \t") != std::string::npos) continue;
+                lines += std::string("  ") + (side == kLeftDisplay ? "Left " : "Right ") + mode->name + " " +
+                         vessel->name + "\n";
+            }
+        }
+        for (const std::string& line : world.keptDisplayLines)
+            lines += "  " + line + "\n";
+        if (!lines.empty()) *text += "\nBEGIN_DISPLAYS\n" + lines + "END_DISPLAYS\n";
+    }
+
     bool DisplayOpen(int side) const { return focus && focus->displays[side] && focus->displays[side]->IsOpen(); }
 
     void WriteDisplay(int side) {
@@ -1010,17 +1063,43 @@ class SectionWriter {
     std::string* text;
     World& world;
     VesselRecord* focus = nullptr;
-    bool done[5] = {}; // focus, plug-ins, left and right display, ships
+    bool done[6] = {}; // focus, plug-ins, left and right display, ships, other vessels' displays
 };
 
 } // namespace
 
-std::string SaveScenarioText() {
+namespace {
+
+bool IsDescription(const ScenarioSection& section) {
+    std::string word, argument;
+    return section.kind.empty() && !section.raw.empty() && SectionStart(Trim(section.raw[0]), &word, &argument) &&
+           word == "DESC";
+}
+
+} // namespace
+
+std::string SaveScenarioText(const std::string* description) {
     CallScope scope;
     std::string text = "; saved by the stand-in host\n";
     SectionWriter writer(&text);
-    for (const ScenarioSection& section : TheWorld().layout)
-        writer.Write(section);
+    const std::vector<ScenarioSection>& layout = TheWorld().layout;
+    // A given description takes the place of the first one read, or comes
+    // first; any other read goes with the world it described.
+    bool described = !description;
+    const auto describe = [&] {
+        if (described) return;
+        described = true;
+        text += "\nBEGIN_DESC\n" + *description;
+        if (!description->empty() && description->back() != '\n') text += "\n";
+        text += "END_DESC\n";
+    };
+    if (std::none_of(layout.begin(), layout.end(), IsDescription)) describe();
+    for (const ScenarioSection& section : layout) {
+        if (description && IsDescription(section))
+            describe();
+        else
+            writer.Write(section);
+    }
     writer.Ships();
     return text;
 }

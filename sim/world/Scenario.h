@@ -21,6 +21,11 @@
 //   BEGIN_MFD Left|Right          TYPE User, MODE <mode name>: that mode opens on the
 //   END_MFD                         focus vessel's display; the other lines go to
 //                                   the page's ReadStatus
+//   BEGIN_DISPLAYS                <Left|Right> <mode> <vessel>: a display of a vessel
+//   END_DISPLAYS                    other than the focus, open on that mode (the
+//                                   stand-in's own: the host's displays are the
+//                                   focus vessel's); a line whose display does not
+//                                   open is told and kept
 //   BEGIN_PLUGINS                 PLUGIN <name>: plug-ins to load with the scenario
 //   END_PLUGINS                   (modules/plugin/<name>.dll; loaded ones stay loaded)
 //   BEGIN_SHIPS                   the vessels, in list order:
@@ -38,8 +43,9 @@
 // An MFD section of another TYPE, or of a mode that is not registered, is kept
 // the same way while its display stays closed; a display open on one of the
 // host's modes takes its place. A save writes the sections in the order
-// loaded, the FOCUS, MFD and PLUGINS sections it has to add before
-// BEGIN_SHIPS, one MFD section for each open display of the focus vessel.
+// loaded, the FOCUS, MFD, DISPLAYS and PLUGINS sections it has to add before
+// BEGIN_SHIPS, one MFD section for each open display of the focus vessel and
+// a DISPLAYS line for each of the others'.
 //
 // The host's own lines in a vessel block (everything else belongs to the
 // vessel's module, which hands the host its lines through ParseScenarioLineEx):
@@ -144,7 +150,9 @@ bool CheckScenarioText(const std::string& text, const std::string& fileName, std
 // against the DOCKINFO entries. A module that answers otherwise at the load
 // itself is still refused there.
 bool RehearseScenarioText(const std::string& text, const std::string& fileName, std::string* error);
-std::string SaveScenarioText();
+// The running world's scenario; with a description, that is its free text
+// (BEGIN_DESC) in place of the one read.
+std::string SaveScenarioText(const std::string* description = nullptr);
 std::string SaveVesselBlock(VesselRecord* vessel); // "Name:Class", its lines, "END"
 
 } // namespace sim

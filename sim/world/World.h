@@ -163,6 +163,8 @@ struct World {
     std::unordered_map<std::string, VesselRecord*> vesselNames; // the list by name
     std::deque<std::unique_ptr<VesselRecord>> doomed;           // deleted, destroyed when the call ends
     std::vector<ScenarioSection> layout;                        // the loaded scenario's sections
+    std::string scenarioFile;                                   // the last scenario loaded, as named
+    std::vector<std::string> keptDisplayLines;                  // of its DISPLAYS section, whose display did not open
     std::vector<std::string> loadNotes; // "file:line: ..." of the last load: lines taken in the host's own way
 
     OBJHANDLE focus = nullptr;

@@ -211,6 +211,21 @@ TEST_F(Scenarios, PluginSectionLoadsThePlugin) {
     EXPECT_NE(host().ScenarioText().find("BEGIN_PLUGINS\n  PLUGIN TestPlugin\nEND_PLUGINS\n"), std::string::npos);
 }
 
+// A save given a description writes it in place of the one loaded, which
+// need no longer be true; a world loaded without one gets it first.
+TEST_F(Scenarios, AGivenDescriptionTakesThePlaceOfTheOneLoaded) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    const std::string ships = Ships(Ship("A", "Plain", OnPad(1)));
+    for (const std::string& head : {std::string("BEGIN_DESC\n  Old words.\nEND_DESC\n"), std::string()}) {
+        ASSERT_NO_FATAL_FAILURE(LoadScenario(head + ships));
+        std::string error;
+        ASSERT_TRUE(host().SaveScenario(Path("scenarios/described.scn"), &error, "After the landing.")) << error;
+        const std::string saved = ReadFile("scenarios/described.scn");
+        EXPECT_EQ(saved.find("Old words"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("BEGIN_DESC\nAfter the landing.\nEND_DESC\n"), saved.find("\n") + 2) << saved;
+    }
+}
+
 // A stock ship held in orbit by its elements: the stand-in computes no state
 // from them, so the block saves back as read (no RPOS, RVEL or VROT made
 // up) until the stand-in itself places the vessel.
