@@ -7,6 +7,7 @@
 #include "sim/platform/TextLines.h"
 #include "sim/platform/Trace.h"
 #include "sim/world/Frames.h"
+#include "sim/world/Motion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -471,6 +472,8 @@ struct ScenarioFile {
     int focusLine = 0;
     std::vector<std::pair<std::string, int>> plugins;
     std::vector<Block> blocks;
+    bool haveDate = false; // BEGIN_ENVIRONMENT's "Date MJD <days>"
+    double date = 0.0;
 };
 
 // "BEGIN_<WORD> <argument>": the word in upper case.
@@ -482,6 +485,14 @@ bool SectionStart(const std::string& line, std::string* word, std::string* argum
     for (char& c : *word)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     return true;
+}
+
+// "Date MJD <days>": a finite number, nothing after it.
+bool ParseDate(const std::string& text, double* date) {
+    const char* start = text.c_str();
+    char* end = nullptr;
+    *date = std::strtod(start, &end);
+    return end != start && *end == '\0' && std::isfinite(*date) && std::fabs(*date) < 1e9;
 }
 
 class Parser {
@@ -525,7 +536,8 @@ class Parser {
             // free text may say anything, and a vessel's lines are its module's.
             if (starts && word != "DESC" && !block) return Unended(sectionLine, written);
             ScenarioSection& section = file->layout.back();
-            if (section.kind.empty() || section.kind == "MFD") section.raw.push_back(raw[i]);
+            if (section.kind.empty() || section.kind == "MFD" || section.kind == "ENVIRONMENT")
+                section.raw.push_back(raw[i]);
             if (word == "SHIPS") {
                 if (!ShipsLine(line, read, number, file, &block, &word)) return false;
                 continue;
@@ -551,7 +563,8 @@ class Parser {
 
     ScenarioSection NewSection(const std::string& word, const std::string& argument) {
         ScenarioSection section;
-        if (word == "FOCUS" || word == "PLUGINS" || word == "SHIPS" || word == "DISPLAYS") section.kind = word;
+        if (word == "FOCUS" || word == "PLUGINS" || word == "SHIPS" || word == "ENVIRONMENT" || word == "DISPLAYS")
+            section.kind = word;
         if (word == "MFD" && (SameWord(argument, "Left") || SameWord(argument, "Right"))) {
             section.kind = word;
             section.side = SameWord(argument, "Left") ? kLeftDisplay : kRightDisplay;
@@ -627,7 +640,20 @@ class Parser {
             }
             return Fail(number, "expected Left or Right, a display mode and a vessel: " + line);
         }
+        if (word == "ENVIRONMENT") return EnvironmentLine(key, value, number, file);
         return Fail(number, "unexpected line in BEGIN_" + word + ": " + line);
+    }
+
+    // The date the bodies stand at; the section's other lines are kept as read.
+    bool EnvironmentLine(const std::string& key, const std::string& value, int number, ScenarioFile* file) {
+        std::string unit, days;
+        SplitKey(value, &unit, &days);
+        if (!SameWord(key, "Date") || !SameWord(unit, "MJD")) return true;
+        double date = 0.0;
+        if (!ParseDate(days, &date)) return Fail(number, "Date MJD needs a number of days: " + days);
+        file->haveDate = true;
+        file->date = date;
+        return true;
     }
 
     // TYPE and MODE of an MFD section; its other lines are the page's.
@@ -767,7 +793,7 @@ VesselRecord* CreateFromBlock(const Block& block, int ports, StateLines* lines, 
         vessel->callbacks()->clbkLoadStateEx(&reader, lines);
     }
     if (!vessel->deleted) {
-        ApplyStateLines(*lines, &vessel->state);
+        if (ApplyStateLines(*lines, &vessel->state)) SettleOnGround(vessel);
         vessel->keptLines = lines->kept;
     }
     return vessel;
@@ -904,6 +930,7 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
     DestroyAllVessels();
     world.layout = file.layout;
     world.keptDisplayLines.clear();
+    SetWorldDate(world, file.haveDate ? file.date : kMjdEpoch); // a scenario without a date is at the epoch
     CallScope scope;
     std::vector<OBJHANDLE> created;
     std::vector<StateLines> handedBack(file.blocks.size());
@@ -965,6 +992,7 @@ class SectionWriter {
 
     void Write(const ScenarioSection& section) {
         if (section.kind.empty()) return Kept(section);
+        if (section.kind == "ENVIRONMENT") return Environment(&section);
         if (section.kind == "SHIPS") return Ships();
         if (section.kind == "FOCUS") return Focus();
         if (section.kind == "PLUGINS") return Plugins();
@@ -978,6 +1006,7 @@ class SectionWriter {
 
     // What the layout has no place for, before the vessels.
     void Missing() {
+        Environment(nullptr);
         Focus();
         WriteDisplay(kLeftDisplay);
         WriteDisplay(kRightDisplay);
@@ -1002,6 +1031,38 @@ class SectionWriter {
     }
 
   private:
+    // The date the world stands at, where it differs from the one read (the
+    // epoch when none was): the Date line written afresh, the rest as read.
+    void Environment(const ScenarioSection* section) {
+        if (done[5]) return;
+        done[5] = true;
+        double read = kMjdEpoch;
+        size_t dateLine = 0;
+        for (size_t i = 0; section && i < section->raw.size(); ++i) {
+            std::string key, value, unit, days;
+            SplitKey(TrimBlanks(WithoutComment(section->raw[i])), &key, &value);
+            SplitKey(value, &unit, &days);
+            if (SameWord(key, "Date") && SameWord(unit, "MJD") && ParseDate(days, &read)) dateLine = i;
+        }
+        const double now = WorldDate(world);
+        if (world.options.stillWorld || std::fabs(now - read) < 1e-9) {
+            if (section) Kept(*section);
+            return;
+        }
+        char date[400]; // room for any finite date
+        std::snprintf(date, sizeof date, "  Date MJD %.12f", now);
+        if (!section) {
+            *text += std::string("\nBEGIN_ENVIRONMENT\n") + date + "\nEND_ENVIRONMENT\n";
+            return;
+        }
+        std::vector<std::string> lines = section->raw;
+        if (dateLine > 0)
+            lines[dateLine] = date;
+        else
+            lines.insert(lines.end() - 1, date);
+        Kept(ScenarioSection{section->kind, section->side, section->applied, lines});
+    }
+
     void Kept(const ScenarioSection& section) {
         *text += "\n";
         for (const std::string& line : section.raw)
@@ -1026,8 +1087,8 @@ class SectionWriter {
     // The open displays of the vessels other than the focus, which the
     // host's MFD sections do not hold, in list order; and the lines kept.
     void OtherDisplays() {
-        if (done[5]) return;
-        done[5] = true;
+        if (done[6]) return;
+        done[6] = true;
         std::string lines;
         for (const auto& vessel : world.vessels) {
             if (vessel.get() == focus) continue;
@@ -1063,7 +1124,7 @@ class SectionWriter {
     std::string* text;
     World& world;
     VesselRecord* focus = nullptr;
-    bool done[6] = {}; // focus, plug-ins, left and right display, ships, other vessels' displays
+    bool done[7] = {}; // focus, plug-ins, left and right display, ships, environment, other vessels' displays
 };
 
 } // namespace

@@ -81,7 +81,7 @@ void VESSEL::GetStatus(VESSELSTATUS& status) const {
     status.rbody = state.body ? state.body->handle : nullptr;
     status.status = state.landed ? 1 : 0;
     status.rpos = sim::RelativePosition(state);
-    status.rvel = state.landed ? VECTOR3{0, 0, 0} : state.rvel;
+    status.rvel = sim::RelativeVelocity(state);
     status.arot = sim::AnglesFromRotation(sim::Rotation(state));
     status.vrot = state.vrot;
 }
@@ -97,7 +97,7 @@ void VESSEL::GetStatusEx(void* status) const {
     out->port = state.landed && state.base ? state.pad : -1;
     out->status = state.landed ? 1 : 0;
     out->rpos = sim::RelativePosition(state);
-    out->rvel = state.landed ? VECTOR3{0, 0, 0} : state.rvel;
+    out->rvel = sim::RelativeVelocity(state);
     out->vrot = state.vrot;
     out->arot = sim::AnglesFromRotation(sim::Rotation(state));
     double radius = 0.0;
@@ -106,8 +106,8 @@ void VESSEL::GetStatusEx(void* status) const {
         out->surf_lat = state.lat;
         out->surf_hdg = state.heading;
     } else {
-        sim::EquatorialFromPoint(state.rpos, &out->surf_lng, &out->surf_lat, &radius);
-        out->surf_hdg = sim::HeadingOf(state.rotation, out->surf_lng, out->surf_lat);
+        sim::EquatorialFromPoint(sim::BodyPosition(state), &out->surf_lng, &out->surf_lat, &radius);
+        out->surf_hdg = sim::HeadingOf(sim::BodyRotation(state), out->surf_lng, out->surf_lat);
     }
 }
 
@@ -132,7 +132,7 @@ void VESSEL::GetEquPos(double& lng, double& lat, double& rad) const {
         rad = state.body ? state.body->radius : 0.0;
         return;
     }
-    sim::EquatorialFromPoint(state.rpos, &lng, &lat, &rad);
+    sim::EquatorialFromPoint(sim::BodyPosition(state), &lng, &lat, &rad);
 }
 
 void VESSEL::GetRotationMatrix(MATRIX3& R) const {
@@ -150,7 +150,8 @@ void VESSEL::SetRotationMatrix(const MATRIX3& R) const {
     if (!self) return;
     sim::VesselState next = self->state;
     if (next.landed) {
-        next.heading = sim::HeadingOf(R, next.lng, next.lat);
+        const MATRIX3 toBody = next.body ? sim::Transpose(next.body->turn) : sim::Identity();
+        next.heading = sim::HeadingOf(sim::Multiply(toBody, R), next.lng, next.lat);
     } else {
         next.rotation = R;
     }
