@@ -70,9 +70,13 @@ constexpr int kMostWaitedMs = 3600 * 1000;
 
 // ---- Places ---------------------------------------------------------------------
 
-// A carrier is placed at the centre of the addressee's airlock box and moves
-// with it; this much beyond a face still counts as in the box (metres).
+// A carrier is placed at the centre of the addressee's box in free flight:
+// it falls from there to the ground below the box, which a long host step
+// reaches before the next scan. So it counts in the box's column: within
+// the box and this margin around its sides and top, or anywhere below it
+// down to kCarrierFallDepth (metres).
 constexpr float kCarrierBoxMargin = 1.0f;
+constexpr float kCarrierFallDepth = 1000.0f;
 // Global positions lie a body's radius or more from the origin, so a vessel
 // put exactly on a face of the airlock box comes back a few ulps of that
 // distance off it, on either side: an offset this close to a face is on it (metres).
