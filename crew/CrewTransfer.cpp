@@ -213,6 +213,8 @@ int EvaResultOf(int spawnResult) {
         return kEvaCarrierNameTooLong;
     case kSpawnCarrierNameInUse:
         return kEvaCarrierNameInUse;
+    case kSpawnRecordNotWritten:
+        return kEvaFolderNotWritable;
     default:
         return kEvaNotReady;
     }
