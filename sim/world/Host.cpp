@@ -503,6 +503,19 @@ std::string Host::MfdButtonLabel(OBJHANDLE vessel, DisplaySide side, int button)
     return display->ButtonLabel(button);
 }
 
+int Host::MfdButtonCount(OBJHANDLE vessel, DisplaySide side) {
+    Display* display = DisplayOf(vessel, side, "Host::MfdButtonCount");
+    if (!display) return 0;
+    CallScope scope;
+    return display->ButtonCount();
+}
+
+std::string Host::MfdModeName(OBJHANDLE vessel, DisplaySide side) {
+    Display* display = DisplayOf(vessel, side, "Host::MfdModeName");
+    const ModeInfo* mode = display && display->IsOpen() ? FindModeById(display->ModeId()) : nullptr;
+    return mode ? mode->name : "";
+}
+
 const DeviceContext* Host::DrawMfd(OBJHANDLE vessel, DisplaySide side) {
     Display* display = DisplayOf(vessel, side, "Host::DrawMfd");
     if (!display || !display->IsOpen()) return nullptr;

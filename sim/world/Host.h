@@ -111,6 +111,8 @@ class Host {
     bool MfdButton(OBJHANDLE vessel, DisplaySide side, int button); // event 16
     bool MfdKey(OBJHANDLE vessel, DisplaySide side, DWORD key);
     std::string MfdButtonLabel(OBJHANDLE vessel, DisplaySide side, int button); // "" for null
+    int MfdButtonCount(OBJHANDLE vessel, DisplaySide side);                     // Display::ButtonCount; 0 when closed
+    std::string MfdModeName(OBJHANDLE vessel, DisplaySide side);                // "" when closed
     const DeviceContext* DrawMfd(OBJHANDLE vessel, DisplaySide side);           // redraws now; null if closed
     const DeviceContext* DrawHud(OBJHANDLE vessel);                             // redraws now
     std::string HudText(OBJHANDLE vessel);                                      // the HUD's text runs, in order
