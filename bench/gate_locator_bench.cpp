@@ -24,7 +24,7 @@ bool StartBases(benchmark::State& state, int bases, VESSEL** ship, VESSEL** towe
     OBJHANDLE base = nullptr;
     DWORD gate = 0;
     LocateGate(*ship, base, gate);
-    if (gate != 10 || HomeBase(*tower) != oapiGetBaseByIndex(oapiGetObjectByName("Moon"), bases / 2)) {
+    if (gate != 10 || HomeBase(*tower) != oapiGetBaseByIndex(oapiGetObjectByName(const_cast<char*>("Moon")), bases / 2)) {
         state.SkipWithError("the ship is not at its gate, or the tower not at its base");
         host.Stop();
         return false;

@@ -6,7 +6,7 @@
 void InitModule(HINSTANCE) {
     InstallInterception();
     MFDMODESPEC mode;
-    mode.name = kPaxModeName;
+    mode.name = const_cast<char*>(kPaxModeName);
     mode.key = kPaxModeKey;
     mode.msgproc = PaxMsgProc;
     PaxModeId = oapiRegisterMFDMode(mode);

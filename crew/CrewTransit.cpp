@@ -126,7 +126,7 @@ bool NamesShip(const char* addressee, const char* shipName) {
 }
 
 OBJHANDLE ShipNamedInCarrier(const char* addressee) {
-    if (OBJHANDLE exact = oapiGetObjectByName(addressee)) return exact;
+    if (OBJHANDLE exact = oapiGetObjectByName(const_cast<char*>(addressee))) return exact;
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (!vessel) continue;

@@ -9,6 +9,7 @@
 #include "sim/platform/Trace.h"
 #include "sim/world/Frames.h"
 #include "sim/world/Scenario.h"
+#include "sim/world/Callbacks.h"
 #include "sim/world/World.h"
 #include "sim/world/WorldFile.h"
 
@@ -278,6 +279,21 @@ void Host::Step(double dt) {
     world.simStep = dt;
     world.simTime += dt;
     std::vector<OBJHANDLE> order;
+    for (const auto& vessel : world.vessels)
+        order.push_back(vessel->handle);
+    const double mjdBefore = kMjdAtStart + world.simTime / 86400.0;
+    for (OBJHANDLE handle : order) {
+        if (!IsVesselObject(handle)) continue; // deleted during this step
+        VesselRecord* vessel = FindVesselRecord(handle, "Host::Step");
+        CodeSide side(vessel->module != nullptr);
+        ClbkPreStep(vessel->iface, world.simTime, dt, mjdBefore);
+    }
+    if (VesselRecord* focus = world.focus ? FindVesselRecord(world.focus, "Host::Step") : nullptr) {
+        char kstate[256] = {}; // no key held
+        CodeSide side(focus->module != nullptr);
+        ClbkConsumeDirectKey(focus->iface, kstate);
+    }
+    order.clear();
     for (const auto& vessel : world.vessels) {
         if (!vessel->state.landed) Advance(&vessel->state.rpos, &vessel->state.rvel, dt);
         order.push_back(vessel->handle);
@@ -287,7 +303,7 @@ void Host::Step(double dt) {
         if (!IsVesselObject(handle)) continue; // deleted during this step
         VesselRecord* vessel = FindVesselRecord(handle, "Host::Step");
         CodeSide side(vessel->module != nullptr);
-        vessel->callbacks()->clbkPostStep(world.simTime, dt, mjd);
+        ClbkPostStep(vessel->iface, world.simTime, dt, mjd);
     }
     // A page's redraw may create or delete vessels: walk a copy of the list.
     order.clear();
@@ -313,7 +329,7 @@ bool Host::SendKey(OBJHANDLE vessel, DWORD key, bool down) {
     CallScope scope;
     char kstate[256] = {};
     CodeSide side(record->module != nullptr);
-    return record->callbacks()->clbkConsumeBufferedKey(key, down, kstate) != 0;
+    return ClbkConsumeBufferedKey(record->iface, key, down, kstate) != 0;
 }
 
 bool Host::MoveTo(OBJHANDLE vessel, const VECTOR3& local, OBJHANDLE other) {
@@ -482,9 +498,15 @@ const DeviceContext* Host::DrawHud(OBJHANDLE vessel) {
     CallScope scope;
     DeviceContext* hud = record->hud.get();
     hud->Clear();
-    HUDPAINTSPEC paint = {kHudWidth, kHudHeight, kHudWidth / 2, kHudHeight / 2};
+    HUDPAINTSPEC paint = {};
+    paint.W = kHudWidth;
+    paint.H = kHudHeight;
+    paint.CX = kHudWidth / 2;
+    paint.CY = kHudHeight / 2;
+    paint.Scale = kHudWidth / 60.0; // a field of view of 60 degrees across
+    paint.Markersize = kHudHeight / 2;
     CodeSide side(record->module != nullptr);
-    record->callbacks()->clbkDrawHUD(1, &paint, hud->Handle());
+    ClbkDrawHUD(record->iface, 1, &paint, hud->Handle());
     return hud;
 }
 
