@@ -168,7 +168,7 @@ struct alignas(8) HUDPAINTSPEC {
 
 // The host declares GetHandle's result const; the qualifier is part of the
 // member's name in the host's ABI.
-#if defined(__GNUC__)
+#if defined(__GNUC__) || defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wignored-qualifiers"
 #endif
@@ -237,7 +237,7 @@ class HOSTAPI VESSEL {
     short version;
 };
 
-#if defined(__GNUC__)
+#if defined(__GNUC__) || defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
 
