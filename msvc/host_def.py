@@ -224,6 +224,27 @@ def write_checks(table):
     o.append("};")
     o.append("const int kTypeFactCount = sizeof kTypeFacts / sizeof kTypeFacts[0];")
     o.append("")
+    # Functions and members by their address in the header's declaration:
+    # a test names the function found there (GCC: a member function's
+    # address from its pointer, -Wno-pmf-conversions). Constructors have none.
+    o.append("#if defined(__GNUC__) && !defined(__clang__)")
+    o.append("#pragma GCC diagnostic ignored \"-Wpmf-conversions\"")
+    o.append("#define GATE_MEMBER(f) reinterpret_cast<const void*>(f)")
+    o.append("#else")
+    o.append("#define GATE_MEMBER(f) nullptr")
+    o.append("#endif")
+    o.append("const FunctionFact kFunctionFacts[] = {")
+    for decl, _ in table.functions + table.glue:
+        o.append("    {\"\", %s, reinterpret_cast<const void*>(&%s)}," % (cpp_string(decl), callback_name(decl)))
+    for c in table.classes:
+        for decl, _ in c["members"]:
+            name = callback_name(decl)
+            if name == c["name"]:
+                continue
+            o.append("    {%s, %s, GATE_MEMBER(&%s::%s)}," % (cpp_string(c["name"]), cpp_string(decl), c["name"], name))
+    o.append("};")
+    o.append("const int kFunctionFactCount = sizeof kFunctionFacts / sizeof kFunctionFacts[0];")
+    o.append("")
     o.append("const ConstFact kConstFacts[] = {")
     for name, value in table.consts:
         o.append("    {%s, %s, %s}," % (cpp_string(name), value, name))

@@ -154,15 +154,21 @@ MFD::MFD(DWORD w, DWORD h, VESSEL* vessel)
     : W(w), H(h), cw(w / sim::kMfdColumns ? w / sim::kMfdColumns : 1), ch(h / sim::kMfdRows ? h / sim::kMfdRows : 1),
       pV(vessel), page(nullptr) {}
 MFD::~MFD() {}
-bool MFD::ConsumeKeyBuffered(DWORD) { return false; }
-bool MFD::ConsumeKeyImmediate(char*) { return false; }
-bool MFD::ConsumeButton(int, int) { return false; }
-char* MFD::ButtonLabel(int) { return nullptr; }
-int MFD::ButtonMenu(const MFDBUTTONMENU**) const { return 0; }
-void MFD::WriteStatus(FILEHANDLE) const {}
-void MFD::ReadStatus(FILEHANDLE) {}
-void MFD::StoreStatus() const {}
-void MFD::RecallStatus() {}
+
+// The defaults of a page's virtual functions. Each counts its calls apart,
+// so that no two share their code and every one is its own symbol.
+namespace {
+unsigned long pageDefaultCalls[11];
+}
+bool MFD::ConsumeKeyBuffered(DWORD) { return ++pageDefaultCalls[2], false; }
+bool MFD::ConsumeKeyImmediate(char*) { return ++pageDefaultCalls[3], false; }
+bool MFD::ConsumeButton(int, int) { return ++pageDefaultCalls[4], false; }
+char* MFD::ButtonLabel(int) { return ++pageDefaultCalls[5], nullptr; }
+int MFD::ButtonMenu(const MFDBUTTONMENU**) const { return ++pageDefaultCalls[6], 0; }
+void MFD::WriteStatus(FILEHANDLE) const { ++pageDefaultCalls[7]; }
+void MFD::ReadStatus(FILEHANDLE) { ++pageDefaultCalls[8]; }
+void MFD::StoreStatus() const { ++pageDefaultCalls[9]; }
+void MFD::RecallStatus() { ++pageDefaultCalls[10]; }
 
 // The font handed back names the default font that was selected (its
 // index + 1: never null); the pen is the pen object that was.
