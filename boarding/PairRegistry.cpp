@@ -129,6 +129,11 @@ void PairWithTower(VESSEL* ship) {
     OBJHANDLE handle = 0, base = 0;
     VESSEL* tower = TowerOfOwnBase(ship, &handle, &base);
     if (!tower) return;
+    // A vessel has one partner: the pairs either side had before end, so
+    // that a ship whose tower has taken another ship no longer hears of it
+    // and its page no longer says it is ready.
+    Unpair(ship);
+    Unpair(tower);
     PairRegistry& registry = GetPairRegistry();
     PairEntry shipSide = NewEntry(ship->GetHandle(), IsGateTower(ship), handle, tower, base);
     PairEntry towerSide = NewEntry(handle, true, ship->GetHandle(), ship, base);

@@ -43,7 +43,8 @@ bool IsGateTower(const VESSEL* vessel);
 // base has no other tower. `base`, when given, gets that base.
 VESSEL* TowerOfOwnBase(const VESSEL* vessel, OBJHANDLE* handle, OBJHANDLE* base = 0);
 
-// Pairs the vessel with TowerOfOwnBase; does nothing when there is none.
+// Pairs the vessel with TowerOfOwnBase, ending the pairs either of the two
+// had before; does nothing when there is none.
 void PairWithTower(VESSEL* ship);
 
 // True when the vessel's pair holds (FindHoldingPair).

@@ -4,6 +4,7 @@
 #include "crew/CrewTransferRecord.h"
 #include "host/HostFiles.h"
 
+#include <math.h>
 #include <string.h>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the exchange record is little-endian raw bytes");
@@ -75,7 +76,12 @@ bool RecordFitsCarrier(const CrewTransferRecord& record, OBJHANDLE carrier) {
 
 int32_t TransferMark(OBJHANDLE sender) {
     static uint32_t count = 0;
-    uint32_t ms = (uint32_t)(int64_t)(oapiGetSimTime() * 1000.0);
+    // The clock in milliseconds, taken modulo 2^32 so that any finite time
+    // the host gives (and an infinite one) converts without overflow.
+    const double wrap = 4294967296.0;
+    double millis = fmod(oapiGetSimTime() * 1000.0, wrap);
+    if (millis < 0) millis += wrap;
+    uint32_t ms = millis >= 0 && millis < wrap ? (uint32_t)millis : 0u;
     uint32_t mark = ms * 2654435761u ^ (uint32_t)(uintptr_t)sender ^ (++count << 20);
     int32_t value;
     memcpy(&value, &mark, sizeof value);

@@ -90,6 +90,15 @@ std::string NewInput(const uint8_t* data, size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 
+void FreshRun(const std::string& input) {
+    sim::Host& host = sim::Host::Instance();
+    std::string error;
+    if (host.Running() && !host.NewRun(&error)) Finding("no new run: " + error, input);
+    std::error_code ignored;
+    for (const char* file : {"/config/Kovitmp.cfg", "/config/KovitmpT.cfg"})
+        fs::remove(ScratchRoot() + file, ignored);
+}
+
 void Finding(const std::string& what, const std::string& input) {
     const std::string text = "\n==== finding: " + Escaped(what) + "\n==== input:\n" + Escaped(input) +
                              "\n==== host reports:\n" + Escaped(HostReports()) + "\n";

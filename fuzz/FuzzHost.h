@@ -22,6 +22,14 @@ void StopAtExit();
 std::string HostReports();
 // The input as text; the host's reports start afresh with it.
 std::string NewInput(const uint8_t* data, size_t size);
+// Every input starts from the same state, so that a finding reproduces from
+// its input alone: a new run of the running host (no vessels, no vessel
+// modules, so none of their state; the clock at 0; the random numbers
+// seeded), no exchange file left in the host folder. What a run carries
+// from one input to the next is what the host itself keeps across runs:
+// the plug-ins stay loaded (the host loads a plug-in once per process) and
+// hear of the vessels' end as in the host.
+void FreshRun(const std::string& input);
 
 [[noreturn]] void Finding(const std::string& what, const std::string& input);
 // The oracles every harness uses.

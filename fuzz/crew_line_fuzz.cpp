@@ -106,8 +106,12 @@ bool Same(const Person& a, const Person& b) {
            (a.miscId == b.miscId && a.name == b.name && a.age == b.age && a.pulse == b.pulse && a.weight == b.weight);
 }
 
-// The harness's manager, ready on the vessel Probe of the world now loaded.
+// The harness's manager, ready on the vessel Probe of the world now loaded,
+// with the library's tables as a module loads them.
 void SetUpCrew(const std::string& input) {
+    std::memset(AirlockLinkTable, 0, sizeof AirlockLinkTable);
+    nextLinkIndex = 0;
+    std::memset(&crewRecordArea, 0, sizeof crewRecordArea);
     std::memset(&crew, 0, sizeof crew);
     if (crew.Init(sim::Host::Instance().FindVessel("Probe")) != 1 || crew.DefineAirlock(1, -2, 2, 0, 4, -2, 2) != 1 ||
         crew.SetMaxSeats(100) != 1)
@@ -134,22 +138,28 @@ std::string SavedByTheTower(const std::string& line, const std::string& input) {
     return block.substr(at, block.find('\n', at) - at);
 }
 
+// A fresh run with the probe alone, the harness's manager on it.
+void StartFromProbe(const std::string& input) {
+    fuzz::FreshRun(input);
+    std::string error;
+    if (!sim::Host::Instance().LoadScenarioText("BEGIN_SHIPS\n" + std::string(kProbe) + "END_SHIPS\n", "probe.scn",
+                                                &error))
+        fuzz::Finding("the probe does not load: " + error, input);
+    SetUpCrew(input);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     sim::HostOptions options;
     options.pluginsGiven = true;
     fuzz::StartHost(options);
-    std::string error;
-    if (!sim::Host::Instance().LoadScenarioText("BEGIN_SHIPS\n" + std::string(kProbe) + "END_SHIPS\n", "probe.scn",
-                                                &error))
-        fuzz::Finding("the probe does not load: " + error, "");
-    SetUpCrew("");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = fuzz::NewInput(data, size);
+    StartFromProbe(input);
     const std::string line = input.substr(0, input.find('\0')); // what a C text of it holds
     const Person rules = ReadAsTheRulesSay(line);
     const Person loaded = ReadWithTheLoader(line);

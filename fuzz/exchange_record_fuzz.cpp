@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = fuzz::NewInput(data, size);
+    fuzz::FreshRun(input);
     sim::Host& host = sim::Host::Instance();
     std::string error;
     if (!host.LoadScenarioText(waiting, "waiting.scn", &error))

@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = fuzz::NewInput(data, size);
+    fuzz::FreshRun(input); // the host is started anew below
     sim::Host& host = sim::Host::Instance();
     {
         std::ofstream file(fuzz::ScratchRoot() + "/config/world.cfg", std::ios::binary | std::ios::trunc);

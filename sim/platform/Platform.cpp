@@ -16,6 +16,8 @@
 #include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace sim::platform {
 namespace {
@@ -35,6 +37,85 @@ void WriteHostCode() {
 
 } // namespace
 
+#if defined(GATE_KEEP_MODULES)
+
+// The fuzzing build keeps every module file mapped once loaded: unmapping an
+// instrumented module would pull its coverage counters from under the fuzzer.
+// A module loaded again gets back its writable memory as it stood right after
+// its first load, so that it starts as a freshly loaded module does.
+namespace {
+
+struct KeptModule {
+    void* handle = nullptr;
+    int uses = 0;
+    std::vector<std::pair<uint8_t*, std::vector<uint8_t>>> writable; // its first state
+};
+std::vector<KeptModule> keptModules;
+
+// The module's memory holds the sanitizers' guard bytes between its globals:
+// copied byte by byte, unchecked.
+__attribute__((no_sanitize("address"))) void CopyUnchecked(uint8_t* to, const uint8_t* from, size_t size) {
+    volatile uint8_t* out = to;
+    for (size_t i = 0; i < size; ++i)
+        out[i] = from[i];
+}
+
+int KeepWritable(dl_phdr_info* info, size_t, void* data) {
+    auto* kept = static_cast<KeptModule*>(data);
+    link_map* map = nullptr;
+    if (dlinfo(kept->handle, RTLD_DI_LINKMAP, &map) != 0 || !map || info->dlpi_addr != map->l_addr) return 0;
+    // What the loader made read-only after relocation stays as it is.
+    uintptr_t relroEnd = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+        if (info->dlpi_phdr[i].p_type == PT_GNU_RELRO)
+            relroEnd = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr + info->dlpi_phdr[i].p_memsz;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    relroEnd = (relroEnd + page - 1) / page * page;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_W)) continue;
+        uintptr_t from = info->dlpi_addr + segment.p_vaddr, to = from + segment.p_memsz;
+        if (from < relroEnd) from = relroEnd;
+        if (from >= to) continue;
+        uint8_t* at = reinterpret_cast<uint8_t*>(from);
+        kept->writable.emplace_back(at, std::vector<uint8_t>(to - from));
+        CopyUnchecked(kept->writable.back().second.data(), at, to - from);
+    }
+    return 1;
+}
+
+} // namespace
+
+void* LoadModuleFile(const std::string& path, std::string* error) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!module) {
+        const char* why = dlerror();
+        if (error) *error = why ? why : ("cannot load " + path);
+        return nullptr;
+    }
+    for (KeptModule& kept : keptModules) {
+        if (kept.handle != module) continue;
+        dlclose(module); // the kept reference stands for it
+        if (kept.uses++ == 0)
+            for (auto& [at, bytes] : kept.writable)
+                CopyUnchecked(at, bytes.data(), bytes.size());
+        return module;
+    }
+    KeptModule kept;
+    kept.handle = module;
+    kept.uses = 1;
+    dl_iterate_phdr(KeepWritable, &kept);
+    keptModules.push_back(std::move(kept));
+    return module;
+}
+
+void UnloadModuleFile(void* module) {
+    for (KeptModule& kept : keptModules)
+        if (kept.handle == module && kept.uses > 0) --kept.uses;
+}
+
+#else
+
 void* LoadModuleFile(const std::string& path, std::string* error) {
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module && error) {
@@ -43,6 +124,12 @@ void* LoadModuleFile(const std::string& path, std::string* error) {
     }
     return module;
 }
+
+void UnloadModuleFile(void* module) {
+    if (module) dlclose(module);
+}
+
+#endif
 
 namespace {
 
@@ -89,10 +176,6 @@ void* ModuleSymbol(void* module, const char* name) {
     Dl_info where;
     if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !dladdr(symbol, &where)) return nullptr;
     return reinterpret_cast<uintptr_t>(where.dli_fbase) == map->l_addr ? symbol : nullptr;
-}
-
-void UnloadModuleFile(void* module) {
-    if (module) dlclose(module);
 }
 
 bool MapHostCodePage(std::string* error) {

@@ -165,7 +165,14 @@ struct PairModel {
         OBJHANDLE partner, base;
     };
     std::map<OBJHANDLE, Side> sides;
+    // A vessel has one partner: the pairs either side had end first.
     void Pair(OBJHANDLE a, OBJHANDLE b, OBJHANDLE base) {
+        for (OBJHANDLE side : {a, b}) {
+            auto it = sides.find(side);
+            if (it == sides.end()) continue;
+            sides.erase(it->second.partner);
+            sides.erase(it);
+        }
         sides[a] = {b, base};
         sides[b] = {a, base};
     }

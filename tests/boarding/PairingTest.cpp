@@ -136,20 +136,48 @@ TEST_F(PairingTest, TowerPairsWithTheFirstOtherTowerNeverWithItself) {
     EXPECT_EQ(DockStatus("Tower2"), nullptr);
 }
 
-TEST_F(PairingTest, SecondShipTakesTheTowerAndUnpairingTheFirstEndsTheTowerSide) {
-    ASSERT_NO_FATAL_FAILURE(StartBoarding());
-    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Tower", "KoviBase", kTowerSpot) + Block("A", "Shuttle", kAtGate) +
-                                               Block("B", "Shuttle", AtPad("Luna Port", 2)))));
-    ASSERT_TRUE(PressP("A"));
-    ASSERT_TRUE(PressP("B"));
-    EXPECT_EQ(DockStatus("Tower"), Handle("B"));
-    EXPECT_EQ(DockStatus("A"), Handle("Tower"));
-    EXPECT_EQ(DockStatus("B"), Handle("Tower"));
-
-    ASSERT_TRUE(PressP("A")); // A is paired: its button unpairs it and the tower
-    EXPECT_EQ(DockStatus("A"), nullptr);
-    EXPECT_EQ(DockStatus("Tower"), nullptr);
-    EXPECT_EQ(DockStatus("B"), Handle("Tower")) << "B's entry stays";
+// A tower has one partner: when it pairs with a second ship the first
+// ship's pair ends, on its page and in both directions of its E key, and
+// the first ship pairing again takes the tower back the same way.
+TEST_F(PairingTest, ATowerTakingASecondShipEndsTheFirstShipsPair) {
+    ASSERT_NO_FATAL_FAILURE(StartBoarding({}, true));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(
+        Block("Tower", "KoviBase", kTowerSpot + "  KOVICREW Pax-Eve_Moss-30-70-75\n  KOVICREW Pax-Al_Ray-40-80-80\n") +
+        Block("A1", "Lander", AtPad("Luna Port", 1) + "  KOVICREW Capt-Ann_Lee-30-70-75\n") +
+        Block("A2", "Lander", AtPad("Luna Port", 2) + "  KOVICREW Capt-Bob_Stone-45-80-90\n"))));
+    const struct {
+        const char* first;
+        const char* second;
+    } orders[] = {{"A1", "A2"}, {"A2", "A1"}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.second);
+        if (!DockStatus(order.first)) ASSERT_TRUE(PressP(order.first));
+        ASSERT_EQ(DockStatus(order.first), Handle("Tower"));
+        ASSERT_TRUE(PressP(order.second));
+        EXPECT_EQ(DrawPax("Tower").RowText(13), order.second);
+        EXPECT_EQ(DrawPax(order.second).RowText(13), "Ready for PAX");
+        const sim::DeviceContext& first = DrawPax(order.first);
+        EXPECT_EQ(first.RowText(13), "");
+        EXPECT_EQ(first.RowText(26), "Press PAX for passenger operations");
+        EXPECT_EQ(DockStatus(order.first), nullptr);
+        EXPECT_EQ(DockStatus(order.second), Handle("Tower"));
+        EXPECT_EQ(DockStatus("Tower"), Handle(order.second));
+    }
+    // Now A1 holds the tower. Its E reaches the tower, A2's goes out on foot,
+    // and the tower's reaches A1.
+    ASSERT_TRUE(host().SendKey(Handle("A1"), OAPI_KEY_E, true));
+    EXPECT_EQ(host().HudText(Handle("A1")), "Transfer to docked ship Ok - Ann Lee transfered");
+    for (int i = 0; i < 4; ++i)
+        host().Step(0.1);
+    ASSERT_TRUE(host().SendKey(Handle("A2"), OAPI_KEY_E, true));
+    EXPECT_EQ(host().HudText(Handle("A2")), "EVA OK - Bob Stone left the ship");
+    ASSERT_TRUE(host().SendKey(Handle("Tower"), OAPI_KEY_E, true));
+    EXPECT_EQ(host().HudText(Handle("Tower")), "Transfer to docked ship Ok - Eve Moss transfered");
+    for (int i = 0; i < 4; ++i)
+        host().Step(0.1);
+    EXPECT_NE(host().VesselBlock(Handle("A1")).find("KOVICREW Pax-Eve_Moss-30-70-75"), std::string::npos);
+    EXPECT_NE(host().VesselBlock(Handle("Tower")).find("KOVICREW Capt-Ann_Lee-30-70-75"), std::string::npos);
+    EXPECT_EQ(host().VesselBlock(Handle("A2")).find("Eve_Moss"), std::string::npos);
 }
 
 TEST_F(PairingTest, UnpairingAtTheTowerEndsBothSides) {

@@ -484,3 +484,22 @@ TEST_F(EvaTest, ATowerRefusedALinkWithNoRoomKeepsItsTransitLine) {
 }
 
 } // namespace
+
+// Any finite time the host gives goes into the transfer mark: after a run of
+// 1e110 s (the clock stands still at 0.3 s steps there) and at the largest
+// finite time, a transfer is made, taken in, and nothing is undefined.
+TEST_F(EvaTest, ATransferAtAHugeSimulatedTimeIsTakenIn) {
+    const std::string world = TowerBlock("Gate1", kJohn) + LanderBlock("Hopper", 2);
+    ASSERT_NO_FATAL_FAILURE(StartWith(world));
+    for (double time : {1e110, 1.7e308}) {
+        SCOPED_TRACE(time);
+        ASSERT_NO_FATAL_FAILURE(LoadScenario("BEGIN_SHIPS\n" + world + "END_SHIPS\n"));
+        host().Step(time); // a load keeps the clock: 1e110, then about 1.7e308
+        ASSERT_TRUE(Dock("Gate1", "Hopper"));
+        EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+        EXPECT_EQ(Hud("Gate1"), "Transfer to docked ship Ok - John Smith transfered");
+        StepScan(3);
+        EXPECT_EQ(Crew("Hopper"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+        EXPECT_TRUE(Crew("Gate1").empty());
+    }
+}

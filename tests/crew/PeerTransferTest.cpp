@@ -1,0 +1,321 @@
+// Transfers between this project's ships and courier ships of another
+// author, whose crew library is the published one (peer/): what the couriers
+// do among themselves, as published, and what this project's ships must
+// keep beside them: nobody lost or doubled, no carrier that holds the world
+// up. Gate1 (a tower: Ann Lee, Bob Stone, Cara Diaz), Cour1 (a courier: Zed
+// Moor) and Hopper (a Lander: Dan Ford) at Luna Port.
+//
+// The cases named DISABLED_ fail with today's transfer rules and are turned
+// on with the rules that mend them.
+#include "PeerWorld.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kAnn = CrewLine("Capt", "Ann Lee", 30, 70, 75);
+const std::string kBob = CrewLine("", "Bob Stone", 45, 80, 90);
+const std::string kCara = CrewLine("Eng", "Cara Diaz", 28, 65, 60);
+const std::string kZed = CrewLine("", "Zed Moor", 50, 75, 85);
+const std::string kDan = CrewLine("Plt", "Dan Ford", 41, 72, 82);
+const std::set<std::string> kEverybody = {"Ann Lee", "Bob Stone", "Cara Diaz", "Zed Moor", "Dan Ford"};
+
+std::string Gate1(const std::string& className = "KoviBase") {
+    return className == "KoviBase" ? TowerBlock("Gate1", kAnn + kBob + kCara)
+                                   : CourierBlock("Gate1", className, 1, kAnn + kBob + kCara);
+}
+std::string Cour1(const std::string& className = "Courier") { return CourierBlock("Cour1", className, 2, kZed); }
+std::string Hopper(const std::string& className = "Lander") { return CourierBlock("Hopper", className, 3, kDan); }
+
+bool HasPerson(const std::vector<std::string>& crew, const std::string& person) {
+    for (const std::string& value : crew)
+        if (PersonOfCrewValue(value) == person) return true;
+    return false;
+}
+
+// ---- The couriers among themselves, as published ----------------------------
+
+// Crossing transfers between two couriers of different modules: the scan of
+// the ship whose carrier comes second in the vessel list ends at the first
+// carrier, the other ship takes its carrier in with the file, and the first
+// then takes its own from its module's record area, which still holds the
+// person it sent: each ship holds its own person again.
+TEST_F(PeerTest, CouriersOfTwoModulesCrossingTransfersEachGetTheirOwnPersonBack) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1("Courier2") + Cour1()));
+    ASSERT_TRUE(Dock("Cour1", "Gate1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate1"), "Transfer to docked ship Ok - Ann Lee transfered");
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    for (int i = 0; i < 8; ++i)
+        host().Step(0.02);
+    Settle();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Zed Moor"}), "");
+    EXPECT_TRUE(HasPerson(Crew("Gate1"), "Ann Lee"));
+    EXPECT_EQ(Crew("Cour1"), std::vector<std::string>{"-Zed_Moor-50-75-85"});
+    EXPECT_TRUE(VesselsNamed("KoviT").empty());
+}
+
+// The published library's weakness: a second transfer written before any
+// receiver has scanned replaces the first one's record. The first carrier's
+// receiver takes the second person in with the file, the second carrier's
+// receiver reads its module's record area, which holds the second person
+// too: the first person is lost and the second doubled.
+TEST_F(PeerTest, CouriersAloneTwoTransfersBeforeAScanLoseTheFirstPersonAsPublished) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(CourierBlock("CourA", "Courier", 1, kAnn) + CourierBlock("RecvA", "Courier", 2) +
+                                      CourierBlock("CourB", "Courier2", 3, kZed) +
+                                      CourierBlock("RecvB", "Courier2", 4)));
+    ASSERT_TRUE(Dock("CourA", "RecvA"));
+    ASSERT_TRUE(Dock("CourB", "RecvB"));
+    EXPECT_TRUE(Key("CourA", OAPI_KEY_E));
+    EXPECT_TRUE(Key("CourB", OAPI_KEY_E));
+    Settle();
+    EXPECT_EQ(WorldCensus()["Ann Lee"], 0);
+    EXPECT_EQ(WorldCensus()["Zed Moor"], 2);
+    EXPECT_EQ(Crew("RecvA"), std::vector<std::string>{"-Zed_Moor-50-75-85"});
+    EXPECT_EQ(Crew("RecvB"), std::vector<std::string>{"-Zed_Moor-50-75-85"});
+}
+
+// A courier whose airlock is closed leaves a carrier addressed to it standing;
+// among couriers only its own intake waits, and it takes the person in once
+// it opens again.
+TEST_F(PeerTest, CourierCarrierAtAClosedAirlockStandsUntilItOpens) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Cour1() + CourierBlock("Cour2", "Courier2", 4) +
+                                      CourierBlock("Cour3", "Courier", 1, kAnn) +
+                                      CourierBlock("Cour4", "Courier2", 3)));
+    ASSERT_TRUE(Dock("Cour1", "Cour2"));
+    ASSERT_TRUE(Dock("Cour3", "Cour4"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
+    EXPECT_EQ(Hud("Cour2"), "Airlock closed");
+    host().Step(1200.0);
+    EXPECT_FALSE(Gone("KoviTCour2"));
+    EXPECT_EQ(Crew("Cour2").size(), 0u);
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
+    Settle();
+    EXPECT_TRUE(Gone("KoviTCour2"));
+    EXPECT_EQ(Crew("Cour2"), std::vector<std::string>{"-Zed_Moor-50-75-85"});
+}
+
+// Couriers and this project's ships exchange people both ways.
+TEST_F(PeerTest, CourierAndProjectShipsExchangePeopleBothWays) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper()));
+    ASSERT_TRUE(Dock("Gate1", "Cour1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Cour1"), "Ann Lee"));
+    EXPECT_EQ(Hud("Cour1"), "Capt \"Ann Lee\" aged 30 was transfered to our ship");
+    ASSERT_TRUE(host().Undock(Handle("Cour1"), 0));
+    ASSERT_TRUE(Dock("Cour1", "Hopper"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E)); // the courier's slot 0: Zed
+    EXPECT_EQ(Hud("Cour1"), "Transfer to docked ship Ok - Zed Moor transfered");
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Hopper"), "Zed Moor"));
+    EXPECT_EQ(LostOrDoubled(kEverybody), "");
+}
+
+// ---- Faults of this project's ships beside couriers -------------------------
+
+struct Crossing {
+    const char* label;
+    bool courierFirst; // Cour1 before the other ship in the vessel list
+    bool hopper;       // Hopper (a Lander) in place of Gate1
+    bool pax;          // paired through the PAX page in place of the dock
+    double step;       // the steps after the sends
+    bool saveAndLoad;  // saved and loaded between the sends and the steps
+    bool courierLater; // Cour1 sends a step after the other ship
+    uint32_t seed;     // the host's generator: the phases of the scans
+};
+
+void PrintTo(const Crossing& c, std::ostream* out) { *out << c.label << ", seed " << c.seed; }
+
+class PeerCrossing : public PeerTest, public ::testing::WithParamInterface<Crossing> {};
+
+// Crossing transfers between one of this project's ships and a courier:
+// nobody is lost or doubled and no carrier is left, whatever the order, the
+// steps, a pairing in place of the dock, a save between, or the phase of the
+// courier's scan.
+TEST_P(PeerCrossing, DISABLED_LoseAndDoubleNobody) {
+    const Crossing& c = GetParam();
+    sim::HostOptions options;
+    options.seed = c.seed;
+    options.pluginsGiven = true;
+    options.plugins = {"PaxGate"};
+    ASSERT_NO_FATAL_FAILURE(StartHost(options));
+    const std::string other = c.hopper ? Hopper() : Gate1();
+    const std::string ships = c.courierFirst ? Cour1() + other : other + Cour1();
+    ASSERT_NO_FATAL_FAILURE(LoadScenario("BEGIN_SHIPS\n" + ships + (c.hopper ? Gate1() : Hopper()) + "END_SHIPS\n"));
+    const std::string sender = c.hopper ? "Hopper" : "Gate1";
+    if (c.pax) {
+        ASSERT_TRUE(host().OpenMfd(Handle("Cour1"), sim::kLeftDisplay, "PAX"));
+        ASSERT_TRUE(host().MfdButton(Handle("Cour1"), sim::kLeftDisplay, 5));
+    } else {
+        ASSERT_TRUE(Dock("Cour1", sender));
+    }
+    EXPECT_TRUE(Key(sender, OAPI_KEY_E));
+    if (c.courierLater) host().Step(c.step);
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    if (c.saveAndLoad) {
+        ASSERT_NO_FATAL_FAILURE(LoadScenario(host().ScenarioText()));
+    }
+    for (int i = 0; i < 8; ++i)
+        host().Step(c.step);
+    EXPECT_EQ(LostOrDoubled(kEverybody), "") << c.label << "\n" << host().ScenarioText();
+    Settle();
+    EXPECT_EQ(LostOrDoubled(kEverybody), "") << c.label << " settled\n" << host().ScenarioText();
+    EXPECT_TRUE(VesselsNamed("KoviT").empty()) << c.label;
+}
+
+std::vector<Crossing> Crossings() {
+    std::vector<Crossing> all = {
+        {"tower first", false, false, false, 0.02, false, false, 1},
+        {"courier first", true, false, false, 0.02, false, false, 1},
+        {"Lander in place of the tower", false, true, false, 0.02, false, false, 1},
+        {"paired through the PAX page", false, false, true, 0.02, false, false, 1},
+        {"steps of 20 s", false, false, false, 20.0, false, false, 1},
+        {"steps of 1 s, courier first", true, false, false, 1.0, false, false, 2},
+        {"saved and loaded", false, false, false, 0.02, true, false, 1},
+        {"saved and loaded, Lander", true, true, false, 0.3, true, false, 3},
+    };
+    // The courier sends a step after the tower, at many phases of its scan.
+    for (uint32_t seed = 1; seed <= 8; ++seed)
+        all.push_back({"courier a step later", false, false, false, 0.05, false, true, seed});
+    return all;
+}
+
+std::string CrossingName(const ::testing::TestParamInfo<Crossing>& info) {
+    std::string name;
+    for (const char* c = info.param.label; *c; ++c)
+        if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')) name += *c;
+    return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, PeerCrossing, ::testing::ValuesIn(Crossings()), CrossingName);
+
+// A courier's carrier left standing at a courier whose airlock closed holds
+// no transfer between this project's ships for longer than the watcher's
+// bound; a refusal meanwhile names the ship the carrier waits for. Zed, whom
+// only couriers ever held, is not doubled.
+TEST_F(PeerTest, DISABLED_StandingCourierCarrierHoldsNoOtherTransferUp) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() + CourierBlock("Cour2", "Courier2", 4)));
+    ASSERT_TRUE(Dock("Cour1", "Cour2"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
+    ASSERT_TRUE(Dock("Gate1", "Hopper"));
+    host().Step(1.0);
+    bool sent = false;
+    std::string refusal;
+    for (int i = 0; i < 10 && !sent; ++i) { // the watcher's bound: a few seconds
+        EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+        sent = !Refused("Gate1");
+        if (!sent && refusal.empty()) refusal = Hud("Gate1");
+        host().Step(0.3);
+    }
+    EXPECT_TRUE(sent) << Hud("Gate1");
+    if (refusal.find("still waiting") != std::string::npos) {
+        EXPECT_NE(refusal.find("Cour2"), std::string::npos) << refusal;
+    }
+    host().Step(1200.0);
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_FALSE(Refused("Gate1")) << "after 20 minutes: " << Hud("Gate1");
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
+    Settle();
+    std::map<std::string, int> places = WorldCensus();
+    for (const char* person : {"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford"})
+        EXPECT_EQ(places[person], 1) << person << "\n" << host().ScenarioText();
+    EXPECT_LE(places["Zed Moor"], 1);
+}
+
+// A transfer file that an earlier run left, with no carrier anywhere, refuses
+// nothing: the first E goes through.
+TEST_F(PeerTest, DISABLED_TransferFileOfAnEarlierRunRefusesNothing) {
+    WriteRecord("config/KovitmpT.cfg", Record("Kovi_Old Timer", 60, 70, 80));
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Hopper()));
+    ASSERT_TRUE(Dock("Gate1", "Hopper"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate1"), "Transfer to docked ship Ok - Ann Lee transfered");
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Hopper"), "Ann Lee"));
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford"}), "");
+}
+
+// The config folder turns read-only (a full or failing disk alike) while a
+// carrier waits: the receiver cannot remove the file, and the person is not
+// doubled, then or once the folder can be written again.
+TEST_F(PeerTest, DISABLED_ReadOnlyConfigFolderDuringATransferDoublesNobody) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Hopper()));
+    ASSERT_TRUE(Dock("Gate1", "Hopper"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    if (!SetConfigWritable(false)) GTEST_SKIP() << "this machine cannot make a folder read-only";
+    for (int i = 0; i < 30; ++i)
+        host().Step(0.1);
+    const std::set<std::string> people = {"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford"};
+    EXPECT_EQ(LostOrDoubled(people), "") << host().ScenarioText();
+    ASSERT_TRUE(SetConfigWritable(true));
+    Settle();
+    EXPECT_EQ(LostOrDoubled(people), "") << host().ScenarioText();
+    EXPECT_TRUE(VesselsNamed("KoviT").empty());
+}
+
+// Carriers that a player's crew add-on loads without the "K-Ov" point (the
+// add-on keeps nothing of it in a save), and one made by hand, are resolved
+// within the watcher's bound: nobody is lost, and the next transfer goes
+// through.
+TEST_F(PeerTest, DISABLED_CarrierWithoutItsEntryPointIsResolved) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Hopper()));
+    ASSERT_TRUE(Dock("Hopper", "Gate1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    std::string saved = host().ScenarioText();
+    std::string edited;
+    std::istringstream lines(saved);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("KOVI_CARRIES") == std::string::npos) edited += line + "\n";
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(edited));
+    for (int i = 0; i < 10; ++i) // a few seconds: the watcher's bound
+        host().Step(1.0);
+    EXPECT_TRUE(VesselsNamed("KoviT").empty()) << host().ScenarioText();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford"}), "") << host().ScenarioText();
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_FALSE(Refused("Gate1")) << Hud("Gate1");
+}
+
+TEST_F(PeerTest, DISABLED_CarrierMadeByHandIsResolved) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Hopper()));
+    VESSELSTATUS status = {};
+    Vessel("Gate1")->GetStatus(status);
+    status.status = 0;
+    OBJHANDLE nobody = oapiCreateVessel("KoviTNobody", "Kovi", status);
+    ASSERT_TRUE(nobody);
+    Place(nobody, VECTOR3{0, 0, 50}, "Gate1");
+    ASSERT_TRUE(Dock("Gate1", "Hopper"));
+    bool sent = false;
+    for (int i = 0; i < 10 && !sent; ++i) {
+        EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+        sent = !Refused("Gate1");
+        host().Step(0.3);
+    }
+    EXPECT_TRUE(sent) << Hud("Gate1");
+    Settle();
+    EXPECT_TRUE(Gone("KoviTNobody"));
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford"}), "");
+}
+
+// At steps of time acceleration, a receiver that takes off while a carrier
+// waits holds no unrelated transfer up for the sender's steps.
+TEST_F(PeerTest, DISABLED_LongStepsHoldNoUnrelatedTransfer) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Hopper() +
+                                      "Gate2:KoviBase\n  STATUS Landed Moon\n  BASE Luna Port:4\n" +
+                                      CrewLine("", "Eve Hall", 33, 66, 66) + "END\n" + LanderBlock("Lander2", 2)));
+    ASSERT_TRUE(Dock("Gate1", "Hopper"));
+    ASSERT_TRUE(Dock("Gate2", "Lander2"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    ASSERT_TRUE(host().TakeOff(Handle("Hopper"), 50.0));
+    host().Step(1667.0);
+    EXPECT_TRUE(Key("Gate2", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate2"), "Transfer to docked ship Ok - Eve Hall transfered");
+    Settle();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford", "Eve Hall"}), "");
+}
+
+} // namespace
