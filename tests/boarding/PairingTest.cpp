@@ -151,7 +151,9 @@ TEST_F(PairingTest, ATowerTakingASecondShipEndsTheFirstShipsPair) {
     } orders[] = {{"A1", "A2"}, {"A2", "A1"}};
     for (const auto& order : orders) {
         SCOPED_TRACE(order.second);
-        if (!DockStatus(order.first)) ASSERT_TRUE(PressP(order.first));
+        if (!DockStatus(order.first)) {
+            ASSERT_TRUE(PressP(order.first));
+        }
         ASSERT_EQ(DockStatus(order.first), Handle("Tower"));
         ASSERT_TRUE(PressP(order.second));
         EXPECT_EQ(DrawPax("Tower").RowText(13), order.second);

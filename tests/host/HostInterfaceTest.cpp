@@ -12,6 +12,7 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -203,7 +204,13 @@ TEST_F(HostInterfaceTest, TheHostsOwnVesselHasTheDefaultOfEverySlotInTheTablesOr
         EXPECT_EQ(At(vtable[slot->slot]).symbol, SymbolOf("VESSEL2", slot->declaration)) << "slot " << slot->slot;
         EXPECT_STREQ(sim::kCallbackNames[slot->slot], slot->name) << "the stand-in calls slot " << slot->slot;
     }
-    EXPECT_NE(At(vtable[28]).symbol.compare(0, 9, "VESSEL2::"), 0) << "nothing after slot 27";
+    // Nothing after slot 27: VESSEL2's own vtable (its ELF symbol, this
+    // ABI's name) is the offset to the top, the type and the 28 entries.
+    void* table = dlsym(RTLD_DEFAULT, "_ZTV7VESSEL2");
+    Dl_info info;
+    ElfW(Sym)* symbol = nullptr;
+    ASSERT_TRUE(table && dladdr1(table, &info, reinterpret_cast<void**>(&symbol), RTLD_DL_SYMENT) && symbol);
+    EXPECT_EQ(symbol->st_size, (2 + slots.size()) * sizeof(void*));
 
     // The object's VESSEL part: the host's own vessel object, the flight model, the version.
     const char* part = reinterpret_cast<const char*>(Vessel("Plain"));
@@ -248,8 +255,6 @@ TEST_F(HostInterfaceTest, TheTowersVtableHasTheHostsSlotsWithItsCallbacksInTheir
         }
     }
     EXPECT_EQ(found, own);
-    // The tower's own virtual functions may follow; no callback of the host does.
-    EXPECT_NE(At(vtable[28]).symbol.compare(0, 9, "VESSEL2::"), 0) << "nothing of the host after slot 27";
 }
 
 } // namespace
