@@ -14,6 +14,7 @@ constexpr const char* kInsideKey = "KOVI_INSIDE";
 constexpr const char* kCarriesKey = "KOVI_CARRIES"; // a carrier's "K-Ov" figures
 constexpr double kPersonSize = 1.0;
 constexpr double kPersonMass = 80.0;
+constexpr double kWaistHeight = 0.9; // metres above the feet
 
 const VECTOR3 kZero = {0, 0, 0};
 
@@ -45,6 +46,9 @@ void Kovi::clbkSetClassCaps(FILEHANDLE) {
     const VECTOR3 down = {0, -1, 0};
     const VECTOR3 forward = {0, 0, 1};
     CreateAttachment(true, kZero, down, forward, kOwnPointId);
+    // A person stands on the feet: at rest on the ground the origin is at the waist.
+    const VECTOR3 feet[3] = {{0, -kWaistHeight, 0.2}, {-0.2, -kWaistHeight, -0.2}, {0.2, -kWaistHeight, -0.2}};
+    SetTouchdownPoints(feet[0], feet[1], feet[2]);
 }
 
 void Kovi::clbkSaveState(FILEHANDLE scn) {

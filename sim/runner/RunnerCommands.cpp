@@ -273,8 +273,8 @@ namespace {
 // "landed at Luna Port pad 3", "landed on Moon at ...", "on foot on Moon at
 // ...", "flying over Moon at ..., 200.0 m up".
 constexpr double kDegrees = 180.0 / 3.14159265358979323846;
-// A person outside: the host keeps them in free flight at their height; within
-// this many metres of the ground they stand on it, higher up they fly.
+// A person outside: at rest on the ground (landed) or within this many
+// metres of it a person is on foot, higher up flying.
 const char* const kPersonClass = "Kovi";
 constexpr double kOnFootHeight = 2.5;
 
@@ -289,6 +289,11 @@ std::string Whereabouts(VESSEL* v) {
     status.version = 2;
     v->GetStatusEx(&status);
     std::string body = VesselName(status.rbody);
+    const char* className = v->GetClassNameA();
+    const bool person = className && std::string(className) == kPersonClass;
+    if (status.status == 1 && person)
+        return "on foot on " + body + " at lng " + Fixed(status.surf_lng * kDegrees, 4) + " lat " +
+               Fixed(status.surf_lat * kDegrees, 4);
     if (status.status == 1 && status.base)
         return "landed at " + VesselName(status.base) + " pad " + std::to_string(status.port + 1);
     if (status.status == 1)
@@ -297,10 +302,8 @@ std::string Whereabouts(VESSEL* v) {
     double lng = 0, lat = 0, rad = 0;
     v->GetEquPos(lng, lat, rad);
     const std::string at = " at lng " + Fixed(lng * kDegrees, 4) + " lat " + Fixed(lat * kDegrees, 4);
-    const char* className = v->GetClassNameA();
     const double height = Host::Instance().HeightAboveGround(v->GetHandle());
-    if (className && std::string(className) == kPersonClass && std::fabs(height) <= kOnFootHeight)
-        return "on foot on " + body + at;
+    if (person && std::fabs(height) <= kOnFootHeight) return "on foot on " + body + at;
     return "flying over " + body + at + ", " + Fixed(height, 1) + " m up";
 }
 

@@ -72,6 +72,8 @@ void OptionFlag(const std::string& name, RunnerOptions* o) {
         o->echo = true;
     } else if (name == "--help") {
         o->help = true;
+    } else if (name == "--still") {
+        o->host.stillWorld = true;
     }
 }
 
@@ -90,6 +92,7 @@ const option kOptions[] = {
     {"abort-on-bad-handle", no_argument, nullptr, 10},
     {"echo", no_argument, nullptr, 11},
     {"help", no_argument, nullptr, 12},
+    {"still", no_argument, nullptr, 13},
     {nullptr, 0, nullptr, 0},
 };
 const int kHelpOption = 12;
@@ -176,26 +179,31 @@ const CommandHelp kCommandHelp[] = {
   show state <vessel>                   the vessel's block as a save writes it
   show scenario                         the whole scenario as a save writes it
 )"},
-    {"move", R"(  move <vessel> <x> <y> <z> rel <other> place a vessel at a point of other's
-                                        frame, at rest relative to other
+    {"move", R"(  move <vessel> <x> <y> <z> rel <other> place a vessel in free flight at a
+                                        point of other's frame, at rest
+                                        relative to other (to the ground when
+                                        other is landed); from there it falls
 )"},
     {"land", R"(  land <vessel> <base> <pad>            land on a pad of a base (pads from 1)
 )"},
-    {"takeoff", R"(  takeoff <vessel> [<metres>]           free flight that far above ground (10),
-                                        undocked from whatever it was docked to;
-                                        the stand-in has no gravity or engines:
-                                        the ship stays there at rest until it
-                                        lands or moves, and a save writes it as
-                                        STATUS Orbiting with RVEL 0 0 0, which
-                                        loads back at the same height
+    {"takeoff", R"(  takeoff <vessel> [<metres>]           free flight that far above the ground
+                                        (10), at rest relative to the ground,
+                                        undocked from whatever it was docked
+                                        to; the stand-in has no engines: the
+                                        vessel falls back and comes to rest on
+                                        the ground, landed, unless it is moved
+                                        (in a --still world it stays there)
 )"},
     {"dock", R"(  dock <a> <port> <b> <port>            dock two vessels (ports from 0)
 )"},
     {"undock", R"(  undock <a> <port>                     undock what is docked at a's port
 )"},
     {"create", R"(  create <name> <class> rel <other> <x> <y> <z>
-                                        a new vessel in free flight at rest at
-                                        that point of other's frame
+                                        a new vessel in free flight at that
+                                        point of other's frame, moving as
+                                        other does (at rest relative to the
+                                        ground when other is landed); it falls
+                                        until it comes to rest on the ground
 )"},
     {"delete", R"(  delete <vessel>                       delete a vessel
 )"},
@@ -280,6 +288,9 @@ options:
                         (demo default: demo-pictures in the current directory)
   --abort-on-bad-handle abort when a host call gets a stale or foreign handle
   --echo                print every command before its output
+  --still               a still world: the bodies do not turn and nothing
+                        falls (a vessel in free flight moves on a straight
+                        line)
   --help                this text
 
 script: one command per line; # starts a comment, a line starting with #:

@@ -36,6 +36,13 @@ VECTOR3 ApplyTransposed(const MATRIX3& m, const VECTOR3& v) {
             m.m13 * v.x + m.m23 * v.y + m.m33 * v.z};
 }
 
+MATRIX3 Transpose(const MATRIX3& m) { return {m.m11, m.m21, m.m31, m.m12, m.m22, m.m32, m.m13, m.m23, m.m33}; }
+
+MATRIX3 TurnAboutNorth(double angle) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    return {c, 0, -s, 0, 1, 0, s, 0, c};
+}
+
 MATRIX3 FromColumns(const VECTOR3& x, const VECTOR3& y, const VECTOR3& z) {
     return {x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z};
 }

@@ -1,7 +1,8 @@
 // Vector and frame maths of the stand-in host's world.
 //
-// Body frame: a planet does not rotate; its axes are the global axes. The
-// point of longitude lng, latitude lat and radius r lies at
+// Body frame: the planet's own axes, which turn with it (sim/world/Motion.h;
+// at time 0, and in a still world, they are the global axes). The point of
+// longitude lng, latitude lat and radius r lies at
 // r (cos lat cos lng, sin lat, cos lat sin lng): y points to the north pole.
 //
 // Surface frame at (lng, lat): east e = (-sin lng, 0, cos lng), up u (the
@@ -29,6 +30,10 @@ MATRIX3 Identity();
 MATRIX3 Multiply(const MATRIX3& a, const MATRIX3& b);
 VECTOR3 Apply(const MATRIX3& m, const VECTOR3& v);           // m v
 VECTOR3 ApplyTransposed(const MATRIX3& m, const VECTOR3& v); // m^T v
+MATRIX3 Transpose(const MATRIX3& m);
+// The turn by `angle` about the north pole (y) towards the east: the point of
+// longitude lng goes to longitude lng + angle.
+MATRIX3 TurnAboutNorth(double angle);
 MATRIX3 FromColumns(const VECTOR3& x, const VECTOR3& y, const VECTOR3& z);
 VECTOR3 Column(const MATRIX3& m, int index); // 0, 1, 2
 

@@ -8,6 +8,7 @@
 #include "sim/platform/TextLines.h"
 #include "sim/platform/Trace.h"
 #include "sim/world/Frames.h"
+#include "sim/world/Motion.h"
 #include "sim/world/Scenario.h"
 #include "sim/world/Callbacks.h"
 #include "sim/world/World.h"
@@ -25,8 +26,6 @@ void UnloadPluginModule(const std::string& name);
 void UnloadAllPlugins();
 
 namespace {
-
-constexpr double kMjdAtStart = 51544.5; // the date of simulation time 0
 
 uint64_t SeedState(uint32_t seed) { // splitmix64 of the seed: never 0
     uint64_t z = static_cast<uint64_t>(seed) + 0x9E3779B97F4A7C15ull;
@@ -108,7 +107,7 @@ bool Host::Start(const HostOptions& options, std::string* error) {
     if (!EnterHostFolder(world.options.root, error)) return false;
     world.running = true;
     trace.on = options.trace;
-    world.simTime = world.simStep = 0.0;
+    world.simTime = world.simStep = world.clockOffset = 0.0;
     world.randState = SeedState(options.seed);
     world.focus = nullptr;
     SetDefaultPenColour(2, options.pen2Colour);
@@ -117,8 +116,9 @@ bool Host::Start(const HostOptions& options, std::string* error) {
     const std::string settings = "config/host.cfg";
     std::vector<std::string> plugins = options.plugins;
     std::vector<int> settingsLines; // where host.cfg named them
-    bool ready = ReadWorldFile("config/world.cfg", error) &&
-                 (options.pluginsGiven || ReadHostConfig(settings, &plugins, &settingsLines, error));
+    bool ready = ReadWorldFile("config/world.cfg", error);
+    if (ready) PlaceBodies(world);
+    ready = ready && (options.pluginsGiven || ReadHostConfig(settings, &plugins, &settingsLines, error));
     for (size_t i = 0; ready && i < plugins.size(); ++i) {
         ready = LoadPluginModule(plugins[i], error);
         if (!ready && i < settingsLines.size())
@@ -142,7 +142,8 @@ bool Host::NewRun(std::string* error) {
     UnloadClassModules();
     world.layout.clear();
     world.focus = nullptr;
-    world.simTime = world.simStep = 0.0;
+    world.simTime = world.simStep = world.clockOffset = 0.0;
+    PlaceBodies(world);
     world.randState = SeedState(world.options.seed);
     WatchExchangeFiles(false);
     return true;
@@ -186,7 +187,7 @@ bool LoadOverRunningWorld(const std::string& text, const std::string& fileName, 
     const bool hadVessels = !world.vessels.empty();
     const std::string kept = SaveScenarioText();
     const std::vector<std::string> notes = world.loadNotes;
-    const double simTime = world.simTime, simStep = world.simStep;
+    const double simTime = world.simTime, simStep = world.simStep, clockOffset = world.clockOffset;
     const uint64_t randState = world.randState;
     if (newRun) Host::Instance().NewRun(error);
     if (LoadScenarioText(text, fileName, error)) return true;
@@ -198,6 +199,8 @@ bool LoadOverRunningWorld(const std::string& text, const std::string& fileName, 
     world.loadNotes = notes;
     world.simTime = simTime;
     world.simStep = simStep;
+    world.clockOffset = clockOffset;
+    PlaceBodies(world);
     world.randState = randState;
     if (hadVessels) *error += ": the running world is kept";
     return false;
@@ -271,34 +274,46 @@ bool Host::PluginLoaded(const std::string& name) const {
 
 // ---- Time -----------------------------------------------------------------------------
 
+namespace {
+
+// Before the state moves: every vessel's pre-step callback, in list order,
+// and the focus vessel's look at the keyboard (no key held).
+void PreStep(World& world, double dt) {
+    std::vector<OBJHANDLE> order;
+    for (const auto& vessel : world.vessels)
+        order.push_back(vessel->handle);
+    const double mjd = WorldDate(world);
+    for (OBJHANDLE handle : order) {
+        if (!IsVesselObject(handle)) continue; // deleted during this step
+        VesselRecord* vessel = FindVesselRecord(handle, "Host::Step");
+        CodeSide side(vessel->module != nullptr);
+        ClbkPreStep(vessel->iface, world.simTime, dt, mjd);
+    }
+    if (VesselRecord* focus = world.focus ? FindVesselRecord(world.focus, "Host::Step") : nullptr) {
+        char kstate[256] = {};
+        CodeSide side(focus->module != nullptr);
+        ClbkConsumeDirectKey(focus->iface, kstate);
+    }
+}
+
+} // namespace
+
 // Vessels created during a step get their first clbkPostStep in the next one.
 void Host::Step(double dt) {
     World& world = TheWorld();
     if (!world.running || !(dt >= 0.0) || !std::isfinite(world.simTime + dt)) return; // the clock stays finite
     CallScope scope;
     world.simStep = dt;
+    PreStep(world, dt);
+    const double before = world.simTime;
     world.simTime += dt;
+    PlaceBodies(world);
+    // What moves moves with the clock: where it no longer advances, the world stands.
+    MoveFreeVessels(world, world.options.stillWorld ? dt : world.simTime - before);
     std::vector<OBJHANDLE> order;
     for (const auto& vessel : world.vessels)
         order.push_back(vessel->handle);
-    const double mjdBefore = kMjdAtStart + world.simTime / 86400.0;
-    for (OBJHANDLE handle : order) {
-        if (!IsVesselObject(handle)) continue; // deleted during this step
-        VesselRecord* vessel = FindVesselRecord(handle, "Host::Step");
-        CodeSide side(vessel->module != nullptr);
-        ClbkPreStep(vessel->iface, world.simTime, dt, mjdBefore);
-    }
-    if (VesselRecord* focus = world.focus ? FindVesselRecord(world.focus, "Host::Step") : nullptr) {
-        char kstate[256] = {}; // no key held
-        CodeSide side(focus->module != nullptr);
-        ClbkConsumeDirectKey(focus->iface, kstate);
-    }
-    order.clear();
-    for (const auto& vessel : world.vessels) {
-        if (!vessel->state.landed) Advance(&vessel->state.rpos, &vessel->state.rvel, dt);
-        order.push_back(vessel->handle);
-    }
-    const double mjd = kMjdAtStart + world.simTime / 86400.0;
+    const double mjd = WorldDate(world);
     for (OBJHANDLE handle : order) {
         if (!IsVesselObject(handle)) continue; // deleted during this step
         VesselRecord* vessel = FindVesselRecord(handle, "Host::Step");
@@ -341,7 +356,7 @@ bool Host::MoveTo(OBJHANDLE vessel, const VECTOR3& local, OBJHANDLE other) {
     state.body = there.body;
     state.rotation = Rotation(there);
     state.rpos = Add(RelativePosition(there), Apply(state.rotation, local));
-    state.rvel = there.landed ? VECTOR3{0, 0, 0} : there.rvel;
+    state.rvel = there.landed && there.body ? GroundVelocity(*there.body, state.rpos) : there.rvel;
     if (!WithinWorld(state)) return false;
     record->state = state;
     return true;
@@ -353,7 +368,7 @@ bool Host::Land(OBJHANDLE vessel, const std::string& baseName, int pad) {
     if (!record || !base || pad < 1 || pad > static_cast<int>(base->pads.size())) return false;
     VesselState& state = record->state;
     const Pad& spot = base->pads[static_cast<size_t>(pad - 1)];
-    double heading = state.landed ? state.heading : HeadingOf(state.rotation, spot.lng, spot.lat);
+    double heading = state.landed ? state.heading : HeadingOf(BodyRotation(state), spot.lng, spot.lat);
     VesselState landed;
     landed.body = base->planet;
     landed.landed = true;
@@ -363,6 +378,7 @@ bool Host::Land(OBJHANDLE vessel, const std::string& baseName, int pad) {
     landed.base = base;
     landed.pad = pad - 1;
     state = landed;
+    SettleOnGround(record);
     return true;
 }
 
@@ -375,8 +391,9 @@ bool Host::LandAt(OBJHANDLE vessel, double lng, double lat) {
     landed.landed = true;
     landed.lng = Radians(lng);
     landed.lat = Radians(lat);
-    landed.heading = state.landed ? state.heading : HeadingOf(state.rotation, landed.lng, landed.lat);
+    landed.heading = state.landed ? state.heading : HeadingOf(BodyRotation(state), landed.lng, landed.lat);
     state = landed;
+    SettleOnGround(record);
     return true;
 }
 
@@ -388,9 +405,7 @@ int Host::BasePadCount(const std::string& baseName) const {
 double Host::HeightAboveGround(OBJHANDLE vessel) const {
     VesselRecord* record = Record(vessel, "Host::HeightAboveGround");
     if (!record || !record->state.body || record->state.landed) return 0.0;
-    double lng = 0.0, lat = 0.0, radius = 0.0;
-    EquatorialFromPoint(record->state.rpos, &lng, &lat, &radius);
-    return radius - record->state.body->radius;
+    return Length(record->state.rpos) - record->state.body->radius;
 }
 
 bool Host::TakeOff(OBJHANDLE vessel, double metres) {
@@ -399,13 +414,15 @@ bool Host::TakeOff(OBJHANDLE vessel, double metres) {
     VesselState& state = record->state;
     double lng = state.lng, lat = state.lat, radius = 0.0, heading = state.heading;
     if (!state.landed) {
-        EquatorialFromPoint(state.rpos, &lng, &lat, &radius);
-        heading = HeadingOf(state.rotation, lng, lat);
+        EquatorialFromPoint(BodyPosition(state), &lng, &lat, &radius);
+        heading = HeadingOf(BodyRotation(state), lng, lat);
     }
+    const Planet& body = *state.body;
     VesselState flying;
     flying.body = state.body;
-    flying.rpos = SurfacePoint(lng, lat, state.body->radius + metres);
-    flying.rotation = SurfaceRotation(lng, lat, heading);
+    flying.rpos = Apply(body.turn, SurfacePoint(lng, lat, body.radius + metres));
+    flying.rvel = GroundVelocity(body, flying.rpos);
+    flying.rotation = Multiply(body.turn, SurfaceRotation(lng, lat, heading));
     if (!WithinWorld(flying)) return false;
     state = flying;
     return true;

@@ -22,6 +22,7 @@ struct HostOptions {
     int displayHeight = 280;
     double displayRefresh = 1.0;      // simulation seconds between display redraws
     COLORREF pen2Colour = 0x00FF00;   // colour of the default MFD pen 2
+    bool stillWorld = false;          // bodies do not turn, nothing falls (sim/world/Motion.h)
     bool trace = false;               // print host events as they happen
     std::ostream* traceOut = nullptr; // where trace and handle reports go (null: stderr)
     bool abortOnBadHandle = false;    // abort() on a stale or foreign handle
@@ -79,19 +80,23 @@ class Host {
     void UnloadPlugin(const std::string& name);
     bool PluginLoaded(const std::string& name) const;
 
-    // Time: advance by dt, move free-flying vessels, call every clbkPostStep.
+    // Time: advance by dt, turn the bodies, move free-flying vessels (they
+    // fall, and come to rest on the ground), call every clbkPostStep.
     void Step(double dt);
 
     // Vessels.
     OBJHANDLE FindVessel(const std::string& name) const;  // null when none
     bool SendKey(OBJHANDLE vessel, DWORD key, bool down); // true when consumed
-    // Place a vessel (in free flight, at rest relative to `other`) at a point of
-    // another vessel's local frame, keeping the other's orientation.
+    // Place a vessel (in free flight, at rest relative to `other`, or to the
+    // ground when `other` is landed) at a point of another vessel's local
+    // frame, keeping the other's orientation.
     bool MoveTo(OBJHANDLE vessel, const VECTOR3& local, OBJHANDLE other);
     bool Land(OBJHANDLE vessel, const std::string& base, int pad); // pad from 1
     bool LandAt(OBJHANDLE vessel, double lng, double lat);         // on its body, off any pad; degrees
     int BasePadCount(const std::string& base) const;               // -1 when there is no such base
     double HeightAboveGround(OBJHANDLE vessel) const;              // metres above its body's surface; 0 when landed
+    // Free flight that far above the ground where it stands, at rest relative
+    // to the ground; it falls back unless moved.
     bool TakeOff(OBJHANDLE vessel, double metres);
     bool Dock(OBJHANDLE a, int portA, OBJHANDLE b, int portB, std::string* error);
     bool Undock(OBJHANDLE a, int port);

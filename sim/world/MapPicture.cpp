@@ -153,8 +153,8 @@ struct Spot {
 // The "Kovi" attachment's box: pos (xMin, xMax, yMin), dir (yMax, zMin, zMax),
 // rot.x the airlock state. Drawn as its footprint on the ground.
 void DrawAirlocks(Picture& picture, const MapFrame& frame, const VesselRecord& vessel) {
-    const VECTOR3 at = RelativePosition(vessel.state);
-    const MATRIX3 rotation = Rotation(vessel.state);
+    const VECTOR3 at = BodyPosition(vessel.state);
+    const MATRIX3 rotation = BodyRotation(vessel.state);
     for (const AttachmentRecord* point : vessel.toChild) {
         if (std::string(point->id) != "Kovi") continue;
         const double xs[2] = {point->pos.x, point->pos.y}, zs[2] = {point->dir.y, point->dir.z};
@@ -259,7 +259,7 @@ VesselLabel LabelOf(const MapFrame& frame, const Spot& spot) {
 // vessel is on the base's planet at all.
 bool Where(const MapFrame& frame, const Base& base, const VesselRecord& vessel, double* e, double* n) {
     if (vessel.deleted || vessel.state.body != base.planet) return false;
-    frame.Place(RelativePosition(vessel.state), e, n);
+    frame.Place(BodyPosition(vessel.state), e, n);
     return true;
 }
 
@@ -367,11 +367,11 @@ void DrawMap(const Base& base, const MapFrame& frame, double metres, Picture* pi
     for (const auto& vessel : TheWorld().vessels) {
         if (vessel->state.body != base.planet) continue;
         Spot spot{vessel.get(), 0, 0, 0, 0};
-        frame.Place(RelativePosition(vessel->state), &spot.e, &spot.n);
+        frame.Place(BodyPosition(vessel->state), &spot.e, &spot.n);
         if (std::hypot(spot.e - frame.centreEast, spot.n - frame.centreNorth) > metres * std::sqrt(2.0) + 20)
             continue; // off the picture
-        if (!vessel->state.landed) spot.height = Length(RelativePosition(vessel->state)) - base.planet->radius;
-        const VECTOR3 forward = Column(Rotation(vessel->state), 2);
+        if (!vessel->state.landed) spot.height = Length(BodyPosition(vessel->state)) - base.planet->radius;
+        const VECTOR3 forward = Column(BodyRotation(vessel->state), 2);
         spot.heading = std::atan2(Dot(forward, frame.east), Dot(forward, frame.north));
         spots.push_back(spot);
     }

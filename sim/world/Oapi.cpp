@@ -26,8 +26,9 @@ sim::VesselState StateFromStatus(sim::Planet* body, const VESSELSTATUS& status) 
     if (status.status == 1) {
         double radius = 0.0;
         state.landed = true;
-        sim::EquatorialFromPoint(status.rpos, &state.lng, &state.lat, &radius);
-        state.heading = sim::HeadingOf(rotation, state.lng, state.lat);
+        const MATRIX3 toBody = sim::Transpose(body->turn); // the ground below, as the body has turned
+        sim::EquatorialFromPoint(sim::Apply(toBody, status.rpos), &state.lng, &state.lat, &radius);
+        state.heading = sim::HeadingOf(sim::Multiply(toBody, rotation), state.lng, state.lat);
     } else {
         state.rpos = status.rpos;
         state.rvel = status.rvel;
@@ -119,6 +120,7 @@ OBJHANDLE oapiCreateVessel(const char* name, const char* className, const VESSEL
     OBJHANDLE handle = vessel->handle;
     if (vessel->deleted) return handle;
     vessel->state = state;
+    sim::SettleOnGround(vessel);
     sim::CodeSide side(vessel->module != nullptr); // the module's code, though inside a host call
     sim::ClbkPostCreation(vessel->iface);
     return handle;

@@ -6,11 +6,13 @@
 #include "sim/platform/TextLines.h"
 #include "sim/platform/Trace.h"
 #include "sim/world/Frames.h"
+#include "sim/world/Motion.h"
 #include "sim/world/PointerTable.h"
 #include "sim/world/Callbacks.h"
 #include "sim/world/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -68,18 +70,48 @@ PointerTable<AttachmentRecord>& liveAttachments = *new PointerTable<AttachmentRe
 
 // ---- State ------------------------------------------------------------------------
 
+VECTOR3 BodyPosition(const VesselState& state) {
+    if (state.landed)
+        return SurfacePoint(state.lng, state.lat, (state.body ? state.body->radius : 0.0) + state.elevation);
+    return state.body ? ApplyTransposed(state.body->turn, state.rpos) : state.rpos;
+}
+
+MATRIX3 BodyRotation(const VesselState& state) {
+    if (state.landed) return SurfaceRotation(state.lng, state.lat, state.heading);
+    return state.body ? Multiply(Transpose(state.body->turn), state.rotation) : state.rotation;
+}
+
 VECTOR3 RelativePosition(const VesselState& state) {
     if (!state.landed) return state.rpos;
-    return SurfacePoint(state.lng, state.lat, state.body ? state.body->radius : 0.0);
+    const VECTOR3 at = BodyPosition(state);
+    return state.body ? Apply(state.body->turn, at) : at;
+}
+
+VECTOR3 RelativeVelocity(const VesselState& state) {
+    if (!state.landed) return state.rvel;
+    return state.body ? GroundVelocity(*state.body, RelativePosition(state)) : VECTOR3{0, 0, 0};
 }
 
 MATRIX3 Rotation(const VesselState& state) {
-    return state.landed ? SurfaceRotation(state.lng, state.lat, state.heading) : state.rotation;
+    if (!state.landed) return state.rotation;
+    const MATRIX3 local = BodyRotation(state);
+    return state.body ? Multiply(state.body->turn, local) : local;
 }
 
 VECTOR3 GlobalPosition(const VesselState& state) {
     VECTOR3 origin = state.body ? state.body->position : VECTOR3{0, 0, 0};
     return Add(origin, RelativePosition(state));
+}
+
+double RestHeight(const VesselRecord& vessel) {
+    double lowest = 0.0;
+    for (const VECTOR3& point : vessel.touchdown)
+        lowest = std::min(lowest, point.y);
+    return std::isfinite(lowest) && -lowest < kWorldExtent ? -lowest : 0.0;
+}
+
+void SettleOnGround(VesselRecord* vessel) {
+    if (vessel->state.landed) vessel->state.elevation = RestHeight(*vessel);
 }
 
 // ---- Handles ----------------------------------------------------------------------
@@ -139,7 +171,8 @@ bool GlobalPositionOf(OBJHANDLE object, VECTOR3* position, const char* call) {
         *position = static_cast<Planet*>(slot->object)->position;
     } else if (slot->kind == ObjectKind::kBase) {
         const Base* base = static_cast<Base*>(slot->object);
-        *position = Add(base->planet->position, SurfacePoint(base->lng, base->lat, base->planet->radius));
+        const Planet& body = *base->planet;
+        *position = Add(body.position, Apply(body.turn, SurfacePoint(base->lng, base->lat, body.radius)));
     } else {
         *position = GlobalPosition(static_cast<VesselRecord*>(slot->object)->state);
     }
@@ -273,13 +306,16 @@ void GiveDisplays(VesselRecord* vessel) {
 }
 
 // Before any state is given: free flight at rest on the first body's surface
-// at longitude 0, latitude 0.
+// at longitude 0, latitude 0 (at rest relative to the ground).
 VesselState DefaultState() {
     VesselState state;
     World& world = TheWorld();
     state.body = world.planets.empty() ? nullptr : world.planets.front().get();
-    state.rpos = {state.body ? state.body->radius : 0.0, 0, 0};
     state.rotation = SurfaceRotation(0, 0, 0);
+    if (!state.body) return state;
+    state.rpos = Apply(state.body->turn, VECTOR3{state.body->radius, 0, 0});
+    state.rotation = Multiply(state.body->turn, state.rotation);
+    state.rvel = GroundVelocity(*state.body, state.rpos);
     return state;
 }
 

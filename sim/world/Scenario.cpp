@@ -8,6 +8,7 @@
 #include "sim/platform/Trace.h"
 #include "sim/world/Callbacks.h"
 #include "sim/world/Frames.h"
+#include "sim/world/Motion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -440,6 +441,8 @@ struct ScenarioFile {
     int focusLine = 0;
     std::vector<std::pair<std::string, int>> plugins;
     std::vector<Block> blocks;
+    bool haveDate = false; // BEGIN_ENVIRONMENT's "Date MJD <days>"
+    double date = 0.0;
 };
 
 // "BEGIN_<WORD> <argument>": the word in upper case.
@@ -451,6 +454,14 @@ bool SectionStart(const std::string& line, std::string* word, std::string* argum
     for (char& c : *word)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     return true;
+}
+
+// "Date MJD <days>": a finite number, nothing after it.
+bool ParseDate(const std::string& text, double* date) {
+    const char* start = text.c_str();
+    char* end = nullptr;
+    *date = std::strtod(start, &end);
+    return end != start && *end == '\0' && std::isfinite(*date) && std::fabs(*date) < 1e9;
 }
 
 class Parser {
@@ -494,7 +505,8 @@ class Parser {
             // free text may say anything, and a vessel's lines are its module's.
             if (starts && word != "DESC" && !block) return Unended(sectionLine, written);
             ScenarioSection& section = file->layout.back();
-            if (section.kind.empty() || section.kind == "MFD") section.raw.push_back(raw[i]);
+            if (section.kind.empty() || section.kind == "MFD" || section.kind == "ENVIRONMENT")
+                section.raw.push_back(raw[i]);
             if (word == "SHIPS") {
                 if (!ShipsLine(line, read, number, file, &block, &word)) return false;
                 continue;
@@ -520,7 +532,7 @@ class Parser {
 
     ScenarioSection NewSection(const std::string& word, const std::string& argument) {
         ScenarioSection section;
-        if (word == "FOCUS" || word == "PLUGINS" || word == "SHIPS") section.kind = word;
+        if (word == "FOCUS" || word == "PLUGINS" || word == "SHIPS" || word == "ENVIRONMENT") section.kind = word;
         if (word == "MFD" && (SameWord(argument, "Left") || SameWord(argument, "Right"))) {
             section.kind = word;
             section.side = SameWord(argument, "Left") ? kLeftDisplay : kRightDisplay;
@@ -585,7 +597,20 @@ class Parser {
             return true;
         }
         if (word == "MFD") return DisplayLine(key, value, line, number, file);
+        if (word == "ENVIRONMENT") return EnvironmentLine(key, value, number, file);
         return Fail(number, "unexpected line in BEGIN_" + word + ": " + line);
+    }
+
+    // The date the bodies stand at; the section's other lines are kept as read.
+    bool EnvironmentLine(const std::string& key, const std::string& value, int number, ScenarioFile* file) {
+        std::string unit, days;
+        SplitKey(value, &unit, &days);
+        if (!SameWord(key, "Date") || !SameWord(unit, "MJD")) return true;
+        double date = 0.0;
+        if (!ParseDate(days, &date)) return Fail(number, "Date MJD needs a number of days: " + days);
+        file->haveDate = true;
+        file->date = date;
+        return true;
     }
 
     // TYPE and MODE of an MFD section; its other lines are the page's.
@@ -725,7 +750,7 @@ VesselRecord* CreateFromBlock(const Block& block, int ports, StateLines* lines, 
         ClbkLoadStateEx(vessel->iface, &reader, lines);
     }
     if (!vessel->deleted) {
-        ApplyStateLines(*lines, &vessel->state);
+        if (ApplyStateLines(*lines, &vessel->state)) SettleOnGround(vessel);
         vessel->keptLines = lines->kept;
     }
     return vessel;
@@ -820,6 +845,7 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
     }
     DestroyAllVessels();
     world.layout = file.layout;
+    SetWorldDate(world, file.haveDate ? file.date : kMjdEpoch); // a scenario without a date is at the epoch
     CallScope scope;
     std::vector<OBJHANDLE> created;
     std::vector<StateLines> handedBack(file.blocks.size());
@@ -879,6 +905,7 @@ class SectionWriter {
 
     void Write(const ScenarioSection& section) {
         if (section.kind.empty()) return Kept(section);
+        if (section.kind == "ENVIRONMENT") return Environment(&section);
         if (section.kind == "SHIPS") return Ships();
         if (section.kind == "FOCUS") return Focus();
         if (section.kind == "PLUGINS") return Plugins();
@@ -891,6 +918,7 @@ class SectionWriter {
 
     // What the layout has no place for, before the vessels.
     void Missing() {
+        Environment(nullptr);
         Focus();
         WriteDisplay(kLeftDisplay);
         WriteDisplay(kRightDisplay);
@@ -914,6 +942,38 @@ class SectionWriter {
     }
 
   private:
+    // The date the world stands at, where it differs from the one read (the
+    // epoch when none was): the Date line written afresh, the rest as read.
+    void Environment(const ScenarioSection* section) {
+        if (done[5]) return;
+        done[5] = true;
+        double read = kMjdEpoch;
+        size_t dateLine = 0;
+        for (size_t i = 0; section && i < section->raw.size(); ++i) {
+            std::string key, value, unit, days;
+            SplitKey(TrimBlanks(WithoutComment(section->raw[i])), &key, &value);
+            SplitKey(value, &unit, &days);
+            if (SameWord(key, "Date") && SameWord(unit, "MJD") && ParseDate(days, &read)) dateLine = i;
+        }
+        const double now = WorldDate(world);
+        if (world.options.stillWorld || std::fabs(now - read) < 1e-9) {
+            if (section) Kept(*section);
+            return;
+        }
+        char date[400]; // room for any finite date
+        std::snprintf(date, sizeof date, "  Date MJD %.12f", now);
+        if (!section) {
+            *text += std::string("\nBEGIN_ENVIRONMENT\n") + date + "\nEND_ENVIRONMENT\n";
+            return;
+        }
+        std::vector<std::string> lines = section->raw;
+        if (dateLine > 0)
+            lines[dateLine] = date;
+        else
+            lines.insert(lines.end() - 1, date);
+        Kept(ScenarioSection{section->kind, section->side, section->applied, lines});
+    }
+
     void Kept(const ScenarioSection& section) {
         *text += "\n";
         for (const std::string& line : section.raw)
@@ -954,7 +1014,7 @@ class SectionWriter {
     std::string* text;
     World& world;
     VesselRecord* focus = nullptr;
-    bool done[5] = {}; // focus, plug-ins, left and right display, ships
+    bool done[6] = {}; // focus, plug-ins, left and right display, ships, environment
 };
 
 } // namespace

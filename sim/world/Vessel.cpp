@@ -82,7 +82,7 @@ void VESSEL::GetStatus(VESSELSTATUS& status) const {
     if (!self) return;
     const sim::VesselState& state = self->state;
     status.rpos = sim::RelativePosition(state);
-    status.rvel = state.landed ? VECTOR3{0, 0, 0} : state.rvel;
+    status.rvel = sim::RelativeVelocity(state);
     status.vrot = state.vrot;
     status.arot = sim::AnglesFromRotation(sim::Rotation(state));
     // No tanks or engines: fuel and engine levels 0, as are the further fields.
@@ -109,7 +109,7 @@ void VESSEL::GetStatusEx(void* status) const {
     out->port = state.landed && state.base ? state.pad : -1;
     out->status = state.landed ? 1 : 0;
     out->rpos = sim::RelativePosition(state);
-    out->rvel = state.landed ? VECTOR3{0, 0, 0} : state.rvel;
+    out->rvel = sim::RelativeVelocity(state);
     out->vrot = state.vrot;
     out->arot = sim::AnglesFromRotation(sim::Rotation(state));
     double radius = 0.0;
@@ -118,8 +118,8 @@ void VESSEL::GetStatusEx(void* status) const {
         out->surf_lat = state.lat;
         out->surf_hdg = state.heading;
     } else {
-        sim::EquatorialFromPoint(state.rpos, &out->surf_lng, &out->surf_lat, &radius);
-        out->surf_hdg = sim::HeadingOf(state.rotation, out->surf_lng, out->surf_lat);
+        sim::EquatorialFromPoint(sim::BodyPosition(state), &out->surf_lng, &out->surf_lat, &radius);
+        out->surf_hdg = sim::HeadingOf(sim::BodyRotation(state), out->surf_lng, out->surf_lat);
     }
 }
 
@@ -145,7 +145,7 @@ OBJHANDLE VESSEL::GetEquPos(double& lng, double& lat, double& rad) const {
         rad = state.body ? state.body->radius : 0.0;
         return body;
     }
-    sim::EquatorialFromPoint(state.rpos, &lng, &lat, &rad);
+    sim::EquatorialFromPoint(sim::BodyPosition(state), &lng, &lat, &rad);
     return body;
 }
 
@@ -164,7 +164,8 @@ void VESSEL::SetRotationMatrix(const MATRIX3& R) const {
     if (!self) return;
     sim::VesselState next = self->state;
     if (next.landed) {
-        next.heading = sim::HeadingOf(R, next.lng, next.lat);
+        const MATRIX3 toBody = next.body ? sim::Transpose(next.body->turn) : sim::Identity();
+        next.heading = sim::HeadingOf(sim::Multiply(toBody, R), next.lng, next.lat);
     } else {
         next.rotation = R;
     }

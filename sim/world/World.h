@@ -46,12 +46,22 @@ struct Base {
     std::vector<Pad> pads;
 };
 
+// A body of the world file; how it moves is sim/world/Motion.h.
 struct Planet {
     OBJHANDLE handle = nullptr;
     std::string name;
-    double radius = 0.0;   // metres
-    VECTOR3 position = {}; // global, metres
+    double radius = 0.0;      // metres
+    VECTOR3 start = {};       // global position at time 0, metres
+    double period = 0.0;      // sidereal rotation, seconds; 0: it does not turn
+    double gm = 0.0;          // gravitational parameter, m^3/s^2; 0: it pulls nothing
+    Planet* centre = nullptr; // the body it goes round, or null
+    double orbitPeriod = 0.0; // seconds, when it has a centre
     std::vector<Base*> bases;
+    // Now, as the clock puts it (PlaceBodies):
+    VECTOR3 position = {};                      // global, metres
+    VECTOR3 velocity = {};                      // global, m/s
+    MATRIX3 turn = {1, 0, 0, 0, 1, 0, 0, 0, 1}; // body axes to global axes
+    double spin = 0.0;                          // rad/s about the north pole
 };
 
 // A docking port. The host's dock-status code reads the mate at offset 0x48.
@@ -71,24 +81,33 @@ struct AttachmentRecord {
 };
 
 // Where a vessel is. Landed: on the body's surface at (lng, lat), turned by
-// heading, possibly on a pad of a base. Free flight: rpos, rvel (relative to
-// the body, global axes) and rotation.
+// heading, possibly on a pad of a base; it turns with the body. Free flight:
+// rpos, rvel (relative to the body, global axes) and rotation.
 struct VesselState {
     Planet* body = nullptr;
     bool landed = false;
     double lng = 0.0, lat = 0.0, heading = 0.0;
-    Base* base = nullptr; // landed on one of its pads
-    int pad = -1;         // pad index from 0
+    Base* base = nullptr;   // landed on one of its pads
+    int pad = -1;           // pad index from 0
+    double elevation = 0.0; // landed: its origin's height above the ground (RestHeight)
     VECTOR3 rpos = {}, rvel = {};
     MATRIX3 rotation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     VECTOR3 vrot = {}; // rad/s, vessel frame; constant
 };
 
 VECTOR3 RelativePosition(const VesselState& state); // to the body, global axes
+VECTOR3 RelativeVelocity(const VesselState& state); // to the body, global axes: a landed one's is the ground's
+VECTOR3 BodyPosition(const VesselState& state);     // to the body, in the body's own (turning) axes
+MATRIX3 BodyRotation(const VesselState& state);     // local to the body's own axes
 // The state keeps to the world: every number finite, the position within
 // kWorldExtent in each axis. The host takes no other: a save must load.
 bool WithinWorld(const VesselState& state);
 MATRIX3 Rotation(const VesselState& state); // local to global
+// How high a vessel's origin stands above the ground when it rests on its
+// touchdown points (0 when they are at or above the origin), and that height
+// given to a landed vessel: every landed state a vessel takes goes through it.
+double RestHeight(const VesselRecord& vessel);
+void SettleOnGround(VesselRecord* vessel);
 VECTOR3 GlobalPosition(const VesselState& state);
 
 // The module of a vessel class, loaded once and kept until Stop.
@@ -159,6 +178,9 @@ struct World {
 
     OBJHANDLE focus = nullptr;
     double simTime = 0.0, simStep = 0.0;
+    // Seconds from the world file's time 0 to this run's time 0: a scenario's
+    // date puts the bodies where they stood then (sim/world/Motion.h).
+    double clockOffset = 0.0;
     uint64_t randState = 1;
     int callDepth = 0;
 

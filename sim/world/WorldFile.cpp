@@ -69,9 +69,21 @@ class WorldReader {
         if (key == "POSITION" && planet && !base) {
             if (!Numbers(rest, v, 3) || !WithinWorld(v, 3))
                 return Fail(number, "POSITION needs x y z in metres, each within " + Metres(kWorldExtent));
-            planet->position = {v[0], v[1], v[2]};
+            planet->start = {v[0], v[1], v[2]};
             return true;
         }
+        if (key == "ROTATION_PERIOD" && planet && !base) {
+            if (!Numbers(rest, v, 1) || v[0] < 0.0)
+                return Fail(number, "ROTATION_PERIOD needs seconds, 0 or more (0: the body does not turn)");
+            planet->period = v[0];
+            return true;
+        }
+        if (key == "GM" && planet && !base) {
+            if (!Numbers(rest, v, 1) || v[0] < 0.0) return Fail(number, "GM needs m^3/s^2, 0 or more");
+            planet->gm = v[0];
+            return true;
+        }
+        if (key == "ORBIT" && planet && !base) return Orbit(number, rest);
         if (key == "POS" && base) {
             if (!Numbers(rest, v, 2) || std::fabs(v[1]) > 90.0)
                 return Fail(number, "POS needs lng lat in degrees, the latitude within -90..90");
@@ -89,7 +101,41 @@ class WorldReader {
         return true;
     }
 
+    // Orbits name their centre, which may come later in the file.
+    bool FinishOrbits() {
+        for (const Pending& orbit : orbits) {
+            Planet* centre = PlanetByName(orbit.centre);
+            if (!centre) return Fail(orbit.line, "ORBIT names no body of this file: " + orbit.centre);
+            if (centre == orbit.body) return Fail(orbit.line, "a body cannot go round itself");
+            orbit.body->centre = centre;
+        }
+        for (const Pending& orbit : orbits) {
+            if (orbit.body->centre->centre)
+                return Fail(orbit.line, "ORBIT's centre " + orbit.centre + " goes round a body itself");
+            if (!(Length(Sub(orbit.body->start, orbit.body->centre->start)) > 0.0))
+                return Fail(orbit.line, "ORBIT needs the body's POSITION away from its centre's");
+        }
+        return true;
+    }
+
   private:
+    struct Pending {
+        Planet* body;
+        std::string centre;
+        int line;
+    };
+
+    bool Orbit(int number, const std::string& rest) {
+        std::string centre, period;
+        SplitWord(rest, &centre, &period);
+        double v[1];
+        if (centre.empty() || !Numbers(period, v, 1) || !(v[0] > 0.0))
+            return Fail(number, "ORBIT needs the centre body's name and the period in seconds, above 0");
+        planet->orbitPeriod = v[0];
+        orbits.push_back({planet, centre, number});
+        return true;
+    }
+
     bool Body(int number, const std::string& name) {
         if (!Finish(number)) return false;
         if (name.empty()) return Fail(number, "BODY needs a name");
@@ -144,6 +190,7 @@ class WorldReader {
     Planet* planet = nullptr;
     Base* base = nullptr;
     bool basePlaced = false;
+    std::vector<Pending> orbits;
 };
 
 } // namespace
@@ -161,7 +208,7 @@ bool ReadWorldFile(const std::string& path, std::string* error) {
         SplitLine(lines[i], &key, &rest);
         if (!key.empty() && !reader.Line(static_cast<int>(i) + 1, key, rest)) return false;
     }
-    return reader.Finish(static_cast<int>(lines.size()));
+    return reader.Finish(static_cast<int>(lines.size())) && reader.FinishOrbits();
 }
 
 void ForgetWorldObjects() {

@@ -32,7 +32,7 @@ TEST_F(HostLayoutTest, LoadsRunsSavesAndLoadsAgainWithNothingLostOrChanged) {
     const char* kept[] = {
         "BEGIN_DESC\nThe gate tower Gate1 at Luna Port with the ship Hopper docked at its port,\n"
         "and the ship Shuttle1 on pad 3 with its PAX page open.\nEND_DESC\n",
-        "\nBEGIN_ENVIRONMENT\n  System Sol\n  Date MJD 52014.825\nEND_ENVIRONMENT\n",
+        "\nBEGIN_ENVIRONMENT\n  System Sol\n  Date MJD 52014.825023148143\nEND_ENVIRONMENT\n", // two seconds on
         "\nBEGIN_FOCUS\n  Ship Shuttle1\nEND_FOCUS\n",
         "\nBEGIN_CAMERA\n  TARGET Shuttle1\n  MODE Cockpit\n  FOV 50.00\nEND_CAMERA\n",
         "\nBEGIN_HUD\n  TYPE Surface\nEND_HUD\n",

@@ -111,6 +111,17 @@ class CrewMoves : public EvaTest {
     void RunOnce(uint32_t seed);
     // The exhaustive run: a small fixed world and an alphabet of actions.
     void StartSmallWorld();
+    // Beside courier ships of another author (peer/): the world, its actions, one run.
+    struct CourierRun;
+    void StartCourierWorld(bool couriersOnly, uint32_t seed);
+    void DoCourierAction(int action);
+    void RunBesideCouriers(const std::vector<int>& sequence, bool couriersOnly, uint32_t seed, CourierRun& run);
+    void CompareWithCouriersAlone(const std::vector<int>& sequence, uint32_t seed, struct CourierTally& tally);
+    std::map<std::string, std::multiset<std::string>> Rosters();
+    // Who is not exactly once, and anybody unknown, as text; "" when all is well.
+    std::string Faults();
+    // People a roster or an in-flight line of this project's ships (towers, Landers) holds.
+    std::set<std::string> ProjectHeld();
     void DoAction(int action);
     void DeleteShip(const std::string& ship);
     void RunSequence(const std::vector<int>& sequence);
@@ -808,6 +819,303 @@ TEST_F(CrewMoves, EverySequenceOfFewActionsKeepsEverybodyOnce) {
         }
     }
     std::printf("  %-42s %ld\n", "sequences", sequences);
+}
+
+// ---- Beside courier ships ----------------------------------------------------
+//
+// Couriers (peer/) carry the published crew library as it stands; they lose
+// and double people by themselves (PeerTransferTest names how). The rule for
+// this project's ships beside them, for every sequence of moves: where the
+// same moves in a world of couriers alone (every tower and Lander replaced
+// by a courier of the same name) lose and double nobody, the mixed world
+// loses and doubles nobody; and whatever the couriers do, nobody that a
+// roster or an in-flight line of this project's ships holds is lost or
+// doubled by the next move. The worlds are compared once they have settled:
+// a courier keeps the person it sent only in its module's record area, which
+// no census sees, and often gets them back from there. A person who comes
+// aboard a ship they were neither sent to nor from came with another's
+// record (two persons swapped under their names): that counts as a loss.
+//
+// The world: Gate1 (a tower: P0, P1) docked to Cour1 (Courier: P4), Lander1
+// (P3) docked to Cour2 (Courier2: P5). Alone, Gate1 becomes a Courier2 and
+// Lander1 a Courier, so that every docked pair spans two modules as in the
+// mixed world.
+
+enum CourierAction {
+    kCourSendGate1,   // Gate1 -> Cour1
+    kCourSendCour1,   // Cour1 -> Gate1
+    kCourSendLander1, // Lander1 -> Cour2
+    kCourSendCour2,   // Cour2 -> Lander1
+    kCourDoorCour2,   // Cour2 closes its airlock, or opens it again
+    kCourShortStep,
+    kCourLongStep,
+    kCourLongestStep, // time acceleration: 1667 s
+    kCourSave,
+    kCourLoadOlder, // the first save of the sequence
+    kCourRemoveCarrier,
+    kCourLeftoverFile, // a transfer file of an earlier run, where none is
+    kCourierActions
+};
+
+struct CrewMoves::CourierRun {
+    std::string fault;        // who is not exactly once when the world has settled, or else the misroute
+    std::string misroute;     // the first person who came aboard a ship they were neither sent to nor from
+    std::string projectFault; // the first person held by this project's ships lost or doubled
+};
+
+struct CourierTally {
+    long sequences = 0;
+    long couriersAloneFaulted = 0; // sequences where couriers alone lose or double somebody
+    long mixedFaulted = 0;
+    long worseThanAlone = 0; // the mixed world faulted where couriers alone did not
+    long projectLost = 0;    // somebody this project's ships held lost or doubled
+    std::vector<std::string> examples;
+};
+
+std::string CrewMoves::Faults() {
+    std::map<std::string, int> places = Census();
+    std::ostringstream wrong;
+    for (const std::string& person : people)
+        if (places[person] != 1) wrong << person << " in " << places[person] << " places; ";
+    for (const auto& [person, count] : places)
+        if (!people.count(person) && count > 0) wrong << "unknown \"" << person << "\" in " << count << " places; ";
+    return wrong.str();
+}
+
+std::set<std::string> CrewMoves::ProjectHeld() {
+    std::set<std::string> held;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        VESSEL* v = oapiGetVesselInterface(vessel);
+        const char* className = v ? v->GetClassNameA() : nullptr;
+        if (!className || (std::strcmp(className, "KoviBase") != 0 && std::strcmp(className, "Lander") != 0)) continue;
+        for (const std::string& value : BlockValues(vessel, "KOVICREW"))
+            held.insert(NameOfCrewValue(value));
+        for (const std::string& value : InFlightValues(vessel)) {
+            std::istringstream words(value);
+            std::string carrier, person;
+            words >> carrier >> person;
+            held.insert(NameOfCrewValue(person));
+        }
+    }
+    return held;
+}
+
+void CrewMoves::StartCourierWorld(bool couriersOnly, uint32_t seed) {
+    if (host().Running()) host().Stop();
+    std::remove(Path("config/Kovitmp.cfg").c_str());
+    std::remove(Path("config/KovitmpT.cfg").c_str());
+    random.seed(seed); // the same phases of the scans in both worlds
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    const std::string gate1 = CrewLine("C0", "P0", 20, 60, 60) + CrewLine("", "P1", 21, 61, 61);
+    const std::string lander1 = CrewLine("C3", "P3", 23, 63, 63);
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(
+        "BEGIN_SHIPS\n" + (couriersOnly ? PlainBlock("Gate1", "Courier2", 1, gate1) : TowerBlock("Gate1", gate1)) +
+        PlainBlock("Cour1", "Courier", 2, CrewLine("C4", "P4", 24, 64, 64)) +
+        PlainBlock("Lander1", couriersOnly ? "Courier" : "Lander", 3, lander1) +
+        PlainBlock("Cour2", "Courier2", 4, CrewLine("", "P5", 25, 65, 65)) + "END_SHIPS\n"));
+    std::string error;
+    ASSERT_TRUE(host().Dock(Handle("Gate1"), 0, Handle("Cour1"), 0, &error)) << error;
+    ASSERT_TRUE(host().Dock(Handle("Lander1"), 0, Handle("Cour2"), 0, &error)) << error;
+    people = {"P0", "P1", "P3", "P4", "P5"};
+}
+
+void CrewMoves::DoCourierAction(int action) {
+    switch (action) {
+    case kCourSendGate1:
+    case kCourSendCour1:
+    case kCourSendLander1:
+    case kCourSendCour2: {
+        const char* const senders[] = {"Gate1", "Cour1", "Lander1", "Cour2"};
+        Key(senders[action - kCourSendGate1], OAPI_KEY_E);
+        break;
+    }
+    case kCourDoorCour2:
+        Key("Cour2", OAPI_KEY_O);
+        break;
+    case kCourShortStep:
+        StepWorld(0.05);
+        break;
+    case kCourLongStep:
+        StepWorld(5.0);
+        break;
+    case kCourLongestStep:
+        StepWorld(1667.0);
+        break;
+    case kCourSave:
+        saves.push_back(Save{host().ScenarioText(), people});
+        break;
+    case kCourLoadOlder:
+        if (!saves.empty()) {
+            ASSERT_NO_FATAL_FAILURE(LoadWorld(saves.front(), "older save loaded"));
+        }
+        break;
+    case kCourRemoveCarrier: {
+        std::vector<OBJHANDLE> carriers = VesselsNamed("KoviT");
+        if (!carriers.empty()) oapiDeleteVessel(carriers[0], nullptr);
+        break;
+    }
+    case kCourLeftoverFile:
+        if (!FileExists("config/KovitmpT.cfg"))
+            WriteRecord("config/KovitmpT.cfg", Record("Kovi_Old Timer", 60, 70, 80));
+        break;
+    }
+}
+
+// The names in each ship's roster.
+std::map<std::string, std::multiset<std::string>> CrewMoves::Rosters() {
+    std::map<std::string, std::multiset<std::string>> rosters;
+    for (const char* ship : {"Gate1", "Cour1", "Lander1", "Cour2"})
+        if (OBJHANDLE handle = host().FindVessel(ship))
+            for (const std::string& value : BlockValues(handle, "KOVICREW"))
+                rosters[ship].insert(NameOfCrewValue(value));
+    return rosters;
+}
+
+void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool couriersOnly, uint32_t seed, CourierRun& run) {
+    log.clear();
+    saves.clear();
+    ASSERT_NO_FATAL_FAILURE(StartCourierWorld(couriersOnly, seed));
+    std::set<std::string> held = couriersOnly ? std::set<std::string>{} : ProjectHeld();
+    // Who is on the way, from which ship to which: a person who comes aboard
+    // any other ship carries somebody else's record, and its own is lost.
+    std::map<std::string, std::pair<std::string, std::string>> routes;
+    std::map<std::string, std::multiset<std::string>> rosters = Rosters();
+    std::set<OBJHANDLE> carriers;
+    for (OBJHANDLE carrier : VesselsNamed("KoviT"))
+        carriers.insert(carrier);
+    auto look = [&](const std::string& when, const char* sender) {
+        std::map<std::string, int> places = Census();
+        for (const std::string& person : held)
+            if (places[person] != 1 && run.projectFault.empty())
+                run.projectFault = when + ": " + person + ", held by this project's ships, in " +
+                                   std::to_string(places[person]) + " places";
+        if (!couriersOnly) held = ProjectHeld();
+        std::map<std::string, std::multiset<std::string>> now = Rosters();
+        std::set<OBJHANDLE> nowCarriers;
+        for (OBJHANDLE carrier : VesselsNamed("KoviT"))
+            nowCarriers.insert(carrier);
+        if (sender) {
+            for (OBJHANDLE carrier : nowCarriers)
+                if (!carriers.count(carrier))
+                    for (const std::string& person : rosters[sender])
+                        if (now[sender].count(person) < rosters[sender].count(person))
+                            routes[person] = {sender, NameOf(carrier).substr(5)};
+        }
+        for (const auto& [ship, crew] : now)
+            for (const std::string& person : crew) {
+                if (crew.count(person) <= rosters[ship].count(person)) continue;
+                auto route = routes.find(person);
+                if (route == routes.end()) continue;
+                if (ship != route->second.first && ship != route->second.second && run.misroute.empty())
+                    run.misroute = when + ": " + person + ", sent from " + route->second.first + " to " +
+                                   route->second.second + ", came aboard " + ship;
+                routes.erase(route);
+            }
+        rosters = now;
+        carriers = nowCarriers;
+    };
+    for (size_t i = 0; i < sequence.size(); ++i) {
+        const int action = sequence[i];
+        ASSERT_NO_FATAL_FAILURE(DoCourierAction(action));
+        if (action == kCourLoadOlder) routes.clear();
+        const char* const senders[] = {"Gate1", "Cour1", "Lander1", "Cour2"};
+        const bool sends = action >= kCourSendGate1 && action <= kCourSendCour2;
+        look("after action " + std::to_string(i + 1) + " (" + std::to_string(action) + ")",
+             sends ? senders[action - kCourSendGate1] : nullptr);
+        ASSERT_EQ(host().BadHandleCount(), 0) << "a stale or foreign handle\n" << Describe();
+    }
+    for (int i = 0; i < 4; ++i) {
+        StepWorld(i % 2 ? 20.0 : 0.3);
+        look("settling", nullptr);
+    }
+    std::string faults = Faults();
+    if (!faults.empty())
+        run.fault = "settled: " + faults;
+    else if (!run.misroute.empty())
+        run.fault = run.misroute;
+}
+
+void CrewMoves::CompareWithCouriersAlone(const std::vector<int>& sequence, uint32_t seed, CourierTally& tally) {
+    CourierRun alone, mixed;
+    ASSERT_NO_FATAL_FAILURE(RunBesideCouriers(sequence, true, seed, alone));
+    ASSERT_NO_FATAL_FAILURE(RunBesideCouriers(sequence, false, seed, mixed));
+    ++tally.sequences;
+    if (!alone.fault.empty()) ++tally.couriersAloneFaulted;
+    if (!mixed.fault.empty()) ++tally.mixedFaulted;
+    const bool worse = alone.fault.empty() && !mixed.fault.empty();
+    if (worse) ++tally.worseThanAlone;
+    if (!mixed.projectFault.empty()) ++tally.projectLost;
+    if ((worse || !mixed.projectFault.empty()) && (int)tally.examples.size() < EnvOr("CREW_COURIER_EXAMPLES", 5)) {
+        std::ostringstream text;
+        text << "CREW_COURIER_SEQUENCE=";
+        for (size_t i = 0; i < sequence.size(); ++i)
+            text << (i ? "," : "") << sequence[i];
+        text << " CREW_COURIER_SEED=" << seed << ": " << (worse ? mixed.fault : mixed.projectFault);
+        if (!alone.fault.empty()) text << "; couriers alone: " << alone.fault;
+        if (tally.examples.empty()) text << "\n" << host().ScenarioText();
+        tally.examples.push_back(text.str());
+    }
+}
+
+void ReportCouriers(const CourierTally& tally) {
+    std::printf("  %-42s %ld\n", "sequences", tally.sequences);
+    std::printf("  %-42s %ld\n", "couriers alone lose or double somebody", tally.couriersAloneFaulted);
+    std::printf("  %-42s %ld\n", "mixed world loses or doubles somebody", tally.mixedFaulted);
+    std::printf("  %-42s %ld\n", "mixed world worse than couriers alone", tally.worseThanAlone);
+    std::printf("  %-42s %ld\n", "a person of this project's ships lost", tally.projectLost);
+    for (const std::string& example : tally.examples)
+        std::printf("%s\n", example.c_str());
+    EXPECT_EQ(tally.worseThanAlone, 0);
+    EXPECT_EQ(tally.projectLost, 0);
+}
+
+// Every sequence of up to CREW_MOVES_DEPTH actions beside couriers, each run
+// twice: in the mixed world and with couriers alone. CREW_COURIER_SEQUENCE
+// (actions with commas, "0,1,5") and CREW_COURIER_SEED run one.
+TEST_F(CrewMoves, DISABLED_EverySequenceBesideCouriersIsNoWorseThanCouriersAlone) {
+    int depth = EnvOr("CREW_MOVES_DEPTH", kDefaultDepth);
+    CourierTally tally;
+    if (const char* only = std::getenv("CREW_COURIER_SEQUENCE")) {
+        std::vector<int> actions;
+        for (const char* at = only; *at != '\0'; ++at)
+            if (*at >= '0' && *at <= '9' && (at == only || at[-1] < '0' || at[-1] > '9'))
+                actions.push_back(std::atoi(at));
+        ASSERT_NO_FATAL_FAILURE(CompareWithCouriersAlone(actions, (uint32_t)EnvOr("CREW_COURIER_SEED", 1), tally));
+        ReportCouriers(tally);
+        return;
+    }
+    std::vector<int> sequence;
+    for (int length = 1; length <= depth; ++length) {
+        sequence.assign((size_t)length, 0);
+        while (true) {
+            uint32_t code = 0;
+            for (int action : sequence)
+                code = code * kCourierActions + (uint32_t)action;
+            ASSERT_NO_FATAL_FAILURE(CompareWithCouriersAlone(sequence, code + 1, tally));
+            size_t i = 0;
+            while (i < sequence.size() && ++sequence[i] == kCourierActions)
+                sequence[i++] = 0;
+            if (i == sequence.size()) break;
+        }
+    }
+    ReportCouriers(tally);
+}
+
+// Long random sequences of the same actions, compared the same way.
+TEST_F(CrewMoves, DISABLED_LongRandomRunsBesideCouriersAreNoWorseThanCouriersAlone) {
+    int runs = EnvOr("CREW_MOVES_RUNS", kDefaultRuns);
+    int actions = EnvOr("CREW_MOVES_ACTIONS", kDefaultActions);
+    uint32_t first = (uint32_t)EnvOr("CREW_MOVES_FIRST_SEED", 1);
+    CourierTally tally;
+    for (uint32_t seed = first; seed < first + (uint32_t)runs; ++seed) {
+        std::mt19937 pick(seed);
+        std::vector<int> sequence;
+        for (int a = 0; a < actions; ++a)
+            sequence.push_back(std::uniform_int_distribution<int>(0, kCourierActions - 1)(pick));
+        ASSERT_NO_FATAL_FAILURE(CompareWithCouriersAlone(sequence, seed, tally));
+    }
+    ReportCouriers(tally);
 }
 
 } // namespace

@@ -53,8 +53,8 @@ void EvaTest::SetUp() {
     std::memset(&crewRecordArea, 0, sizeof crewRecordArea);
 }
 
-void EvaTest::StartWith(const std::string& ships) {
-    ASSERT_NO_FATAL_FAILURE(StartHost());
+void EvaTest::StartWith(const std::string& ships, sim::HostOptions options) {
+    ASSERT_NO_FATAL_FAILURE(StartHost(options));
     ASSERT_NO_FATAL_FAILURE(LoadScenario("BEGIN_SHIPS\n" + ships + "END_SHIPS\n"));
 }
 

@@ -38,7 +38,7 @@ class EvaTest : public HostFixture {
     void SetUp() override; // the test's own link table and record area as the module loads them
 
     // Starts the host and loads these vessel blocks.
-    void StartWith(const std::string& ships);
+    void StartWith(const std::string& ships, sim::HostOptions options = {});
 
     bool Key(const std::string& vessel, DWORD key); // a key-down; true when consumed
     std::string Hud(const std::string& vessel);

@@ -94,7 +94,8 @@ TEST_F(EvaTest, BoxFacesAreInsideAndACentimetreBeyondIsNot) {
 }
 
 // Landed and turned towers all over the bodies: their positions come from
-// global ones a body's radius out, and a face still holds within a micrometre.
+// global ones a body's radius out, and a face still holds within a
+// micrometre (in a still world: nobody falls between the placing and the scan).
 TEST_F(EvaTest, BoxFacesHoldForLandedTurnedTowersAnywhere) {
     struct Spot {
         const char* body;
@@ -109,7 +110,7 @@ TEST_F(EvaTest, BoxFacesHoldForLandedTurnedTowersAnywhere) {
                  std::to_string(p.lng) + " " + std::to_string(p.lat) + "\n  HEADING " + std::to_string(p.heading) +
                  "\nEND\n";
     }
-    ASSERT_NO_FATAL_FAILURE(StartWith(ships));
+    ASSERT_NO_FATAL_FAILURE(StartWith(ships, StillWorld()));
     const struct {
         VECTOR3 local;
         bool inside;

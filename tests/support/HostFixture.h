@@ -37,6 +37,14 @@ class LoadedModule {
     void* module = nullptr;
 };
 
+// Options of a still world (sim/world/Motion.h), for the few tests whose
+// point is exact still geometry.
+inline sim::HostOptions StillWorld() {
+    sim::HostOptions options;
+    options.stillWorld = true;
+    return options;
+}
+
 class HostFixture : public ::testing::Test {
   protected:
     // Host::Stop, expect BadHandleCount()==0 unless AllowBadHandles(), remove scratch.

@@ -146,8 +146,9 @@ TEST_F(VesselFrames, LandedVesselStandsUprightOnItsPad) {
     EXPECT_NEAR(ex.surf_hdg, 30.0 * kPi / 180.0, 1e-12);
 }
 
+// In a still world: the straight line exactly.
 TEST_F(VesselFrames, FreeFlightMovesWithItsVelocityAndKeepsItsMatrix) {
-    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    ASSERT_NO_FATAL_FAILURE(StartWorld(StillWorld()));
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Probe", "Plain",
                                                     "  STATUS Orbiting Moon\n  RPOS 1800000 10 -20\n"
                                                     "  RVEL 1 2 3\n  AROT 10 20 30\n  VROT 0 0 5\n"))));
