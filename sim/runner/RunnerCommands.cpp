@@ -231,7 +231,7 @@ bool Runner::Show(Context& c) {
     if (c.Keyword("vessels")) return c.End() && ShowVessels(c);
     if (c.Keyword("scenario")) {
         if (!c.End()) return false;
-        out << host.ScenarioText();
+        out << host.SavedText(host.SaveDescription());
         return true;
     }
     if (c.Keyword("state")) {
@@ -432,9 +432,14 @@ bool Runner::Focus(Context& c) {
 }
 
 bool Runner::Save(Context& c) {
-    std::string file, error;
-    if (!c.Word("file", &file) || !c.End()) return false;
-    return host.SaveScenario(InWorkDirectory(workDirectory, file), &error) ? true : c.Fail(error);
+    std::string file, description, error;
+    if (!c.Word("file", &file)) return false;
+    if (c.More() && !c.Word("description", &description)) return false;
+    if (!c.End()) return false;
+    if (description.empty()) description = host.SaveDescription();
+    if (!host.SaveScenario(InWorkDirectory(workDirectory, file), &error, description)) return c.Fail(error);
+    out << "saved " << file << "\n";
+    return true;
 }
 
 bool Runner::Load(Context& c) {

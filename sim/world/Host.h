@@ -68,7 +68,12 @@ class Host {
     bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error);
     // The same as a new run (NewRun), as when the user starts another scenario.
     bool RunScenario(const std::string& path, std::string* error);
-    bool SaveScenario(const std::string& path, std::string* error);
+    // With a description, that is the save's free text (BEGIN_DESC) in place
+    // of the one loaded, which need no longer be true of the world.
+    bool SaveScenario(const std::string& path, std::string* error, const std::string& description = std::string());
+    std::string SavedText(const std::string& description); // what SaveScenario writes
+    // "Saved by the stand-in host after <t> s of simulated time, from <file>."
+    std::string SaveDescription() const;
     // "file:line: ..." for each line the last load took in its own way (a
     // class without a module file, POS beside BASE).
     const std::vector<std::string>& LoadNotes() const;
