@@ -247,7 +247,7 @@ std::string Host::SavedText(const std::string& description) {
 
 std::string Host::SaveDescription() const {
     const World& world = TheWorld();
-    char time[64];
+    char time[320]; // any finite time in full
     std::snprintf(time, sizeof time, "%.2f", world.simTime);
     const std::string from =
         world.scenarioFile.empty() ? "" : ", from " + std::filesystem::path(world.scenarioFile).filename().string();

@@ -449,7 +449,7 @@ bool RehearseVesselObject(const std::string& name, const std::string& className,
     bool accepted = made && made == vessel.iface;
     if (accepted) {
         CodeSide side(true);
-        vessel.callbacks()->clbkSetClassCaps(nullptr);
+        ClbkSetClassCaps(vessel.iface, nullptr);
     }
     *ports = static_cast<int>(vessel.docks.size());
     if (!accepted)
