@@ -115,6 +115,30 @@ TEST_F(PeerTest, CourierAndProjectShipsExchangePeopleBothWays) {
     EXPECT_EQ(LostOrDoubled(kEverybody), "");
 }
 
+// A courier's hand-over is the 104-byte record as the project's ships read it,
+// and its "Kovi" point is read by their seat query.
+TEST_F(PeerTest, CourierWritesTheTransferRecordAndPublishesItsSeats) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(CourierBlock("Cour1", "Courier", 2, kAnn + kZed) + Hopper()));
+    ASSERT_TRUE(Dock("Cour1", "Hopper"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    ExchangeRecord posted = ReadRecord("config/KovitmpT.cfg");
+    ASSERT_TRUE(posted.found);
+    EXPECT_STREQ(posted.record.name, "Kovi_Capt-Ann Lee");
+    EXPECT_EQ(posted.record.age, 30);
+    EXPECT_EQ(posted.record.pulse, 70);
+    EXPECT_EQ(posted.record.weight, 75);
+    EXPECT_FALSE(Gone("KoviTHopper"));
+    VESSEL* cour1 = Vessel("Cour1");
+    ASSERT_EQ(cour1->AttachmentCount(false), 1u);
+    VECTOR3 pos, dir, rot;
+    cour1->GetAttachmentParams(cour1->GetAttachmentHandle(false, 0), pos, dir, rot);
+    EXPECT_EQ(rot.x, 1.0);
+    EXPECT_EQ(rot.y, 0.0);
+    EXPECT_EQ(rot.z, 7.0); // 8 seats, Zed aboard
+    EXPECT_EQ(pos.x, -1.0);
+    EXPECT_EQ(dir.z, 3.0);
+}
+
 // ---- Faults of this project's ships beside couriers -------------------------
 
 struct Crossing {
