@@ -149,27 +149,78 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     double hookCalls = patched ? patched->hostCalls : 0.0;
     Verdict("hook_unpaired_host_calls", patched != nullptr, hookCalls, " host calls a query", "0", hookCalls == 0.0);
 
-    // A gate located afresh, each side, with the remembered answer beside it.
-    const struct {
-        const char* name;
-        int bases;
-        double goalNs;
-    } afresh[] = {{"gate_afresh_100_bases", 100, 2000.0}, {"gate_afresh_1000_bases", 1000, 3000.0}};
-    for (const auto& target : afresh) {
-        const std::string bases = std::to_string(target.bases);
-        const Result* remembered = Find(r, "GateRemembered/bases:" + bases);
+    // A gate located afresh, each layout and side, from 1 to 10 000 bases:
+    // the dearest size against the goal, every size's figure, and the
+    // exponent fitted to the growth from 100 to 10 000 bases (0: flat).
+    const int kSizes[] = {1, 10, 100, 1000, 4096, 4097, 10000};
+    const char* const kLayouts[] = {"scattered", "meridian", "parallel", "cluster"};
+    for (int layout = 0; layout < 4; ++layout) {
         for (int side = 0; side < 2; ++side) {
-            const Result* found = Find(r, "GateLocatedAfresh/bases:" + bases + "/side:" + std::to_string(side));
-            char unit[160];
-            std::snprintf(unit, sizeof unit, " us, %s's side, %.4g host calls (remembered: %.3g us, %.4g host calls)",
-                          side ? "tower" : "ship", found ? found->hostCalls : 0.0,
-                          remembered ? remembered->nanoseconds / 1e3 : 0.0, remembered ? remembered->hostCalls : 0.0);
-            char goal[32];
-            std::snprintf(goal, sizeof goal, "<= %.3g us", target.goalNs / 1e3);
-            const std::string name = std::string(target.name) + (side ? "_tower" : "_ship");
-            Verdict(name.c_str(), found != nullptr, found ? found->nanoseconds / 1e3 : 0.0, unit, goal,
-                    found && found->nanoseconds <= target.goalNs);
+            double worst = 0.0, at100 = 0.0, at10000 = 0.0;
+            bool known = true;
+            std::string figures;
+            for (int bases : kSizes) {
+                const Result* found =
+                    Find(r, "GateLocatedAfresh/bases:" + std::to_string(bases) + "/side:" + std::to_string(side) +
+                                "/layout:" + std::to_string(layout));
+                if (!found) {
+                    known = false;
+                    continue;
+                }
+                worst = std::max(worst, found->nanoseconds);
+                if (bases == 100) at100 = found->nanoseconds;
+                if (bases == 10000) at10000 = found->nanoseconds;
+                char text[400];
+                std::snprintf(text, sizeof text, "%s%d: %.2f", figures.empty() ? "" : ", ", bases,
+                              found->nanoseconds / 1e3);
+                figures += text;
+            }
+            double exponent = known && at100 > 0.0 ? std::log(at10000 / at100) / std::log(100.0) : 0.0;
+            char unit[4000], name[64];
+            std::snprintf(unit, sizeof unit, " us at the dearest size (us by bases: %s; exponent 100 to 10000: %.3f)",
+                          figures.c_str(), exponent);
+            std::snprintf(name, sizeof name, "gate_afresh_%s_%s", kLayouts[layout], side ? "tower" : "ship");
+            Verdict(name, known, worst / 1e3, unit, "<= 2 us", known && worst <= 2000.0);
         }
+    }
+    {
+        // Past the index's room the bases beyond it are walked: one base more
+        // costs about one host call more, never a step.
+        const Result* full = Find(r, "GateLocatedAfresh/bases:16384/side:0/layout:0");
+        const Result* past = Find(r, "GateLocatedAfresh/bases:16385/side:0/layout:0");
+        const Result* farther = Find(r, "GateLocatedAfresh/bases:17203/side:0/layout:0");
+        // The first base past the room costs what each further one does (a
+        // walk's step), not a step of its own: the cost grows linearly past it.
+        bool known = full && past && farther && farther->nanoseconds > full->nanoseconds;
+        double each = known ? (farther->nanoseconds - full->nanoseconds) / (17203 - 16384) : 0.0;
+        double step = known ? (past->nanoseconds - full->nanoseconds) / each : 0.0;
+        char unit[1200];
+        std::snprintf(unit, sizeof unit,
+                      " walk steps for the first base past the index's room (16384 bases: %.2f us, 16385: %.2f us, "
+                      "17203: %.2f us, %.3g us a base past it)",
+                      known ? full->nanoseconds / 1e3 : 0.0, known ? past->nanoseconds / 1e3 : 0.0,
+                      known ? farther->nanoseconds / 1e3 : 0.0, each / 1e3);
+        Verdict("gate_past_index_room", known, step, unit, "<= 2", known && step <= 2.0);
+        const Result* remembered = Find(r, "GateRemembered/bases:1000");
+        std::printf("remembered gate: %.3g us, %.3g host calls\n", remembered ? remembered->nanoseconds / 1e3 : 0.0,
+                    remembered ? remembered->hostCalls : 0.0);
+        double worst = 0.0;
+        bool redrawn = true;
+        std::string figures;
+        for (int bases : {1, 100, 4097, 10000, 16385}) {
+            const Result* redraw = Find(r, "PaxRedraw/bases:" + std::to_string(bases));
+            if (!redraw) {
+                redrawn = false;
+                continue;
+            }
+            worst = std::max(worst, redraw->nanoseconds);
+            char text[400];
+            std::snprintf(text, sizeof text, "%s%d: %.2f", figures.empty() ? "" : ", ", bases,
+                          redraw->nanoseconds / 1e3);
+            figures += text;
+        }
+        std::snprintf(unit, sizeof unit, " us at the dearest count (us by bases: %s)", figures.c_str());
+        Verdict("pax_redraw", redrawn, worst / 1e3, unit, "<= 5 us", redrawn && worst <= 5000.0);
     }
 
     const Result* ship = Find(r, "PatchedPairedShipAtGate/bases:100");

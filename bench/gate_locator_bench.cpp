@@ -1,77 +1,176 @@
 // A gate located afresh among many bases, as the first query after landing
 // or after any move needs it: the ship's side (LocateGate, the base and its
 // pads) and the tower's side (HomeBase, the base a tower stands at, as its
-// own pairing looks for it), with the remembered answer beside them. The
-// plug-in's parts are called directly, in the host the plug-in runs in.
+// own pairing looks for it), with the remembered answer beside them, and
+// the PAX page of a ship at its gate redrawn. The plug-in's parts are
+// called directly, in the host the plug-in runs in.
+//
+// Bases in four layouts (scattered over the body, on one meridian, on one
+// parallel, a cluster), from 1 base to past the index's room. Before each
+// search the ship is another one, standing at another base: 64 ships on the
+// last pads of bases spread over the list are asked in turn.
 #include "BenchSupport.h"
+#include "boarding/BoardingLimits.h"
 #include "boarding/GateLocator.h"
 
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-// A ship on the last pad and a tower beside the reference position of the
-// middle base, so that neither is found first by a walk.
-bool StartBases(benchmark::State& state, int bases, VESSEL** ship, VESSEL** tower) {
-    std::string scenario = "BEGIN_SHIPS\nShip:Shuttle\n  STATUS Landed Moon\n  POS 0 0\nEND\n"
-                           "Tower:KoviBase\n  STATUS Landed Moon\n  POS " +
-                           std::to_string(0.1 * (bases / 2) + 0.001) + " 0.001\nEND\nEND_SHIPS\n";
-    if (!StartBenchHost(state, WorldOfBases(bases), {"PaxGate"}, scenario)) return false;
+enum Layout { kScattered = 0, kMeridian = 1, kParallel = 2, kCluster = 3 };
+constexpr int kShips = 64;
+
+// The Moon with `bases` bases of 10 pads each on a ring of 100 m round the
+// reference position (62 m apart: a ship on the last pad is at gate 10), a
+// few hundred metres apart or more.
+std::string WorldInLayout(int layout, int bases) {
+    std::ostringstream text;
+    text.precision(12);
+    text << "BODY Moon\nRADIUS 1737400\n";
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int row = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(bases))));
+    const double spacing = 0.01; // a cluster: a jittered grid about 300 m apart
+    for (int b = 0; b < bases; ++b) {
+        double lng = 0.0, lat = 0.0;
+        const double f = (b + 0.5) / bases;
+        switch (layout) {
+        case kScattered:
+            lng = -180.0 + 360.0 * unit(random);
+            lat = std::asin(2.0 * unit(random) - 1.0) * 180.0 / 3.14159265358979 * 0.95;
+            break;
+        case kMeridian:
+            lng = 20.0, lat = -85.0 + 170.0 * f;
+            break;
+        case kParallel:
+            lng = -180.0 + 360.0 * f, lat = 30.0;
+            break;
+        default:
+            lng = 5.0 + spacing * (b % row + 0.3 * unit(random));
+            lat = 5.0 + spacing * (b / row + 0.3 * unit(random));
+            break;
+        }
+        text << "BASE Base " << b + 1 << "\nPOS " << lng << " " << lat << "\n";
+        for (int pad = 0; pad < 10; ++pad)
+            text << "PAD " << 100.0 * std::cos(0.2 * 3.14159265358979 * pad) << " "
+                 << 100.0 * std::sin(0.2 * 3.14159265358979 * pad) << "\n";
+    }
+    return text.str();
+}
+
+// kShips ships on the last pads of bases spread over the list, and a tower
+// beside each of them (or, for the PAX pages, none: a page looks for towers
+// at its base): ship i's base is its nearest whatever the layout, so each
+// search finds its gate.
+bool StartBases(benchmark::State& state, int layout, int bases, std::vector<VESSEL*>& ships,
+                std::vector<VESSEL*>& towers, bool paxPages = false) {
+    std::string scenario = "BEGIN_SHIPS\n";
+    for (int i = 0; i < kShips; ++i) {
+        scenario += "Ship" + std::to_string(i) + ":Shuttle\n  STATUS Landed Moon\n  POS 0 0\nEND\n";
+        if (!paxPages) scenario += "Tower" + std::to_string(i) + ":KoviBase\n  STATUS Landed Moon\n  POS 0 0\nEND\n";
+    }
+    scenario += "END_SHIPS\n";
+    if (!StartBenchHost(state, WorldInLayout(layout, bases), {"PaxGate"}, scenario)) return false;
     sim::Host& host = sim::Host::Instance();
-    host.Land(host.FindVessel("Ship"), "Base " + std::to_string(bases / 2 + 1), 10);
-    *ship = oapiGetVesselInterface(host.FindVessel("Ship"));
-    *tower = oapiGetVesselInterface(host.FindVessel("Tower"));
-    OBJHANDLE base = nullptr;
+    ships.clear();
+    towers.clear();
+    for (int i = 0; i < kShips; ++i) {
+        const int base = static_cast<int>((static_cast<long long>(i) * 7919) % bases);
+        OBJHANDLE ship = host.FindVessel("Ship" + std::to_string(i));
+        host.Land(ship, "Base " + std::to_string(base + 1), 10);
+        ships.push_back(oapiGetVesselInterface(ship));
+        if (paxPages) {
+            host.OpenMfd(ship, sim::kLeftDisplay, "PAX");
+            continue;
+        }
+        OBJHANDLE tower = host.FindVessel("Tower" + std::to_string(i));
+        host.Land(tower, "Base " + std::to_string(base + 1), 1);
+        towers.push_back(oapiGetVesselInterface(tower));
+    }
+    OBJHANDLE found = nullptr;
     DWORD gate = 0;
-    LocateGate(*ship, base, gate);
-    if (gate != 10 || HomeBase(*tower) != oapiGetBaseByIndex(oapiGetObjectByName("Moon"), bases / 2)) {
-        state.SkipWithError("the ship is not at its gate, or the tower not at its base");
+    // Enough searches that the bodies of earlier cases give up their room.
+    for (DWORD i = 0; i <= kIdleSearches; ++i)
+        LocateGate(ships[i % kShips], found, gate);
+    LocateGate(ships[0], found, gate);
+    if (gate != 10 || (!paxPages && !HomeBase(towers[0]))) {
+        state.SkipWithError("the first ship is not at its gate, or its tower not at its base");
         host.Stop();
         return false;
     }
     return true;
 }
 
-// side 0: the ship's gate; side 1: the tower's base. remembered 1: through
-// a memo, as the dock-status hook asks for a paired ship standing still.
+// side 0: the ship's gate; side 1: the tower's base.
 void GateLocatedAfresh(benchmark::State& state) {
     const int bases = static_cast<int>(state.range(0));
     const bool towerSide = state.range(1) == 1;
-    VESSEL* ship = nullptr;
-    VESSEL* tower = nullptr;
-    if (!StartBases(state, bases, &ship, &tower)) return;
+    std::vector<VESSEL*> ships, towers;
+    if (!StartBases(state, static_cast<int>(state.range(2)), bases, ships, towers)) return;
     HostCallMeter meter;
+    int next = 0;
+    DWORD builds0 = GateIndexBuilds();
     for (auto _ : state) {
+        next = (next + 1) % kShips;
         if (towerSide) {
-            benchmark::DoNotOptimize(HomeBase(tower));
+            benchmark::DoNotOptimize(HomeBase(towers[next]));
         } else {
             OBJHANDLE base = nullptr;
             DWORD gate = 0;
-            LocateGate(ship, base, gate);
+            LocateGate(ships[next], base, gate);
             benchmark::DoNotOptimize(gate);
         }
     }
+    state.counters["builds"] = GateIndexBuilds() - builds0;
     meter.Report(state);
     sim::Host::Instance().Stop();
 }
 
 void GateRemembered(benchmark::State& state) {
-    VESSEL* ship = nullptr;
-    VESSEL* tower = nullptr;
-    if (!StartBases(state, static_cast<int>(state.range(0)), &ship, &tower)) return;
+    std::vector<VESSEL*> ships, towers;
+    if (!StartBases(state, kParallel, static_cast<int>(state.range(0)), ships, towers)) return;
     GateMemo memo = {};
     HostCallMeter meter;
     for (auto _ : state) {
         OBJHANDLE base = nullptr;
         DWORD gate = 0;
-        LocateGateRemembered(ship, memo, base, gate);
+        LocateGateRemembered(ships[0], memo, base, gate);
         benchmark::DoNotOptimize(gate);
     }
     meter.Report(state);
     sim::Host::Instance().Stop();
 }
 
+// The PAX page of a ship at its gate redrawn, the ships asked in turn: each
+// redraw locates the gate afresh.
+void PaxRedraw(benchmark::State& state) {
+    std::vector<VESSEL*> ships, towers;
+    if (!StartBases(state, kScattered, static_cast<int>(state.range(0)), ships, towers, true)) return;
+    sim::Host& host = sim::Host::Instance();
+    HostCallMeter meter;
+    int next = 0;
+    for (auto _ : state) {
+        next = (next + 1) % kShips;
+        benchmark::DoNotOptimize(host.DrawMfd(ships[next]->GetHandle(), sim::kLeftDisplay));
+    }
+    meter.Report(state);
+    host.Stop();
+}
+
 } // namespace
 
-BENCHMARK(GateLocatedAfresh)->ArgNames({"bases", "side"})->ArgsProduct({{100, 1000}, {0, 1}});
+// A few hundred nanoseconds a search: short runs, the median of the repetitions counts.
+BENCHMARK(GateLocatedAfresh)
+    ->ArgNames({"bases", "side", "layout"})
+    ->ArgsProduct({{1, 10, 100, 1000, 4096, 4097, 10000}, {0, 1}, {kScattered, kMeridian, kParallel, kCluster}})
+    ->MinTime(0.05);
+// Past the index's room: the bases beyond it are walked.
+BENCHMARK(GateLocatedAfresh)
+    ->ArgNames({"bases", "side", "layout"})
+    ->ArgsProduct({{kIndexedBases, kIndexedBases + 1, kIndexedBases + kIndexedBases / 20}, {0}, {kScattered}})
+    ->MinTime(0.05);
 BENCHMARK(GateRemembered)->ArgName("bases")->Arg(100)->Arg(1000);
+BENCHMARK(PaxRedraw)->ArgName("bases")->Arg(1)->Arg(100)->Arg(4097)->Arg(10000)->Arg(kIndexedBases + 1)->MinTime(0.05);

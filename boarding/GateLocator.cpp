@@ -1,4 +1,5 @@
 #include "boarding/GateLocator.h"
+#include "boarding/BoardingLimits.h"
 
 #include <algorithm>
 #include <math.h>
@@ -38,39 +39,111 @@ OBJHANDLE WalkToNearestBase(const VESSEL* vessel, OBJHANDLE body, DWORD count, D
     return nearest;
 }
 
-// ---- The index of the bases by position ----------------------------------
-// Each indexed body keeps its bases' positions relative to the body's centre
-// (global axes, as the host gave them when the index was built), sorted by x.
-// A search estimates every distance from the index and asks the host only
-// about the bases whose estimate comes within the estimates' error of the
-// best one: their handle at their index (a changed base list), their exact
-// distance (which decides, ties to the lower index as in the walk) and
-// where they are now (a base that moved against the index). Anything that
-// disagrees rebuilds the body's index once; a body the index cannot hold,
-// or one with a few bases only, is walked.
-
-const DWORD kIndexedBodies = 8;
-const DWORD kIndexedBases = 4096;
-const DWORD kWalkedBaseCount = 3; // a walk of so few costs no more than a search
-const DWORD kMaxCandidates = 8;
+// ---- The index of the bases, in each body's own frame ------------------------
+// A body's bases are kept where they stand on the body: relative to its
+// centre, in a frame fixed to the body, spanned by two of its bases (the
+// anchors) as they stood when the index was built. Bases stand still on
+// their body, so the index holds however long the body turns. A search reads
+// where the anchors stand now, which gives the frame's axes now, takes the
+// vessel into that frame, finds the nearest base by the index's estimates
+// (a k-d tree, whatever the layout) and asks the host only about the bases
+// whose estimate comes within the estimates' error of the best one: their
+// handle at their index (a changed base list), their exact distance (which
+// decides, ties to the lower index as in the walk) and that they stand where
+// the index has them. Anything that disagrees rebuilds the body's index
+// once; what still disagrees is walked. Bases past the index's room are
+// walked after the search. Sizes are in boarding/BoardingLimits.h.
 
 struct IndexedBase {
-    double x, y, z;
+    double q[3]; // in the body's frame, metres from its centre
     OBJHANDLE handle;
     DWORD index; // in the host's base list of the body
 };
 
+// Three unit vectors: the body's frame in the host's global axes.
+struct Axes {
+    double e[3][3];
+};
+
 struct IndexedBody {
     OBJHANDLE body; // null: a free slot
-    DWORD count;
-    DWORD first; // its bases: indexedBases[first, first + count)
+    DWORD count;    // the body's base count when built
+    DWORD indexed;  // its bases 0..indexed-1 are in the tree, the rest are walked
+    DWORD first;    // indexedBases[first, first + indexed)
+    DWORD lastSearch;
+    OBJHANDLE anchor[2];
+    DWORD anchorIndex[2];
+    double anchorReach; // anchor 0's distance from the centre, m
+    double spread;      // anchor 1's distance from anchor 0's line through the centre, m
+    double farthest;    // the farthest base from the centre, m
+    // The frame as the anchors gave it at the clock's `frameTime`: the body
+    // turns with the clock alone, so every search at that time shares it.
+    bool frameKnown;
+    double frameTime;
+    Axes frame;
 };
 
 IndexedBase indexedBases[kIndexedBases];
+unsigned char splitAxis[kIndexedBases]; // of the tree node at that place
 IndexedBody indexedBodies[kIndexedBodies];
+DWORD searches = 0; // the clock of kIdleSearches
 DWORD usedBases = 0;
+DWORD builds = 0;
 
-bool ByX(const IndexedBase& a, const IndexedBase& b) { return a.x < b.x; }
+// Below these the anchors span no frame: all bases stand on one line through
+// the centre (or at it), and a turn about that line changes no distance to
+// them by more than twice their distance from it.
+const double kLeastAnchorReach = 1.0; // metres
+const double kLeastSpread = 1.0;      // metres
+
+double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The frame of anchors a and b: the first axis towards a, the second towards
+// b's part across it. Without a (or b) any axis across will do, chosen the
+// same way every time.
+void FrameOf(const VECTOR3& va, const VECTOR3& vb, bool withA, bool withB, Axes& axes) {
+    double a[3] = {va.x, va.y, va.z}, b[3] = {vb.x, vb.y, vb.z};
+    double* e1 = axes.e[0];
+    double* e2 = axes.e[1];
+    double* e3 = axes.e[2];
+    double la = sqrt(Dot(a, a));
+    if (withA && la > 0.0) {
+        for (int k = 0; k < 3; ++k)
+            e1[k] = a[k] / la;
+    } else {
+        e1[0] = 1.0, e1[1] = 0.0, e1[2] = 0.0;
+    }
+    double along = Dot(b, e1);
+    double w[3] = {b[0] - along * e1[0], b[1] - along * e1[1], b[2] - along * e1[2]};
+    double lw = sqrt(Dot(w, w));
+    if (!withB || !(lw > 0.0)) {
+        // Across e1: its cross product with the global axis it leans on least.
+        int k =
+            fabs(e1[0]) <= fabs(e1[1]) ? (fabs(e1[0]) <= fabs(e1[2]) ? 0 : 2) : (fabs(e1[1]) <= fabs(e1[2]) ? 1 : 2);
+        double u[3] = {0.0, 0.0, 0.0};
+        u[k] = 1.0;
+        w[0] = e1[1] * u[2] - e1[2] * u[1];
+        w[1] = e1[2] * u[0] - e1[0] * u[2];
+        w[2] = e1[0] * u[1] - e1[1] * u[0];
+        lw = sqrt(Dot(w, w));
+    }
+    for (int k = 0; k < 3; ++k)
+        e2[k] = w[k] / lw;
+    e3[0] = e1[1] * e2[2] - e1[2] * e2[1];
+    e3[1] = e1[2] * e2[0] - e1[0] * e2[2];
+    e3[2] = e1[0] * e2[1] - e1[1] * e2[0];
+}
+
+void IntoFrame(const Axes& axes, const VECTOR3& v, double (&q)[3]) {
+    const double p[3] = {v.x, v.y, v.z};
+    for (int k = 0; k < 3; ++k)
+        q[k] = Dot(axes.e[k], p);
+}
+
+double Distance2(const double* a, const double* b) {
+    double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz;
+}
 
 IndexedBody* FindIndexedBody(OBJHANDLE body) {
     for (DWORD i = 0; i < kIndexedBodies; ++i) {
@@ -79,91 +152,272 @@ IndexedBody* FindIndexedBody(OBJHANDLE body) {
     return 0;
 }
 
-// Builds the body's index in a free slot (all slots are freed when the room
-// is used up); null when the body alone has more bases than the index holds.
-IndexedBody* BuildIndex(OBJHANDLE body, DWORD count) {
-    IndexedBody* old = FindIndexedBody(body);
-    if (old) old->body = 0;
-    if (count > kIndexedBases) return 0;
-    IndexedBody* slot = FindIndexedBody(0);
-    if (!slot || usedBases + count > kIndexedBases) {
-        memset(indexedBodies, 0, sizeof indexedBodies);
-        usedBases = 0;
-        slot = &indexedBodies[0];
+bool Idle(const IndexedBody& entry) { return entry.body && searches - entry.lastSearch > kIdleSearches; }
+
+// Frees the slot and its room; the bases after it move up, trees and all.
+void Evict(IndexedBody& entry) {
+    const DWORD first = entry.first, n = entry.indexed;
+    memmove(indexedBases + first, indexedBases + first + n, (usedBases - first - n) * sizeof indexedBases[0]);
+    memmove(splitAxis + first, splitAxis + first + n, usedBases - first - n);
+    usedBases -= n;
+    for (DWORD i = 0; i < kIndexedBodies; ++i) {
+        if (indexedBodies[i].body && indexedBodies[i].first > first) indexedBodies[i].first -= n;
     }
+    memset(&entry, 0, sizeof entry);
+}
+
+// Whether an index that holds only some of its bases could hold more now.
+bool CouldGrow(const IndexedBody& entry) {
+    if (entry.indexed == entry.count || entry.indexed == kIndexedBases) return false;
+    if (usedBases < kIndexedBases) return true;
+    for (DWORD i = 0; i < kIndexedBodies; ++i) {
+        if (&indexedBodies[i] != &entry && Idle(indexedBodies[i]) && indexedBodies[i].indexed > 0) return true;
+    }
+    return false;
+}
+
+// Sorts bases[lo, hi) into a k-d tree: the node at the middle splits on the
+// axis of the widest spread, the lower half before it, the upper after it.
+void BuildTree(IndexedBase* bases, unsigned char* axes, DWORD lo, DWORD hi) {
+    if (hi - lo <= kBasesPerLeaf) return;
+    double low[3] = {bases[lo].q[0], bases[lo].q[1], bases[lo].q[2]};
+    double high[3] = {low[0], low[1], low[2]};
+    for (DWORD i = lo + 1; i < hi; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], bases[i].q[k]);
+            high[k] = std::max(high[k], bases[i].q[k]);
+        }
+    }
+    int axis = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (high[k] - low[k] > high[axis] - low[axis]) axis = k;
+    }
+    const DWORD mid = lo + (hi - lo) / 2;
+    std::nth_element(bases + lo, bases + mid, bases + hi,
+                     [axis](const IndexedBase& a, const IndexedBase& b) { return a.q[axis] < b.q[axis]; });
+    axes[mid] = static_cast<unsigned char>(axis);
+    BuildTree(bases, axes, lo, mid);
+    BuildTree(bases, axes, mid + 1, hi);
+}
+
+// Builds the body's index in a slot of its own, with as many of its bases as
+// the room holds; null when no base fits at all.
+IndexedBody* BuildIndex(OBJHANDLE body, DWORD count) {
+    if (IndexedBody* old = FindIndexedBody(body)) Evict(*old);
+    const DWORD wanted = std::min(count, kIndexedBases);
+    // Room held by bodies no longer searched goes first, the longest idle first.
+    while (kIndexedBases - usedBases < wanted) {
+        IndexedBody* oldest = 0;
+        for (DWORD i = 0; i < kIndexedBodies; ++i) {
+            IndexedBody& entry = indexedBodies[i];
+            if (Idle(entry) && entry.indexed > 0 &&
+                (!oldest || searches - entry.lastSearch > searches - oldest->lastSearch))
+                oldest = &entry;
+        }
+        if (!oldest) break;
+        Evict(*oldest);
+    }
+    IndexedBody* slot = FindIndexedBody(0);
+    if (!slot) {
+        slot = &indexedBodies[0];
+        for (DWORD i = 1; i < kIndexedBodies; ++i) {
+            if (searches - indexedBodies[i].lastSearch > searches - slot->lastSearch) slot = &indexedBodies[i];
+        }
+        Evict(*slot);
+    }
+    const DWORD indexed = std::min(wanted, kIndexedBases - usedBases);
+    if (indexed == 0) return 0;
+    ++builds;
     VECTOR3 centre = {0.0, 0.0, 0.0};
     oapiGetGlobalPos(body, &centre);
     IndexedBase* bases = indexedBases + usedBases;
-    for (DWORD i = 0; i < count; ++i) {
+    // Global positions relative to the centre first; the anchors: the base
+    // farthest from the centre, and the one farthest from its line.
+    VECTOR3 at[2] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
+    DWORD anchor[2] = {0, 0};
+    double reach = -1.0, farthest = 0.0;
+    for (DWORD i = 0; i < indexed; ++i) {
         OBJHANDLE base = oapiGetBaseByIndex(body, static_cast<int>(i));
-        VECTOR3 at = {0.0, 0.0, 0.0};
-        oapiGetGlobalPos(base, &at);
-        IndexedBase entry = {at.x - centre.x, at.y - centre.y, at.z - centre.z, base, i};
+        VECTOR3 global = {0.0, 0.0, 0.0};
+        oapiGetGlobalPos(base, &global);
+        IndexedBase entry = {{global.x - centre.x, global.y - centre.y, global.z - centre.z}, base, i};
         bases[i] = entry;
+        double r = sqrt(Dot(entry.q, entry.q));
+        farthest = std::max(farthest, r);
+        if (r > reach) {
+            reach = r;
+            anchor[0] = i;
+        }
     }
-    std::sort(bases, bases + count, ByX);
-    slot->body = body;
-    slot->count = count;
-    slot->first = usedBases;
-    usedBases += count;
+    at[0] = VECTOR3{bases[anchor[0]].q[0], bases[anchor[0]].q[1], bases[anchor[0]].q[2]};
+    Axes half;
+    FrameOf(at[0], at[0], true, false, half);
+    double spread = -1.0;
+    for (DWORD i = 0; i < indexed; ++i) {
+        double along = Dot(bases[i].q, half.e[0]);
+        double across2 = Dot(bases[i].q, bases[i].q) - along * along;
+        double across = across2 > 0.0 ? sqrt(across2) : 0.0;
+        if (across > spread) {
+            spread = across;
+            anchor[1] = i;
+        }
+    }
+    at[1] = VECTOR3{bases[anchor[1]].q[0], bases[anchor[1]].q[1], bases[anchor[1]].q[2]};
+    IndexedBody entry = {};
+    entry.body = body;
+    entry.count = count;
+    entry.indexed = indexed;
+    entry.first = usedBases;
+    entry.lastSearch = searches;
+    entry.anchorReach = reach;
+    entry.spread = spread;
+    entry.farthest = farthest;
+    for (int k = 0; k < 2; ++k) {
+        entry.anchor[k] = bases[anchor[k]].handle;
+        entry.anchorIndex[k] = anchor[k];
+    }
+    Axes axes;
+    FrameOf(at[0], at[1], reach >= kLeastAnchorReach, spread >= kLeastSpread, axes);
+    for (DWORD i = 0; i < indexed; ++i) {
+        VECTOR3 v = {bases[i].q[0], bases[i].q[1], bases[i].q[2]};
+        IntoFrame(axes, v, bases[i].q);
+    }
+    BuildTree(bases, splitAxis + usedBases, 0, indexed);
+    usedBases += indexed;
+    *slot = entry;
     return slot;
 }
 
-double EstimatedDistance(const IndexedBase& base, const VECTOR3& at) {
-    double dx = base.x - at.x, dy = base.y - at.y, dz = base.z - at.z;
-    return sqrt(dx * dx + dy * dy + dz * dz);
+// The nearest estimate in the tree bases[lo, hi), as a squared distance.
+void NearestEstimate(const IndexedBase* bases, const unsigned char* axes, DWORD lo, DWORD hi, const double* q,
+                     double& best2) {
+    if (hi - lo <= kBasesPerLeaf) {
+        for (DWORD i = lo; i < hi; ++i)
+            best2 = std::min(best2, Distance2(bases[i].q, q));
+        return;
+    }
+    const DWORD mid = lo + (hi - lo) / 2;
+    const double d = q[axes[mid]] - bases[mid].q[axes[mid]];
+    best2 = std::min(best2, Distance2(bases[mid].q, q));
+    if (d < 0.0) {
+        NearestEstimate(bases, axes, lo, mid, q, best2);
+        if (d * d < best2) NearestEstimate(bases, axes, mid + 1, hi, q, best2);
+    } else {
+        NearestEstimate(bases, axes, mid + 1, hi, q, best2);
+        if (d * d < best2) NearestEstimate(bases, axes, lo, mid, q, best2);
+    }
 }
 
-enum SearchResult { kFound, kStale, kTooMany };
+// What a search knows while it asks the host about its candidates.
+struct Search {
+    const VESSEL* vessel;
+    OBJHANDLE body;
+    VECTOR3 at; // the vessel relative to the body's centre, global axes
+    Axes axes;  // the body's frame now
+    double q[3];
+    double reach2; // candidates' squared estimate, at most
+    double error;  // of an estimate or a base's place, metres
+    double bestExact;
+    OBJHANDLE nearest;
+    DWORD index;
+    bool stale;
+};
 
-// The nearest base from the index, `at` being the vessel's position relative
-// to the body's centre.
-SearchResult SearchIndex(const VESSEL* vessel, OBJHANDLE body, const IndexedBody& entry, const VECTOR3& at,
-                         OBJHANDLE& nearest, DWORD& index) {
-    const IndexedBase* bases = indexedBases + entry.first;
-    const DWORD count = entry.count;
-    // Rounding of the host's positions and of the estimates, metres.
-    const double error = 1e-3 + 1e-9 * Length(at);
-    const DWORD start =
-        static_cast<DWORD>(std::lower_bound(bases, bases + count, IndexedBase{at.x, 0, 0, 0, 0}, ByX) - bases);
-    double best = -1.0;
-    for (DWORD i = start; i < count && (best < 0.0 || bases[i].x - at.x <= best); ++i) {
-        double d = EstimatedDistance(bases[i], at);
-        if (best < 0.0 || d < best) best = d;
+// A base whose estimate could be the least: its exact distance decides.
+void AskHost(Search& s, const IndexedBase& base) {
+    if (oapiGetBaseByIndex(s.body, static_cast<int>(base.index)) != base.handle) {
+        s.stale = true;
+        return;
     }
-    for (DWORD i = start; i-- > 0 && at.x - bases[i].x <= best;) {
-        double d = EstimatedDistance(bases[i], at);
-        if (d < best) best = d;
+    VECTOR3 offset = {0.0, 0.0, 0.0};
+    s.vessel->GetRelativePos(base.handle, offset);
+    VECTOR3 now = {s.at.x - offset.x, s.at.y - offset.y, s.at.z - offset.z};
+    double q[3];
+    IntoFrame(s.axes, now, q);
+    if (Distance2(q, base.q) > s.error * s.error) {
+        s.stale = true;
+        return;
     }
-    // Every base whose exact distance could be the least.
-    const double reach = best + 2.0 * error;
-    const IndexedBase* candidates[kMaxCandidates];
-    DWORD found = 0;
-    const DWORD low =
-        static_cast<DWORD>(std::lower_bound(bases, bases + count, IndexedBase{at.x - reach, 0, 0, 0, 0}, ByX) - bases);
-    for (DWORD i = low; i < count && bases[i].x <= at.x + reach; ++i) {
-        if (EstimatedDistance(bases[i], at) > reach) continue;
-        if (found == kMaxCandidates) return kTooMany;
-        candidates[found++] = &bases[i];
+    double distance = Length(offset);
+    if (s.bestExact < 0.0 || distance < s.bestExact || (distance == s.bestExact && base.index < s.index)) {
+        s.bestExact = distance;
+        s.nearest = base.handle;
+        s.index = base.index;
     }
-    double bestExact = -1.0;
-    nearest = 0;
-    for (DWORD c = 0; c < found; ++c) {
-        const IndexedBase& base = *candidates[c];
-        if (oapiGetBaseByIndex(body, static_cast<int>(base.index)) != base.handle) return kStale;
-        VECTOR3 offset = {0.0, 0.0, 0.0};
-        vessel->GetRelativePos(base.handle, offset);
-        VECTOR3 now = {at.x - offset.x, at.y - offset.y, at.z - offset.z};
-        double dx = now.x - base.x, dy = now.y - base.y, dz = now.z - base.z;
-        if (sqrt(dx * dx + dy * dy + dz * dz) > error) return kStale;
-        double distance = Length(offset);
-        if (bestExact < 0.0 || distance < bestExact || (distance == bestExact && base.index < index)) {
-            bestExact = distance;
-            nearest = base.handle;
-            index = base.index;
+}
+
+// Every base of bases[lo, hi) within the candidates' reach goes to the host.
+void AskAboutCandidates(Search& s, const IndexedBase* bases, const unsigned char* axes, DWORD lo, DWORD hi) {
+    if (s.stale) return;
+    if (hi - lo <= kBasesPerLeaf) {
+        for (DWORD i = lo; i < hi && !s.stale; ++i) {
+            if (Distance2(bases[i].q, s.q) <= s.reach2) AskHost(s, bases[i]);
         }
+        return;
     }
-    return nearest ? kFound : kStale;
+    const DWORD mid = lo + (hi - lo) / 2;
+    const double d = s.q[axes[mid]] - bases[mid].q[axes[mid]];
+    if (Distance2(bases[mid].q, s.q) <= s.reach2) AskHost(s, bases[mid]);
+    if (d <= 0.0 || d * d <= s.reach2) AskAboutCandidates(s, bases, axes, lo, mid);
+    if (d >= 0.0 || d * d <= s.reach2) AskAboutCandidates(s, bases, axes, mid + 1, hi);
+}
+
+// Where an anchor stands now, relative to the body's centre; false when the
+// base list no longer has it at its index.
+bool AnchorNow(const Search& s, const IndexedBody& entry, int k, const VECTOR3& centre, VECTOR3& now) {
+    if (oapiGetBaseByIndex(s.body, static_cast<int>(entry.anchorIndex[k])) != entry.anchor[k]) return false;
+    VECTOR3 global = {0.0, 0.0, 0.0};
+    oapiGetGlobalPos(entry.anchor[k], &global);
+    now = VECTOR3{global.x - centre.x, global.y - centre.y, global.z - centre.z};
+    return true;
+}
+
+// The body's frame now, from where its anchors stand at this time of the clock.
+bool FrameNow(Search& s, IndexedBody& entry) {
+    const double time = oapiGetSimTime();
+    if (!entry.frameKnown || entry.frameTime != time) {
+        VECTOR3 centre = {0.0, 0.0, 0.0}, anchors[2];
+        oapiGetGlobalPos(s.body, &centre);
+        if (!AnchorNow(s, entry, 0, centre, anchors[0]) || !AnchorNow(s, entry, 1, centre, anchors[1])) return false;
+        FrameOf(anchors[0], anchors[1], entry.anchorReach >= kLeastAnchorReach, entry.spread >= kLeastSpread,
+                entry.frame);
+        entry.frameKnown = true;
+        entry.frameTime = time;
+    }
+    s.axes = entry.frame;
+    return true;
+}
+
+enum SearchResult { kFound, kStale };
+
+// The nearest of the indexed bases.
+SearchResult SearchIndex(Search& s, IndexedBody& entry) {
+    if (!FrameNow(s, entry)) return kStale;
+    const bool withA = entry.anchorReach >= kLeastAnchorReach, withB = entry.spread >= kLeastSpread;
+    IntoFrame(s.axes, s.at, s.q);
+    // Rounding of the host's positions, and what it makes of the frame: a
+    // tilt of its first axis by about place / anchor reach, a spin about it
+    // by about place / spread (or, without a frame, the bases' distance
+    // from the line they stand on).
+    const double r = Length(s.at);
+    const double place = 1e-3 + 1e-9 * std::max(r, entry.farthest);
+    const double across = sqrt(std::max(0.0, s.q[1] * s.q[1] + s.q[2] * s.q[2]));
+    double error = 2.0 * place;
+    error += withA ? 2.0 * place * (r + entry.farthest) / entry.anchorReach : 2.0 * entry.farthest;
+    error += withB ? 2.0 * place * (across + entry.spread) / entry.spread : 2.0 * std::max(entry.spread, 0.0);
+    s.error = error;
+    const IndexedBase* bases = indexedBases + entry.first;
+    const unsigned char* axes = splitAxis + entry.first;
+    double best2 = HUGE_VAL;
+    NearestEstimate(bases, axes, 0, entry.indexed, s.q, best2);
+    const double reach = sqrt(best2) + 2.0 * error;
+    s.reach2 = reach * reach;
+    s.bestExact = -1.0;
+    s.nearest = 0;
+    s.index = 0;
+    s.stale = false;
+    AskAboutCandidates(s, bases, axes, 0, entry.indexed);
+    return s.stale || !s.nearest ? kStale : kFound;
 }
 
 // The base of `body` nearest to the vessel, and its index; the lower index
@@ -171,15 +425,31 @@ SearchResult SearchIndex(const VESSEL* vessel, OBJHANDLE body, const IndexedBody
 OBJHANDLE NearestBase(const VESSEL* vessel, OBJHANDLE body, DWORD count, DWORD& index) {
     index = 0;
     if (count <= kWalkedBaseCount) return WalkToNearestBase(vessel, body, count, index);
-    VECTOR3 at = {0.0, 0.0, 0.0};
-    vessel->GetRelativePos(body, at);
+    ++searches;
+    Search s = {};
+    s.vessel = vessel;
+    s.body = body;
+    vessel->GetRelativePos(body, s.at);
     IndexedBody* entry = FindIndexedBody(body);
-    if (!entry || entry->count != count) entry = BuildIndex(body, count);
+    if (!entry || entry->count != count || CouldGrow(*entry)) entry = BuildIndex(body, count);
     for (int attempt = 0; entry && attempt < 2; ++attempt) {
-        OBJHANDLE nearest = 0;
-        SearchResult result = SearchIndex(vessel, body, *entry, at, nearest, index);
-        if (result == kFound) return nearest;
-        if (result == kTooMany) break;
+        entry->lastSearch = searches;
+        if (SearchIndex(s, *entry) == kFound) {
+            // The bases past the index's room, walked.
+            for (DWORD i = entry->indexed; i < count; ++i) {
+                OBJHANDLE base = oapiGetBaseByIndex(body, static_cast<int>(i));
+                VECTOR3 offset = {0.0, 0.0, 0.0};
+                vessel->GetRelativePos(base, offset);
+                double distance = Length(offset);
+                if (distance < s.bestExact) {
+                    s.bestExact = distance;
+                    s.nearest = base;
+                    s.index = i;
+                }
+            }
+            index = s.index;
+            return s.nearest;
+        }
         entry = attempt == 0 ? BuildIndex(body, count) : 0;
     }
     return WalkToNearestBase(vessel, body, count, index);
@@ -252,6 +522,12 @@ void LocateGate(const VESSEL* vessel, OBJHANDLE& base, DWORD& gate) {
 OBJHANDLE NearestBaseByWalk(const VESSEL* vessel, OBJHANDLE body, DWORD& index) {
     return WalkToNearestBase(vessel, body, oapiGetBaseCount(body), index);
 }
+
+OBJHANDLE NearestBaseByIndex(const VESSEL* vessel, OBJHANDLE body, DWORD& index) {
+    return NearestBase(vessel, body, oapiGetBaseCount(body), index);
+}
+
+DWORD GateIndexBuilds() { return builds; }
 
 OBJHANDLE HomeBase(const VESSEL* vessel) {
     OBJHANDLE body = LandedBody(vessel);

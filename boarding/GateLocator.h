@@ -2,8 +2,9 @@
 // of its planet within the capture distance. LocateGate keeps no answer
 // between calls; LocateGateRemembered gives the same answer from a memo
 // while nothing the answer rests on has changed. Both find the nearest base
-// through an index of each body's bases by position, built on first use
-// from the host's base list and checked against it on every use.
+// through an index of each body's bases kept in the body's own frame, built
+// on first use from the host's base list and checked against it on every
+// use; a turning body never makes it rebuild.
 #pragma once
 
 #include "host/HostApi.h"
@@ -23,6 +24,13 @@ void LocateGate(const VESSEL* vessel, OBJHANDLE& base, DWORD& gate);
 // index (the lower index wins a tie); null when the body has no bases. The
 // index of the bases gives the same answer; this is what it stands for.
 OBJHANDLE NearestBaseByWalk(const VESSEL* vessel, OBJHANDLE body, DWORD& index);
+
+// The same answer from the index of the bases, as LocateGate finds it.
+OBJHANDLE NearestBaseByIndex(const VESSEL* vessel, OBJHANDLE body, DWORD& index);
+
+// Indexes of bases built so far in this process (a body's first search, a
+// changed base list); time passing on a turning body builds none.
+DWORD GateIndexBuilds();
 
 // The base the landed vessel stands at: its nearest base, when the vessel is
 // within kBaseReach of one of its pads; else null, as in flight.

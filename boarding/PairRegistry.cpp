@@ -102,13 +102,17 @@ OBJHANDLE PairingBase(const VESSEL* vessel) {
 } // namespace
 
 VESSEL* TowerOfOwnBase(const VESSEL* vessel, OBJHANDLE* found, OBJHANDLE* foundBase) {
-    OBJHANDLE own = vessel->GetHandle();
     OBJHANDLE base = PairingBase(vessel);
+    if (found) *found = 0;
+    if (foundBase) *foundBase = base;
+    return base ? TowerAtBase(vessel, base, found) : 0;
+}
+
+VESSEL* TowerAtBase(const VESSEL* vessel, OBJHANDLE base, OBJHANDLE* found) {
+    OBJHANDLE own = vessel->GetHandle();
     VESSEL* tower = 0;
     double bestDistance = -1.0;
     if (found) *found = 0;
-    if (foundBase) *foundBase = base;
-    if (!base) return 0;
     for (DWORD index = 0; index < oapiGetVesselCount(); ++index) {
         OBJHANDLE handle = oapiGetVesselByIndex(static_cast<int>(index));
         VESSEL* other = oapiGetVesselInterface(handle);

@@ -42,6 +42,8 @@ bool IsGateTower(const VESSEL* vessel);
 // when the vessel is at no gate (a ship) or at no base (a tower), or its
 // base has no other tower. `base`, when given, gets that base.
 VESSEL* TowerOfOwnBase(const VESSEL* vessel, OBJHANDLE* handle, OBJHANDLE* base = 0);
+// The same for a vessel whose base is already known (`base`, not null).
+VESSEL* TowerAtBase(const VESSEL* vessel, OBJHANDLE base, OBJHANDLE* handle);
 
 // Pairs the vessel with TowerOfOwnBase, ending the pairs either of the two
 // had before; does nothing when there is none.

@@ -174,7 +174,7 @@ void PAX::DrawShipPage(HDC dc, char* first, char* second) {
         // A ship pairs only with a tower of its own base: say so when there
         // is none, and offer no button that would do nothing.
         SetTextColor(dc, defaultTextColour);
-        if (!TowerOfOwnBase(vessel, 0)) {
+        if (!TowerAtBase(vessel, base, 0)) {
             PrintLine(dc, 13, noTowerText, -1, false);
             return;
         }

@@ -110,15 +110,19 @@ VECTOR3 OffsetInOwnFrame(const AirlockLink& link, OwnFrame& own, OBJHANDLE crewV
                    OntoFace(r.m13 * g.x + r.m23 * g.y + r.m33 * g.z, box[4], box[5])};
 }
 
-// A carrier is placed at the centre of the addressee's box and moves with
-// it; this much beyond a face still counts as in the box.
-constexpr float kCarrierBoxMargin = 1.0f; // metres
+// A carrier is placed at the centre of the addressee's box in free flight:
+// it falls from there to the ground below the box, which a long host step
+// reaches before the next scan. So it counts in the box's column: within
+// the box and this margin around its sides and top, or anywhere below it
+// down to kCarrierFallDepth.
+constexpr float kCarrierBoxMargin = 1.0f;    // metres
+constexpr float kCarrierFallDepth = 1000.0f; // metres below the box
 
 bool NearAirlock(const AirlockLink& link, OwnFrame& own, OBJHANDLE carrier) {
     const float(&box)[6] = link.airlockBox;
     const float m = kCarrierBoxMargin;
-    const float widened[6] = {box[0] - m, box[1] + m, box[2] - m, box[3] + m, box[4] - m, box[5] + m};
-    return Inside(widened, OffsetInOwnFrame(link, own, carrier));
+    const float column[6] = {box[0] - m, box[1] + m, box[2] - kCarrierFallDepth, box[3] + m, box[4] - m, box[5] + m};
+    return Inside(column, OffsetInOwnFrame(link, own, carrier));
 }
 
 // A carrier named "KoviT" + some ship. One for this ship is taken in only
@@ -128,8 +132,8 @@ bool NearAirlock(const AirlockLink& link, OwnFrame& own, OBJHANDLE carrier) {
 // this ship or for a ship that no longer exists is watched, so that it is
 // resolved here when its sender does not hand it back. A carrier bearing
 // this ship's name is this ship's only where the sender placed it, in this
-// ship's airlock box: a carrier name stands for spaces and '_' alike, and the
-// ship it was sent to may have taken off.
+// ship's airlock box, or below it where it fell: a carrier name stands for
+// spaces and '_' alike, and the ship it was sent to may have taken off.
 CarrierOutcome TakeCarrier(AirlockLink& link, OwnFrame& own, OBJHANDLE carrier, const char* carrierName) {
     const char* ownName = link.vessel->GetName();
     const char* addressee = carrierName + strlen(kCarrierPrefix);
