@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -856,6 +857,17 @@ void CrewMoves::RunSequence(const std::vector<int>& sequence) {
         ASSERT_NO_FATAL_FAILURE(Check(code));
     }
     ASSERT_TRUE(VesselsNamed("KoviT").empty()) << "sequence " << code << ": a carrier after settling\n" << Describe();
+    // CREW_MOVES_OUTCOMES names a file that gets each sequence's settled world
+    // (a hash of the saved scenario, HUD lines included), to compare two builds' outcomes.
+    if (const char* outcomeFile = std::getenv("CREW_MOVES_OUTCOMES")) {
+        std::string world = host().ScenarioText();
+        for (const char* ship : kShips)
+            if (OBJHANDLE vessel = host().FindVessel(ship)) world += host().HudText(vessel);
+        if (FILE* file = std::fopen(outcomeFile, "a")) {
+            std::fprintf(file, "%u %zx\n", code, std::hash<std::string>{}(world));
+            std::fclose(file);
+        }
+    }
 }
 
 // Every sequence of up to CREW_MOVES_DEPTH (kDefaultDepth) actions of the small alphabet,
