@@ -235,6 +235,26 @@ bool Host::RunScenario(const std::string& path, std::string* error) {
 
 const std::vector<std::string>& Host::LoadNotes() const { return TheWorld().loadNotes; }
 
+std::vector<std::string> Host::VesselNames() const {
+    std::vector<std::string> names;
+    for (const auto& vessel : TheWorld().vessels)
+        names.push_back(vessel->name);
+    return names;
+}
+
+std::vector<std::string> Host::BaseNames() const {
+    std::vector<std::string> names;
+    for (const auto& base : TheWorld().bases)
+        names.push_back(base->name);
+    return names;
+}
+
+bool Host::HasModule(OBJHANDLE handle) const {
+    for (const auto& vessel : TheWorld().vessels)
+        if (vessel->handle == handle) return vessel->module != nullptr;
+    return false;
+}
+
 bool Host::LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error) {
     std::string ignored;
     return LoadOverRunningWorld(text, fileName, false, error ? error : &ignored);
