@@ -2,7 +2,6 @@
 #include "sim/display/Displays.h"
 #include "sim/platform/Interrupts.h"
 #include "sim/runner/RunnerSupport.h"
-#include "sim/world/World.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,19 +22,9 @@ Runner::Runner(Host& h, const HostOptions& options, const std::string& directory
                bool useColour, bool echoCommands)
     : host(h), hostOptions(options), workDirectory(directory), out(o), err(e), colour(useColour), echo(echoCommands) {}
 
-std::vector<std::string> VesselNames() {
-    std::vector<std::string> names;
-    for (const auto& vessel : TheWorld().vessels)
-        names.push_back(vessel->name);
-    return names;
-}
+std::vector<std::string> VesselNames() { return Host::Instance().VesselNames(); }
 
-std::vector<std::string> BaseNames() {
-    std::vector<std::string> names;
-    for (const auto& base : TheWorld().bases)
-        names.push_back(base->name);
-    return names;
-}
+std::vector<std::string> BaseNames() { return Host::Instance().BaseNames(); }
 
 namespace {
 
@@ -219,7 +208,7 @@ bool Runner::Key(Context& c) {
     const bool taken = host.SendKey(vessel, key, true);
     // What the vessel did with it shows on its HUD, where it changed.
     out << "key " << name << " reached " << shown << ": " << (taken ? "taken" : "not taken");
-    if (!IsVesselObject(vessel)) {
+    if (host.FindVessel(shown) != vessel) {
         out << "; the vessel is gone";
     } else {
         const std::string after = host.HudText(vessel);
@@ -471,16 +460,17 @@ bool Runner::Create(Context& c) {
     if (!c.Word("name", &name) || !c.Word("class", &className)) return false;
     if (!c.Keyword("rel")) return c.FailExpected("rel <vessel> <x> <y> <z> expected", {"rel"});
     if (!c.Vessel(host, &other) || !c.Vector(&local) || !c.End()) return false;
-    if (oapiGetObjectByName(name.c_str())) return c.Fail("the name " + Quote(name) + " is in use");
+    if (oapiGetObjectByName(const_cast<char*>(name.c_str()))) return c.Fail("the name " + Quote(name) + " is in use");
     // A class without a module file is most often a typing slip: a plain
     // vessel of the host is made only of a class some vessel of the world
     // already has (a scenario's stock ships).
-    ClassModule* module = nullptr;
-    std::string why;
-    if (!ClassModuleFor(className, &module, &why)) return c.Fail(why);
+    const bool module = host.ClassHasModule(className);
     bool plainClass = false;
-    for (const auto& vessel : TheWorld().vessels)
-        plainClass = plainClass || (!vessel->module && vessel->hasClass && vessel->className == className);
+    for (DWORD i = 0; i < oapiGetVesselCount() && !module && !plainClass; ++i) {
+        const OBJHANDLE handle = oapiGetVesselByIndex(static_cast<int>(i));
+        const char* known = oapiGetVesselInterface(handle)->GetClassNameA();
+        plainClass = known && className == known && !host.HasModule(handle);
+    }
     if (!module && !plainClass) {
         std::string classes;
         for (const std::string& known : ModuleClassNames())

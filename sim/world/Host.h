@@ -90,8 +90,12 @@ class Host {
     void Step(double dt);
 
     // Vessels.
-    OBJHANDLE FindVessel(const std::string& name) const;  // null when none
-    bool SendKey(OBJHANDLE vessel, DWORD key, bool down); // true when consumed
+    OBJHANDLE FindVessel(const std::string& name) const;     // null when none
+    std::vector<std::string> VesselNames() const;            // in the vessel list's order
+    std::vector<std::string> BaseNames() const;              // in the world file's order
+    bool HasModule(OBJHANDLE vessel) const;                  // its class has a module file (not a plain vessel)
+    bool ClassHasModule(const std::string& className) const; // modules/<class>.dll is there (any letter case)
+    bool SendKey(OBJHANDLE vessel, DWORD key, bool down);    // true when consumed
     // Place a vessel (in free flight, at rest relative to `other`, or to the
     // ground when `other` is landed) at a point of another vessel's local
     // frame, keeping the other's orientation.
