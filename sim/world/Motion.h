@@ -36,7 +36,9 @@ inline double WorldDate(const World& world) { return kMjdEpoch + WorldSeconds(wo
 void SetWorldDate(World& world, double mjd);
 
 constexpr double kFallSubStep = 0.05;   // seconds
-constexpr int kMostFallSubSteps = 4000; // per host step: longer steps take longer sub-steps
+// Per host step and vessel: steps beyond 20 s take longer sub-steps, so a
+// command's work stays bounded (the runner bounds steps times vessels).
+constexpr int kMostFallSubSteps = 400;
 
 // Bodies where the world's clock puts them: turn, spin, position, velocity.
 void PlaceBodies(World& world);
