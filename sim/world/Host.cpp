@@ -14,6 +14,7 @@
 #include "sim/world/WorldFile.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -173,9 +174,11 @@ bool ReadScenario(const std::string& path, std::string* text, std::string* error
 namespace {
 
 // Loads a scenario over the running world. What the text shows is checked
-// before anything changes; what shows only once the old vessels are gone (a
-// module refusing its vessel, a port its class does not make) puts the
-// running world back as a save would have written it, with its clock.
+// before anything changes, and so is what the modules decide (a module
+// refusing its vessel, a port its class does not make), rehearsed while the
+// running world stands. A module that still refuses once the old vessels are
+// gone gets the running world back as a save would have written it, with
+// its clock, and the message says so.
 bool LoadOverRunningWorld(const std::string& text, const std::string& fileName, bool newRun, std::string* error) {
     World& world = TheWorld();
     if (!world.running) {
@@ -184,12 +187,22 @@ bool LoadOverRunningWorld(const std::string& text, const std::string& fileName, 
     }
     if (!CheckScenarioText(text, fileName, error)) return false;
     const bool hadVessels = !world.vessels.empty();
+    // A refusal found before the running world ends keeps all of it: pairs,
+    // selections, HUD lines and open pages live in the modules and displays,
+    // and no save text holds them.
+    if (hadVessels && !RehearseScenarioText(text, fileName, error)) {
+        *error += ": the running world is kept";
+        return false;
+    }
     const std::string kept = SaveScenarioText();
     const std::vector<std::string> notes = world.loadNotes;
     const double simTime = world.simTime, simStep = world.simStep, clockOffset = world.clockOffset;
     const uint64_t randState = world.randState;
     if (newRun) Host::Instance().NewRun(error);
-    if (LoadScenarioText(text, fileName, error)) return true;
+    if (LoadScenarioText(text, fileName, error)) {
+        world.scenarioFile = fileName;
+        return true;
+    }
     std::string why;
     if (!LoadScenarioText(kept, "the running world", &why)) {
         *error += ": the running world could not be put back: " + why;
@@ -201,7 +214,7 @@ bool LoadOverRunningWorld(const std::string& text, const std::string& fileName, 
     world.clockOffset = clockOffset;
     PlaceBodies(world);
     world.randState = randState;
-    if (hadVessels) *error += ": the running world is kept";
+    if (hadVessels) *error += ": the running world is put back as a save holds it";
     return false;
 }
 
@@ -221,12 +234,46 @@ bool Host::RunScenario(const std::string& path, std::string* error) {
 
 const std::vector<std::string>& Host::LoadNotes() const { return TheWorld().loadNotes; }
 
+std::vector<std::string> Host::VesselNames() const {
+    std::vector<std::string> names;
+    for (const auto& vessel : TheWorld().vessels)
+        names.push_back(vessel->name);
+    return names;
+}
+
+std::vector<std::string> Host::BaseNames() const {
+    std::vector<std::string> names;
+    for (const auto& base : TheWorld().bases)
+        names.push_back(base->name);
+    return names;
+}
+
+bool Host::HasModule(OBJHANDLE handle) const {
+    for (const auto& vessel : TheWorld().vessels)
+        if (vessel->handle == handle) return vessel->module != nullptr;
+    return false;
+}
+
 bool Host::LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error) {
     std::string ignored;
     return LoadOverRunningWorld(text, fileName, false, error ? error : &ignored);
 }
 
-bool Host::SaveScenario(const std::string& path, std::string* error) {
+std::string Host::SavedText(const std::string& description) {
+    if (!TheWorld().running) return "";
+    return description.empty() ? SaveScenarioText() : SaveScenarioText(&description);
+}
+
+std::string Host::SaveDescription() const {
+    const World& world = TheWorld();
+    char time[64];
+    std::snprintf(time, sizeof time, "%.2f", world.simTime);
+    const std::string from =
+        world.scenarioFile.empty() ? "" : ", from " + std::filesystem::path(world.scenarioFile).filename().string();
+    return std::string("Saved by the stand-in host after ") + time + " s of simulated time" + from + ".";
+}
+
+bool Host::SaveScenario(const std::string& path, std::string* error, const std::string& description) {
     std::filesystem::path target(path);
     if (target.is_relative() && !TheWorld().oldDirectory.empty())
         target = std::filesystem::path(TheWorld().oldDirectory) / target;
@@ -237,7 +284,7 @@ bool Host::SaveScenario(const std::string& path, std::string* error) {
         return false;
     }
     std::string why;
-    if (!WriteWholeFile(target.string(), ScenarioText(), &why)) {
+    if (!WriteWholeFile(target.string(), SavedText(description), &why)) {
         if (error) *error = path + ": " + why + ": the scenario is not written";
         return false;
     }

@@ -418,6 +418,47 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
     return vessel;
 }
 
+bool RehearseVesselObject(const std::string& name, const std::string& className, int* ports, std::string* error) {
+    World& world = TheWorld();
+    ClassModule* module = nullptr;
+    if (!ClassModuleFor(className, &module, error)) return false;
+    if (!module) return true;
+    CallScope scope;
+    VesselRecord vessel;
+    vessel.handle = NewHandle();
+    vessel.name = name;
+    vessel.className = className;
+    vessel.module = module;
+    vessel.state = DefaultState();
+    RegisterObject(vessel.handle, &vessel);
+    VesselRecord* outer = world.creating;
+    world.creating = &vessel;
+    VESSEL* made = nullptr;
+    {
+        CodeSide side(true);
+        made = module->init(vessel.handle, 1);
+    }
+    world.creating = outer;
+    bool accepted = made && made == vessel.iface;
+    if (accepted) {
+        CodeSide side(true);
+        vessel.callbacks()->clbkSetClassCaps(nullptr);
+    }
+    *ports = static_cast<int>(vessel.docks.size());
+    if (!accepted)
+        *error = made ? "class " + className + " gave an interface that is not the new vessel's"
+                      : "class " + className + " refused to create vessel " + name;
+    if (made && module->exit) {
+        CodeSide side(true);
+        module->exit(made);
+    }
+    if (vessel.iface) liveInterfaces.Erase(vessel.iface);
+    vessel.iface = nullptr;
+    ForgetObject(vessel.handle);
+    ReleaseRecords(&vessel);
+    return accepted;
+}
+
 void DeleteVessel(VesselRecord* vessel, OBJHANDLE alternativeFocus) {
     World& world = TheWorld();
     // From the back: a teardown deletes the last vessel first.

@@ -140,6 +140,12 @@ struct VesselRecord {
     // read and writes it back in place, its state where its state lines stood.
     bool keepsBlock = false;
     std::vector<std::string> blockLines;
+    // A state the host does not compute (orbiting by ELEMENTS, without RPOS)
+    // and its docking as the load left them: while they stand, its state
+    // lines are written back as read too, never replaced by a made-up state.
+    bool loadedStateKnown = false;
+    VesselState loadedState;
+    std::string loadedDocking;
     std::unique_ptr<Display> displays[2];
     std::unique_ptr<DeviceContext> hud;
     bool deleted = false; // off the list, waiting for destruction
@@ -176,6 +182,8 @@ struct World {
     std::unordered_map<std::string, VesselRecord*> vesselNames; // the list by name
     std::deque<std::unique_ptr<VesselRecord>> doomed;           // deleted, destroyed when the call ends
     std::vector<ScenarioSection> layout;                        // the loaded scenario's sections
+    std::string scenarioFile;                                   // the last scenario loaded, as named
+    std::vector<std::string> keptDisplayLines;                  // of its DISPLAYS section, whose display did not open
     std::vector<std::string> loadNotes; // "file:line: ..." of the last load: lines taken in the host's own way
 
     OBJHANDLE focus = nullptr;
@@ -301,6 +309,11 @@ bool ValidModuleName(const std::string& name);
 // refused. The caller gives it its state and calls clbkPostCreation.
 VesselRecord* CreateVesselObject(const std::string& name, const std::string& className, bool hasClass,
                                  std::string* error);
+// A vessel of a class made and handed back at once, off the list and out of
+// every lookup by name, to learn before a load ends the running world
+// whether the class's module takes the vessel and how many docking ports it
+// makes (*ports; a class without a module takes any vessel).
+bool RehearseVesselObject(const std::string& name, const std::string& className, int* ports, std::string* error);
 // Off the list at once; destroyed when the outermost host call ends.
 void DeleteVessel(VesselRecord* vessel, OBJHANDLE alternativeFocus);
 void DestroyDoomed();

@@ -243,9 +243,10 @@ TEST_F(VesselLife, LoadsGiveTheRecordsOfTheOldRunBack) {
 TEST_F(VesselLife, ReloadDestroysTheOldVesselsThroughTheirModule) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("T1", "TestShip", OnPad(1)))));
-    // A reload replaces the vessels: the old one goes through ovcExit.
+    // A reload replaces the vessels: the old one goes through ovcExit, and
+    // so does the new one's rehearsal while the old world still stood.
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("T2", "TestShip", OnPad(1)))));
-    EXPECT_EQ(Hud("T2"), "live=1 exits=1 count=-1 steps=0 log=caps,load2,post");
+    EXPECT_EQ(Hud("T2"), "live=1 exits=2 count=-1 steps=0 log=caps,load2,post");
 }
 
 } // namespace
