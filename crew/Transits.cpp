@@ -123,7 +123,7 @@ void MakeTransitRecord(int setting, const CrewMember& person, CrewTransferRecord
 }
 
 OBJHANDLE ShipNamedInCarrier(const char* addressee) {
-    if (OBJHANDLE exact = oapiGetObjectByName(addressee)) return exact;
+    if (OBJHANDLE exact = oapiGetObjectByName(const_cast<char*>(addressee))) return exact;
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (!vessel) continue;

@@ -388,7 +388,7 @@ bool Runner::Create(Context& c) {
     if (!c.Word("name", &name) || !c.Word("class", &className)) return false;
     if (!c.Keyword("rel")) return c.FailExpected("rel <vessel> <x> <y> <z> expected", {"rel"});
     if (!c.Vessel(host, &other) || !c.Vector(&local) || !c.End()) return false;
-    if (oapiGetObjectByName(name.c_str())) return c.Fail("the name " + Quote(name) + " is in use");
+    if (oapiGetObjectByName(const_cast<char*>(name.c_str()))) return c.Fail("the name " + Quote(name) + " is in use");
     // Free flight, at rest relative to `other`, with its orientation.
     VESSEL* v = oapiGetVesselInterface(other);
     VESSELSTATUS status = {};

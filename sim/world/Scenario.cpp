@@ -6,6 +6,7 @@
 #include "sim/platform/Platform.h"
 #include "sim/platform/TextLines.h"
 #include "sim/platform/Trace.h"
+#include "sim/world/Callbacks.h"
 #include "sim/world/Frames.h"
 #include "sim/world/Motion.h"
 
@@ -790,7 +791,7 @@ VesselRecord* CreateFromBlock(const Block& block, int ports, StateLines* lines, 
         LiveGuard readerLive(liveReaders, &reader);
         LiveGuard linesLive(liveStateLines, lines);
         CodeSide side(vessel->module != nullptr);
-        vessel->callbacks()->clbkLoadStateEx(&reader, lines);
+        ClbkLoadStateEx(vessel->iface, &reader, lines);
     }
     if (!vessel->deleted) {
         if (ApplyStateLines(*lines, &vessel->state)) SettleOnGround(vessel);
@@ -962,7 +963,7 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
         VesselRecord* vessel = FindVesselRecord(handle, "clbkPostCreation");
         if (!vessel) continue;
         CodeSide side(vessel->module != nullptr);
-        vessel->callbacks()->clbkPostCreation();
+        ClbkPostCreation(vessel->iface);
     }
     focus = world.focus && IsVesselObject(world.focus) ? FindVesselRecord(world.focus, "load") : nullptr;
     OpenDisplays(file, focus, parser);
@@ -976,7 +977,7 @@ std::string SaveVesselBlock(VesselRecord* vessel) {
     {
         LiveGuard live(liveWriters, &writer);
         CodeSide side(vessel->module != nullptr);
-        vessel->callbacks()->clbkSaveState(&writer);
+        ClbkSaveState(vessel->iface, &writer);
     }
     return vessel->name + ":" + vessel->className + "\n" + writer.text + "END\n";
 }

@@ -149,8 +149,6 @@ struct VesselRecord {
     std::unique_ptr<Display> displays[2];
     std::unique_ptr<DeviceContext> hud;
     bool deleted = false; // off the list, waiting for destruction
-
-    VESSEL2* callbacks() const { return static_cast<VESSEL2*>(iface); }
 };
 
 struct Plugin {
@@ -321,9 +319,10 @@ void DestroyAllVessels(); // Stop and scenario loads: every vessel, now, and the
 size_t HeldRecordCount(); // dock and attachment records of the run
 void SetFocus(OBJHANDLE vessel);
 
-// The VESSEL constructor and destructor (host code run by every vessel object).
-void RegisterInterface(VESSEL* vessel, OBJHANDLE handle);
-void UnregisterInterface(VESSEL* vessel);
+// The VESSEL constructor (host code run by every vessel object): the
+// vessel's record, which the object keeps as the host's own vessel object;
+// null for an object made outside ovcInit.
+VesselRecord* RegisterInterface(VESSEL* vessel, OBJHANDLE handle);
 
 // The module of a class: *module null when the class has no module file.
 // A class name may name folders of modules/ before the file's name, with the
