@@ -2,7 +2,7 @@
 // inside the airlock box or a transfer carrier addressed to this vessel, and
 // the crew manager's intake that turns a find into a roster entry.
 #include "crew/CrewManager.h"
-#include "crew/CrewTransit.h"
+#include "crew/Transits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +10,7 @@
 
 namespace {
 
-constexpr double kScanInterval = 0.25;    // seconds; a scan needs more than this
-constexpr int kHostNameSize = 95;         // a vessel name as the scan reads it
-constexpr int kEnteredNameSkip = 5;       // "Kovi_" (or "Kovi " once '_' became a space)
-constexpr size_t kEnteredLabelChars = 32; // GetEnteredName gives at most this much
-constexpr size_t kLabelMiscIdChars = 5;   // taken from before the "-"; AddMember keeps 4
+constexpr int kHostNameSize = kScanNameChars;
 
 enum CarrierOutcome { kCarrierTaken, kCarrierSkipped, kCarrierStranded };
 
@@ -55,20 +51,10 @@ void TakeVessel(AirlockLink& link, OBJHANDLE crewVessel) {
 }
 
 // Watches a carrier that waits for an intake nobody gives it; true once it
-// has waited longer than kStrandedCarrierLimit. One carrier is watched at a
+// has waited out the watch (crew/Transits.h). One carrier is watched at a
 // time: another one is looked at once the watched one is gone.
 bool StrandedTooLong(AirlockLink& link, OBJHANDLE carrier) {
-    double now = oapiGetSimTime();
-    if (link.strandedCarrier != carrier) {
-        if (VesselExists(link.strandedCarrier)) return false;
-        link.strandedCarrier = carrier;
-        link.strandedSince = now;
-        link.strandedScans = 0;
-        return false;
-    }
-    if (now < link.strandedSince) link.strandedSince = now; // time went back with a load
-    if (link.strandedScans < kStrandedCarrierScans) ++link.strandedScans;
-    return now - link.strandedSince > kStrandedCarrierLimit && link.strandedScans >= kStrandedCarrierScans;
+    return CarrierWaitedOut(link.strandedCarrier, link.strandedSince, link.strandedScans, carrier);
 }
 
 // The own vessel's place and axes, read once per scan and only when a
@@ -78,11 +64,6 @@ struct OwnFrame {
     VECTOR3 global;
     MATRIX3 axes; // local to global
 };
-
-// Global positions lie a body's radius or more from the origin, so a vessel
-// put exactly on a face of the box comes back a few ulps of that distance off
-// it, on either side. An offset this close to a face is taken as on it.
-constexpr double kFaceTolerance = 1e-6; // metres
 
 double OntoFace(double value, float low, float high) {
     double distanceLow = value - low, distanceHigh = value - high;
@@ -110,14 +91,6 @@ VECTOR3 OffsetInOwnFrame(const AirlockLink& link, OwnFrame& own, OBJHANDLE crewV
                    OntoFace(r.m13 * g.x + r.m23 * g.y + r.m33 * g.z, box[4], box[5])};
 }
 
-// A carrier is placed at the centre of the addressee's box in free flight:
-// it falls from there to the ground below the box, which a long host step
-// reaches before the next scan. So it counts in the box's column: within
-// the box and this margin around its sides and top, or anywhere below it
-// down to kCarrierFallDepth.
-constexpr float kCarrierBoxMargin = 1.0f;    // metres
-constexpr float kCarrierFallDepth = 1000.0f; // metres below the box
-
 bool NearAirlock(const AirlockLink& link, OwnFrame& own, OBJHANDLE carrier) {
     const float(&box)[6] = link.airlockBox;
     const float m = kCarrierBoxMargin;
@@ -136,7 +109,7 @@ bool NearAirlock(const AirlockLink& link, OwnFrame& own, OBJHANDLE carrier) {
 // spaces and '_' alike, and the ship it was sent to may have taken off.
 CarrierOutcome TakeCarrier(AirlockLink& link, OwnFrame& own, OBJHANDLE carrier, const char* carrierName) {
     const char* ownName = link.vessel->GetName();
-    const char* addressee = carrierName + strlen(kCarrierPrefix);
+    const char* addressee = CarrierAddressee(carrierName);
     bool forUs = ownName && NamesShip(addressee, ownName);
     if (!forUs) {
         // Its addressee's own scan resolves it; any ship watches one addressed elsewhere.
@@ -203,7 +176,8 @@ bool ReadCrewVessel(int index, CrewVessel& found, char (&name)[kHostNameSize]) {
     return true;
 }
 
-bool IsCarrierName(const char* name) { return BeginsWith(name, kCarrierPrefix, strlen(kCarrierPrefix)); }
+// What a carrier is, as everywhere (crew/ShipContract.h).
+bool IsCarrierName(const CrewVessel& found, const char* name) { return IsCarrier(found.vessel->GetClassNameA(), name); }
 
 // The vessels a scan looks at in one host step, read once in that step by the
 // first ship that scans and shared by every ship of this module: the carriers
@@ -298,7 +272,7 @@ void ReadFootIndex(FootIndex& index, const FootIndexKey& key) {
         char name[kHostNameSize];
         if (!ReadCrewVessel((int)i, found, name)) continue;
         const IndexedVessel vessel = {found.handle, (int32_t)i};
-        const bool carrier = IsCarrierName(name);
+        const bool carrier = IsCarrierName(found, name);
         if (carrier ? index.carriers == kIndexedCarriers : index.people == kIndexedPeople) {
             index.restingReads = kOverfullRest;
             return;
@@ -374,7 +348,7 @@ bool StillThePerson(const FootIndex& index, int32_t i) {
     char name[kHostNameSize];
     const Entry& entry = index.entry[i];
     if (!ReadCrewVessel(index.person[i].index, found, name) || found.handle != index.person[i].handle) return false;
-    if (IsCarrierName(name) || strcmp(name, entry.name) != 0) return false;
+    if (IsCarrierName(found, name) || strcmp(name, entry.name) != 0) return false;
     int32_t figures[3];
     return ReadEntryFigures(*found.vessel, found.parentPoints, figures) &&
            memcmp(figures, entry.figures, sizeof figures) == 0;
@@ -397,7 +371,7 @@ double BoxReach(const float (&box)[6]) {
 }
 
 // "misc id-name" into its two parts; without a "-" the label is the name.
-void SplitLabel(const char* label, char (&miscId)[8], char (&name)[40]) {
+void SplitLabel(const char* label, char (&miscId)[8], char (&name)[kCrewTextField]) {
     const char* dash = strchr(label, '-');
     miscId[0] = '\0';
     if (!dash) {
@@ -422,7 +396,7 @@ int ScanEveryVessel(AirlockLink& link, bool full) {
         char name[kHostNameSize];
         if (!ReadCrewVessel((int)i, found, name) || found.handle == link.vesselHandle) continue;
         const OBJHANDLE other = found.handle;
-        if (IsCarrierName(name)) {
+        if (IsCarrierName(found, name)) {
             CarrierOutcome outcome = TakeCarrier(link, own, other, name);
             if (outcome == kCarrierSkipped) continue;
             return outcome == kCarrierTaken ? kScanCarrierFound : kScanCarrierStranded;
@@ -505,7 +479,8 @@ int ScanIndexed(AirlockLink& link, bool full, const FootIndex& index) {
         if (!carrier.handle || carrier.handle == link.vesselHandle) continue;
         CrewVessel listed;
         char name[kHostNameSize];
-        if (!ReadCrewVessel(carrier.index, listed, name) || listed.handle != carrier.handle || !IsCarrierName(name))
+        if (!ReadCrewVessel(carrier.index, listed, name) || listed.handle != carrier.handle ||
+            !IsCarrierName(listed, name))
             return -1;
         if (!full) NoteLastEntryBefore(link, index, carrier.index);
         CarrierOutcome outcome = TakeCarrier(link, own, carrier.handle, name);
@@ -577,9 +552,9 @@ int CrewManager::ProcessIntake() {
     if (scanned == kScanCarrierStranded) return ResolveStranded();
     if (scanned <= 0) return kIntakeNothing;
 
-    char label[40] = {0};
+    char label[kCrewLabelSize] = {0};
     link.GetEnteredName(label, sizeof label);
-    char miscId[8], name[40];
+    char miscId[8], name[kCrewTextField];
     SplitLabel(label, miscId, name);
     // In mode 1 the scan has already deleted the crew vessel; the person still comes aboard.
     if (link.keptVessel) {

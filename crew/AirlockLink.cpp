@@ -11,27 +11,14 @@ int32_t nextLinkIndex = 0;
 
 namespace {
 
-constexpr const char* kLinkAttachmentId = "Kovi";
-constexpr const char* kEntryPointId = "K-Ov";
-
-bool IsLinkAttachmentId(const char* id) { return id && strcmp(id, kLinkAttachmentId) == 0; }
-
-// The nine published values: box in pos and dir, state, aux value and free seats in rot.
+// The nine published values of the link's current fields.
 void EncodeLink(const AirlockLink& link, VECTOR3& pos, VECTOR3& dir, VECTOR3& rot) {
-    const float* box = link.airlockBox;
-    pos = VECTOR3{(double)box[0], (double)box[1], (double)box[2]};
-    dir = VECTOR3{(double)box[3], (double)box[4], (double)box[5]};
-    rot = VECTOR3{(double)link.airlockState, (double)link.auxValue, (double)link.freeSeats};
-}
-
-// The vessel's first "Kovi" child point, or null.
-ATTACHMENTHANDLE LinkPointOf(VESSEL& vessel) {
-    DWORD points = vessel.AttachmentCount(false);
-    for (DWORD i = 0; i < points; ++i) {
-        ATTACHMENTHANDLE point = vessel.GetAttachmentHandle(false, i);
-        if (point && IsLinkAttachmentId(vessel.GetAttachmentId(point))) return point;
-    }
-    return nullptr;
+    LinkPoint point;
+    memcpy(point.box, link.airlockBox, sizeof point.box);
+    point.airlockState = link.airlockState;
+    point.auxValue = link.auxValue;
+    point.freeSeats = link.freeSeats;
+    EncodeLinkPoint(point, pos, dir, rot);
 }
 
 // The rot vector of the docked ship's first "Kovi" child point; false when there is none.
@@ -51,18 +38,6 @@ bool ReadDockedLinkRot(const AirlockLink& link, int port, VECTOR3& rot) {
 
 } // namespace
 
-bool PublishesLink(OBJHANDLE vessel) {
-    VESSEL* ship = vessel ? oapiGetVesselInterface(vessel) : nullptr;
-    return ship && LinkPointOf(*ship);
-}
-
-int TruncateAttachmentFigure(double value) {
-    if (value != value) return -1;
-    if (value >= 2147483647.0) return 2147483647;
-    if (value <= -2147483648.0) return (-2147483647 - 1);
-    return (int)value;
-}
-
 bool VesselExists(OBJHANDLE vessel) {
     if (!vessel) return false;
     DWORD vessels = oapiGetVesselCount();
@@ -70,23 +45,6 @@ bool VesselExists(OBJHANDLE vessel) {
         if (oapiGetVesselByIndex((int)i) == vessel) return true;
     }
     return false;
-}
-
-bool ReadEntryFigures(const VESSEL& crewVessel, int32_t (&figures)[3]) {
-    return ReadEntryFigures(crewVessel, crewVessel.AttachmentCount(true), figures);
-}
-
-bool ReadEntryFigures(const VESSEL& crewVessel, DWORD points, int32_t (&figures)[3]) {
-    if (points == 0) return false;
-    ATTACHMENTHANDLE point = crewVessel.GetAttachmentHandle(true, points - 1);
-    const char* id = point ? crewVessel.GetAttachmentId(point) : nullptr;
-    if (!id || strcmp(id, kEntryPointId) != 0) return false;
-    VECTOR3 pos, dir, rot;
-    crewVessel.GetAttachmentParams(point, pos, dir, rot);
-    figures[0] = TruncateAttachmentFigure(pos.x);
-    figures[1] = TruncateAttachmentFigure(pos.y);
-    figures[2] = TruncateAttachmentFigure(pos.z);
-    return true;
 }
 
 int AirlockLink::InitLink(OBJHANDLE handle) {
@@ -117,7 +75,7 @@ int AirlockLink::DefineAirlockShape(int state, float xMin, float xMax, float yMi
     }
     VECTOR3 pos, dir, rot;
     EncodeLink(*this, pos, dir, rot);
-    attachment = vessel->CreateAttachment(false, pos, dir, rot, kLinkAttachmentId, false);
+    attachment = vessel->CreateAttachment(false, pos, dir, rot, kLinkPointId, false);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "crew/CrewLimits.h"
+#include "crew/ShipContract.h"
 #include "host/HostApi.h"
 
 #include <stdint.h>
@@ -36,18 +37,18 @@ enum ScanResult {
 };
 
 struct AirlockLink {
-    int32_t dockPort;            // port used by the docked-ship queries and transfers
-    VESSEL* vessel;              // the own vessel
-    double scanTimer;            // seconds gathered towards the next airlock scan
-    OBJHANDLE vesselHandle;      // the own vessel
-    ATTACHMENTHANDLE attachment; // the "Kovi" data attachment once created
-    int32_t deleteOnEntry;       // 1: the scan deletes an entered crew vessel; 0: keeps it in keptVessel
-    int32_t forceEva;            // 1: spawning ignores a docked ship
-    OBJHANDLE keptVessel;        // crew vessel that entered and was kept
-    int32_t airlockDefined;      // 1 once DefineAirlockShape succeeded
-    int32_t airlockState;        // 0 closed, 1 open
-    float airlockBox[6];         // xMin, xMax, yMin, yMax, zMin, zMax; vessel frame, m
-    char enteredName[40];        // host vessel name of the crew member who entered last
+    int32_t dockPort;                 // port used by the docked-ship queries and transfers
+    VESSEL* vessel;                   // the own vessel
+    double scanTimer;                 // seconds gathered towards the next airlock scan
+    OBJHANDLE vesselHandle;           // the own vessel
+    ATTACHMENTHANDLE attachment;      // the "Kovi" data attachment once created
+    int32_t deleteOnEntry;            // 1: the scan deletes an entered crew vessel; 0: keeps it in keptVessel
+    int32_t forceEva;                 // 1: spawning ignores a docked ship
+    OBJHANDLE keptVessel;             // crew vessel that entered and was kept
+    int32_t airlockDefined;           // 1 once DefineAirlockShape succeeded
+    int32_t airlockState;             // 0 closed, 1 open
+    float airlockBox[6];              // xMin, xMax, yMin, yMax, zMin, zMax; vessel frame, m
+    char enteredName[kCrewTextField]; // host vessel name of the crew member who entered last
     int32_t enteredAge;
     int32_t enteredPulse;
     int32_t enteredWeight;
@@ -96,19 +97,8 @@ struct AirlockLink {
     int Publish(); // all nine values onto the attachment; -1 without attachment or vessel
 };
 
-// A figure published on an attachment as an integer, truncated toward zero;
-// values beyond the integer range saturate and a NaN reads as -1 (no figure).
-int TruncateAttachmentFigure(double value);
-// The vessel publishes a "Kovi" point: a ship of the crew library, which
-// takes in or watches the carriers addressed to it.
-bool PublishesLink(OBJHANDLE vessel);
 // True while the vessel is in the host's vessel list.
 bool VesselExists(OBJHANDLE vessel);
-// (age, pulse, weight) of a crew vessel's last parent point when it is "K-Ov".
-bool ReadEntryFigures(const VESSEL& crewVessel, int32_t (&figures)[3]);
-// The same, with the vessel's count of parent points already read.
-bool ReadEntryFigures(const VESSEL& crewVessel, DWORD parentPoints, int32_t (&figures)[3]);
-
 // Module-wide: 100 link records, handed out by CrewManager::Init.
 extern AirlockLink AirlockLinkTable[kAirlockLinkCount];
 extern int32_t nextLinkIndex;

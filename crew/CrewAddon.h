@@ -8,7 +8,6 @@
 
 constexpr const char* kCrewAddonModuleFile = "modules\\Kovi.dll";
 constexpr const char* kCrewAddonVersionFile = "meshes\\Kovi\\ver.dtf";
-constexpr const char* kCrewVesselClass = "Kovi";
 constexpr int kCrewAddonAbsent = -999;
 
 // 1 when the add-on's module file can be opened for reading, else -999.

@@ -167,19 +167,20 @@ void ReportCrewIntake(CrewManager& crew, char (&message)[kCrewMessageSize]) {
     }
     switch (result) {
     case kIntakeTransferReturned:
-        snprintf(message, kCrewMessageSize, "Transfer to %s failed - %s is back aboard", crew.outcomePeer,
-                 crew.outcomeName);
+        snprintf(message, kCrewMessageSize, "Transfer to %s failed - %s is back aboard", crew.transits.outcomePeer,
+                 crew.transits.outcomeName);
         return;
     case kIntakeTransferOnFoot:
         snprintf(message, kCrewMessageSize, "Transfer to %s failed, no seat left - %s is on foot beside our ship",
-                 crew.outcomePeer, crew.outcomeName);
+                 crew.transits.outcomePeer, crew.transits.outcomeName);
         return;
     case kIntakeStrandedOnFoot:
-        snprintf(message, kCrewMessageSize, "%s was stranded in %s - now on foot beside our ship", crew.outcomeName,
-                 crew.outcomePeer);
+        snprintf(message, kCrewMessageSize, "%s was stranded in %s - now on foot beside our ship",
+                 crew.transits.outcomeName, crew.transits.outcomePeer);
         return;
     case kIntakeCarrierRemoved:
-        snprintf(message, kCrewMessageSize, "Transfer carrier %s held nobody known and was removed", crew.outcomePeer);
+        snprintf(message, kCrewMessageSize, "Transfer carrier %s held nobody known and was removed",
+                 crew.transits.outcomePeer);
         return;
     default:
         break;

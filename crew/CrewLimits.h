@@ -14,8 +14,27 @@ constexpr int kCrewNameChars = 25;      // stored characters of a name; a label 
 constexpr int kCrewMiscIdChars = 4;     // stored characters of a misc id; the same
 constexpr int kSuitMeshChars = 150;     // stored characters of the suit mesh name
 constexpr size_t kRecordTextChars = 38; // stored characters of each exchange-record text (and crew vessel name)
+constexpr int kCrewLabelSize = 40;      // a label "misc id-name": misc id (4) + "-" + name (25) fit with room
+constexpr int kCrewTextField = 40;      // a name field: a roster name, an entered name, the exchange record's texts
+// A vessel name as the crew code reads it from the host (oapiGetObjectName),
+// cut and terminated; the airlock scan reads one byte less, as it always has.
+constexpr int kHostNameChars = 96;
+constexpr int kScanNameChars = 95;
 // A crew line kept while not ready: the longest word a ready one reads.
 constexpr int kHeldCrewLineChars = 399;
+constexpr size_t kCrewTokenChars = 399; // the longest word a crew or transit line is read by
+constexpr size_t kLineNumberChars = 5;  // characters of each number a crew line is read by
+constexpr int kCrewValueSize = 301;     // a crew line's value as written ("misc-name-age-pulse-weight"), terminated
+constexpr int kHeldKeySize = 32;        // the key of a held line, as read (31 characters)
+constexpr int kMaxNameArgument = 39;    // a name argument longer than this matches nobody
+constexpr int kPersonTextSize = 50;     // the last one left or entered, and the person of an outcome
+constexpr int kLongTextSize = 200;      // the suit mesh and the last EVA vessel's name fields
+// What the intake takes from an entered name: the label after its
+// five-character prefix, at most 32 characters, and a misc id of at most 5
+// characters before its "-" (AddMember keeps 4).
+constexpr int kEnteredNameSkip = 5;
+constexpr size_t kEnteredLabelChars = 32;
+constexpr size_t kLabelMiscIdChars = 5;
 // Transit slots of a ship: one for its own transfer, the rest for what an
 // older save gives (a second transfer line, the copies it kept of others').
 constexpr int kTransitSlots = 9;
@@ -32,6 +51,9 @@ constexpr int kMinWeight = 5, kMaxWeight = 300;
 
 // ---- Timings (simulation time) -------------------------------------------------
 
+// An airlock scan runs once more than this has gathered since the last one (seconds).
+constexpr double kScanInterval = 0.25;
+
 // A sender waits longer than this for the addressee before it hands the person back...
 constexpr double kTransferWaitLimit = 1.0;
 // ...and at least this many of its own steps, so that the addressee has had
@@ -43,3 +65,19 @@ constexpr double kStrandedCarrierLimit = 2.0;
 // ...and at least this many of the watcher's scans: more than kTransferWaitSteps,
 // so a sender that is there always resolves its carrier first.
 constexpr int kStrandedCarrierScans = 5;
+// The longest wait a transit line gives (milliseconds): far beyond every limit, and within an int.
+constexpr int kMostWaitedMs = 3600 * 1000;
+
+// ---- Places ---------------------------------------------------------------------
+
+// A carrier is placed at the centre of the addressee's box in free flight:
+// it falls from there to the ground below the box, which a long host step
+// reaches before the next scan. So it counts in the box's column: within
+// the box and this margin around its sides and top, or anywhere below it
+// down to kCarrierFallDepth (metres).
+constexpr float kCarrierBoxMargin = 1.0f;
+constexpr float kCarrierFallDepth = 1000.0f;
+// Global positions lie a body's radius or more from the origin, so a vessel
+// put exactly on a face of the airlock box comes back a few ulps of that
+// distance off it, on either side: an offset this close to a face is on it (metres).
+constexpr double kFaceTolerance = 1e-6;

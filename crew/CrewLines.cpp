@@ -1,6 +1,6 @@
 // The roster in the scenario: one "KOVICREW" line per person, value
 // miscId-name-age-pulse-weight with '_' for every space.
-#include "crew/CrewTransit.h"
+#include "crew/CrewManager.h"
 
 #include <stdlib.h>
 
@@ -12,8 +12,8 @@ namespace {
 constexpr const char* kCrewLineKey = "KOVICREW";
 constexpr const char* kTransitLineKey = "KOVITRANSIT";
 constexpr size_t kCrewKeyChars = 8;
-constexpr size_t kTokenChars = 399;
-constexpr size_t kNumberChars = 5;
+constexpr size_t kTokenChars = kCrewTokenChars;
+constexpr size_t kNumberChars = kLineNumberChars;
 static_assert(kHeldCrewLineChars >= (int)kTokenChars, "a held line keeps every character a ready manager reads");
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
@@ -88,7 +88,7 @@ int ParseCrewValue(const char* token, CrewMember& member) {
 }
 
 // The value a crew line holds for `member`, '_' for every space.
-void FormatCrewValue(const CrewMember& member, char (&value)[301]) {
+void FormatCrewValue(const CrewMember& member, char (&value)[kCrewValueSize]) {
     snprintf(value, sizeof value, "%s-%s-%i-%i-%i", member.miscId, member.name, (int)member.age, (int)member.pulse,
              (int)member.weight);
     ReplaceChar(value, ' ', '_');
@@ -103,7 +103,7 @@ int CrewManager::ParseCrewLine(const char* line, CrewMember& member) const {
     return ParseCrewValue(token, member);
 }
 
-bool CrewManager::HoldLine(const char* line, size_t keyChars) {
+bool CrewManager::HoldLineAsRead(const char* line, size_t keyChars) {
     if (heldLineCount >= kMaxCrew) {
         ++droppedLines; // reported once on the HUD
         return false;
@@ -118,22 +118,24 @@ bool CrewManager::HoldLine(const char* line, size_t keyChars) {
     return true;
 }
 
-bool CrewManager::HoldCrewLine(const char* line) { return HasCrewKey(line) && HoldLine(line, kCrewKeyChars); }
+bool CrewManager::HoldCrewLineAsRead(const char* line) {
+    return HasCrewKey(line) && HoldLineAsRead(line, kCrewKeyChars);
+}
 
-int CrewManager::HoldRefusedLine(const char* line) {
+int CrewManager::HoldRefusedCrewLine(const char* line) {
     if (HasCrewKey(line)) {
-        HoldCrewLine(line);
+        HoldCrewLineAsRead(line);
         ++unreportedRefusedLines;
     }
     return 0;
 }
 
-bool CrewManager::HoldPerson(const CrewMember& person) {
-    char line[kCrewKeyChars + 1 + 301];
-    char value[301];
+bool CrewManager::HoldPersonAsCrewLine(const CrewMember& person) {
+    char line[kCrewKeyChars + 1 + kCrewValueSize];
+    char value[kCrewValueSize];
     FormatCrewValue(person, value);
     snprintf(line, sizeof line, "%s %s", kCrewLineKey, value);
-    return HoldLine(line, kCrewKeyChars);
+    return HoldLineAsRead(line, kCrewKeyChars);
 }
 
 int CrewManager::HeldPeople() const {
@@ -151,7 +153,7 @@ int CrewManager::HeldPeople() const {
 int CrewManager::LoadCrewLine(const char* line) {
     if (!line) return 0;
     if (!Ready()) {
-        HoldCrewLine(line); // written back by SaveCrewLines, so the roster survives a save
+        HoldCrewLineAsRead(line); // written back by SaveCrewLines, so the roster survives a save
         return 0;
     }
     if (scenarioLineCount == -1) {
@@ -165,14 +167,14 @@ int CrewManager::LoadCrewLine(const char* line) {
         Link().SetAuxValue(0);
     }
     // A person with no seat left is kept as written too, not lost at the next save.
-    if (count >= maxSeats || count >= kMaxCrew) return HoldRefusedLine(line);
+    if (count >= maxSeats || count >= kMaxCrew) return HoldRefusedCrewLine(line);
 
     CrewMember member;
     memset(&member, 0, sizeof member);
     if (!ParseCrewLine(line, member)) {
         memset(&roster[count], 0, sizeof roster[count]);
         // A hand-edited line not understood is kept as it stands, not lost at the next save.
-        return HoldRefusedLine(line);
+        return HoldRefusedCrewLine(line);
     }
     roster[count] = member;
     ++scenarioLineCount;
@@ -190,7 +192,7 @@ int CrewManager::SaveHeldLines(FILEHANDLE scn, bool crewLines) const {
     int written = 0;
     for (int i = 0; i < heldLineCount; ++i) {
         if (HasCrewKey(heldLines[i].key) != crewLines) continue;
-        oapiWriteScenario_string(scn, heldLines[i].key, heldLines[i].value);
+        oapiWriteScenario_string(scn, const_cast<char*>(heldLines[i].key), const_cast<char*>(heldLines[i].value));
         written = 1;
     }
     return written;
@@ -200,9 +202,9 @@ int CrewManager::SaveCrewLines(FILEHANDLE scn) const {
     if (!scn) return 0;
     int rosterCount = Ready() ? count : 0; // a manager not ready holds its crew as lines
     for (int i = 0; i < rosterCount; ++i) {
-        char value[301];
+        char value[kCrewValueSize];
         FormatCrewValue(roster[i], value);
-        oapiWriteScenario_string(scn, kCrewLineKey, value);
+        oapiWriteScenario_string(scn, const_cast<char*>(kCrewLineKey), value);
     }
     return SaveHeldLines(scn, true) || rosterCount > 0 ? 1 : 0;
 }
@@ -213,9 +215,6 @@ namespace {
 
 constexpr const char* kKeptLineKey = "KOVIKEPT";
 
-// The longest wait a transit line gives: far beyond every limit, and within an int.
-constexpr int kMostWaitedMs = 3600 * 1000;
-
 // Seconds as the whole milliseconds a line gives, rounded so that a loaded wait saves the same.
 int WaitedMs(double seconds) {
     if (!(seconds > 0.0)) return 0;
@@ -224,11 +223,11 @@ int WaitedMs(double seconds) {
 
 // "<carrier> <crew value> <ms waited>"
 void WriteTransit(FILEHANDLE scn, const char* key, const CrewTransit& transit) {
-    char person[301];
+    char person[kCrewValueSize];
     FormatCrewValue(transit.person, person);
     char value[sizeof transit.carrierName + sizeof person + 16];
     snprintf(value, sizeof value, "%s %s %d", transit.carrierName, person, WaitedMs(transit.waited));
-    oapiWriteScenario_string(scn, key, value);
+    oapiWriteScenario_string(scn, const_cast<char*>(key), value);
 }
 
 } // namespace
@@ -238,7 +237,7 @@ int CrewManager::SaveTransitLine(FILEHANDLE scn) const {
     int written = 0;
     // Also a carrier removed and not taken in, before the next step has handed
     // its person back: still saved, so that a load hands them back.
-    for (const CrewTransit& transit : transits) {
+    for (const CrewTransit& transit : transits.slot) {
         if (!TransitOwned(transit)) continue;
         WriteTransit(scn, transit.state == kTransitLoadedKept ? kKeptLineKey : kTransitLineKey, transit);
         written = 1;
@@ -249,29 +248,29 @@ int CrewManager::SaveTransitLine(FILEHANDLE scn) const {
 // A transit line this manager cannot take (not understood, or no slot left
 // for it) is held as it stands and counted for the HUD, so that its person
 // is not lost at the next save.
-int CrewManager::HoldTransitLine(const char* line) {
+int CrewManager::HoldUntakenTransitLine(const char* line) {
     const char* key = SkipBlanks(line);
     size_t keyChars = 0;
     while (key[keyChars] != '\0' && !IsBlank(key[keyChars]))
         ++keyChars;
-    HoldLine(key, keyChars);
+    HoldLineAsRead(key, keyChars);
     if (Ready()) ++unreportedRefusedLines;
     return 1;
 }
 
-int CrewManager::HoldMisspeltLine(const char* line) {
+int CrewManager::HoldUnknownKoviLine(const char* line) {
     if (!line || HasCrewKey(line)) return 0;
     const char* key = SkipBlanks(line);
     static const char kFamily[] = "KOVI";
     for (size_t i = 0; i + 1 < sizeof kFamily; ++i)
         if ((key[i] & ~0x20) != kFamily[i]) return 0;
-    return HoldTransitLine(line);
+    return HoldUntakenTransitLine(line);
 }
 
 int CrewManager::LoadTransitLine(const char* line) {
     if (!line) return 0;
     int taken = TakeTransitLine(line);
-    return taken < 0 ? HoldTransitLine(line) : taken;
+    return taken < 0 ? HoldUntakenTransitLine(line) : taken;
 }
 
 // A "KOVITRANSIT" line (kTransitLoaded) or a "KOVIKEPT" line
@@ -292,7 +291,7 @@ int CrewManager::ParseTransitLine(const char* line, CrewTransit& loaded) const {
     FirstWord(rest, word);
     int waitedMs = atoi(word);
     loaded.waited = (waitedMs > 0 ? (waitedMs < kMostWaitedMs ? waitedMs : kMostWaitedMs) : 0) / 1000.0;
-    MakeTransitRecord(*this, loaded.person, loaded.record);
+    MakeTransitRecord(crewRecordSetting, loaded.person, loaded.record);
     loaded.state = keptLine ? kTransitLoadedKept : kTransitLoaded;
     return 1;
 }
@@ -301,46 +300,25 @@ int CrewManager::TakeTransitLine(const char* line) {
     CrewTransit loaded;
     int parsed = ParseTransitLine(line, loaded);
     if (parsed <= 0) return parsed;
-    for (const CrewTransit& slot : transits)
-        if (slot.state != kTransitNone && strcmp(slot.carrierName, loaded.carrierName) == 0 &&
-            strncmp(slot.record.name, loaded.record.name, sizeof loaded.record.name) == 0)
-            return 1; // the same transfer twice
-    CrewTransit* slot = FreeTransitSlot(*this);
+    if (transits.Holds(loaded)) return 1; // the same transfer twice
+    CrewTransit* slot = transits.FreeSlot();
     if (!slot) return -2;
     *slot = loaded;
     return 1;
 }
 
-void CrewManager::ReturnHeldTransfers() {
-    for (int i = 0; i < heldLineCount;) {
-        char line[sizeof heldLines[i].key + 1 + sizeof heldLines[i].value];
-        snprintf(line, sizeof line, "%s %s", heldLines[i].key, heldLines[i].value);
-        CrewTransit loaded;
-        bool transfer =
-            !HasCrewKey(heldLines[i].key) && ParseTransitLine(line, loaded) == 1 && loaded.state == kTransitLoaded;
-        if (!transfer) {
-            ++i;
-            continue;
-        }
-        // No carrier may deliver a person handed back here.
-        OBJHANDLE carrier = oapiGetObjectByName(loaded.carrierName);
-        bool carried = carrier && RecordFitsCarrier(loaded.record, carrier);
-        loaded.state = kTransitReturning;
-        if (ReturnTransfer(loaded) == kIntakeNothing) {
-            ++i;
-            continue;
-        }
-        if (carried) oapiDeleteVessel(carrier, nullptr);
-        memmove(&heldLines[i], &heldLines[i + 1], sizeof heldLines[0] * (size_t)(heldLineCount - i - 1));
-        --heldLineCount;
-        if (unreportedRefusedLines > 0) --unreportedRefusedLines; // resolved, not kept
-    }
+bool CrewManager::HeldTransitLine(int held, CrewTransit& loaded) const {
+    const HeldCrewLine& line = heldLines[held];
+    if (HasCrewKey(line.key)) return false;
+    char text[sizeof line.key + 1 + sizeof line.value];
+    snprintf(text, sizeof text, "%s %s", line.key, line.value);
+    return ParseTransitLine(text, loaded) == 1 && loaded.state == kTransitLoaded;
 }
 
 void ReadCrewBlock(CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
-        if (!crew.LoadCrewLine(line) && !crew.LoadTransitLine(line) && !crew.HoldMisspeltLine(line))
+        if (!crew.LoadCrewLine(line) && !crew.LoadTransitLine(line) && !crew.HoldUnknownKoviLine(line))
             vessel.ParseScenarioLineEx(line, status);
     }
 }

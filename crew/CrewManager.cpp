@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kMaxNameArgument = 39; // a longer name argument matches nobody
 constexpr const char* kDefaultSuitMesh = "Kovi\\KOVi";
 const char kNoText[] = "";
 
@@ -68,19 +67,19 @@ int CrewManager::Init(OBJHANDLE vessel) {
     vesselHandle = vessel;
     linkIndex = index;
     AirlockLinkTable[index].owner = this;
-    state = 1;
+    state = kCrewInitDone;
     if (index == nextLinkIndex && nextLinkIndex < kAirlockLinkCount - 1) ++nextLinkIndex;
     return 1;
 }
 
 int CrewManager::DefineAirlock(int flag, float xMin, float xMax, float yMin, float yMax, float zMin, float zMax) {
-    if (!(state & 1)) {
+    if (!Initialised()) {
         PublishNoLinkRecord(vesselHandle, initRefusal);
         return 0;
     }
     AirlockLink& link = Link();
     if (link.DefineAirlockShape(flag, xMin, xMax, yMin, yMax, zMin, zMax) != 1) return 0;
-    state |= 2;
+    state |= kCrewAirlockDefined;
     airlockOpen = flag;
     link.SetFreeSeats(maxSeats - count);
     link.SetDeleteOnEntry(0);

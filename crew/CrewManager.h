@@ -7,82 +7,24 @@
 #include "crew/AirlockLink.h"
 #include "crew/CrewAddon.h"
 #include "crew/CrewLimits.h"
+#include "crew/CrewMember.h"
+#include "crew/CrewResults.h"
 #include "crew/CrewText.h"
 #include "crew/CrewTransferRecord.h"
+#include "crew/Transits.h"
 #include "host/HostApi.h"
 
 #include <stdint.h>
 
-// Init refuses with this when every link record belongs to a live vessel.
-constexpr int kInitNoFreeLink = -2;
-
-// Results of EvaOrTransfer / EjectMember.
-enum EvaResult {
-    kEvaDone = 1,
-    kTransferDone = 2,
-    kEvaNobodyAboard = 0,
-    kEvaAirlockClosed = -1,
-    kEvaDockedAirlockClosed = -2,
-    kEvaDockedShipFull = -3,
-    kEvaNoSuchMember = -4,
-    kEvaDockedNoKovi = -5,
-    kEvaNotReady = -6,        // crew manager not ready or spawn failed
-    kEvaTransferPending = -7, // a transfer is still on its way: a carrier of any ship waits
-    kEvaCarrierNameTooLong = -8,
-    kEvaCarrierNameInUse = -9,    // a vessel of the carrier's name exists already
-    kEvaNoLinkRecord = -10,       // not ready: every link record belongs to a live vessel
-    kEvaDockedNoLinkRecord = -12, // the docked ship was refused a link record: all of its module's in use
-};
-
-// The free-seat figure a ship refused a link record publishes: a negative
-// figure, so peers take it as a ship outside the scheme.
-constexpr int kNoLinkRecordSeats = -10;
-
-// Results of ProcessIntake.
-enum IntakeResult {
-    kIntakeNothing = 0,
-    kIntakeEntered = 1,
-    kIntakeTransferred = 2,
-    kIntakeTransferReturned = 3, // a person sent out came back aboard: the addressee did not take them
-    kIntakeTransferOnFoot = 4,   // the same, but with no seat left here: on foot beside the ship
-    kIntakeStrandedOnFoot = 5,   // a stranded carrier's person now stands on foot beside the ship
-    kIntakeCarrierRemoved = 6,   // a stranded carrier that held nobody known was removed
-    kIntakeNotReady = -1,
-};
-
-struct CrewMember {
-    char name[40];  // at most 25 characters: ASCII letters, digits, spaces
-    int32_t age;    // 1..140
-    int32_t pulse;  // beats per minute, 1..180
-    double weight;  // kg, 5..300
-    char miscId[8]; // at most 4 characters; may be empty
-};
-
-// The states of a transfer in flight (docs/architecture.md has the table).
-enum TransitState {
-    kTransitNone = 0,   // the slot is free
-    kTransitWaiting,    // the carrier waits for the addressee; the sender owns the person
-    kTransitReturning,  // not taken in: back aboard, or on foot beside the sender, at its next step
-    kTransitLoaded,     // from a save: resolved at the first step, once every vessel has found its carrier
-    kTransitLoadedKept, // an older save's copy of another ship's hand-over ("KOVIKEPT"), resolved likewise
-};
-
-// A person on the way to another ship, kept by the sender in a transit slot;
-// the state is saved with the sender's block.
-struct CrewTransit {
-    int32_t state;             // a TransitState
-    char carrierName[39];      // "KoviT" + the addressee's name, as created
-    CrewMember person;         // the roster entry as it left
-    CrewTransferRecord record; // the hand-over as written to the transfer file
-    double waited;             // seconds since the carrier was sent
-    int32_t stepsWaited;       // the sender's steps since then
-    OBJHANDLE carrier;         // null after a load until the carrier is found again
-};
+// The bits of CrewManager::state: a manager is ready with both.
+constexpr int32_t kCrewInitDone = 1;       // Init succeeded
+constexpr int32_t kCrewAirlockDefined = 2; // DefineAirlock succeeded
+constexpr int32_t kCrewReady = kCrewInitDone | kCrewAirlockDefined;
 
 // A crew or transit line kept as it stands to be saved back: read while the
 // manager was not ready, not understood, or without a seat or slot for it.
 struct HeldCrewLine {
-    char key[32]; // "KOVICREW", "KOVITRANSIT", "KOVIKEPT" or another "KOVI..." word, as read (31 characters)
+    char key[kHeldKeySize]; // "KOVICREW", "KOVITRANSIT", "KOVIKEPT" or another "KOVI..." word, as read (31 characters)
     char value[kHeldCrewLineChars + 1];
 };
 
@@ -90,31 +32,29 @@ struct CrewManager {
     CrewMember roster[kMaxCrew]; // entries 0..count-1, no gaps
     int32_t state;               // bit 0: Init done; bit 1: airlock defined; ready when 3
     int32_t count;
-    int32_t maxSeats;          // 1..100
-    double totalWeight;        // kg
-    int32_t scenarioLineCount; // -1 until the first scenario line, then crew lines accepted
-    int32_t weightUpdatesMass; // 1: weights follow into the vessel's empty mass
-    int32_t airlockOpen;       // the manager's copy of the airlock state
-    int32_t crewRecordSetting; // handed to every spawned crew member
-    char suitMesh[200];        // at most 150 characters
+    int32_t maxSeats;             // 1..100
+    double totalWeight;           // kg
+    int32_t scenarioLineCount;    // -1 until the first scenario line, then crew lines accepted
+    int32_t weightUpdatesMass;    // 1: weights follow into the vessel's empty mass
+    int32_t airlockOpen;          // the manager's copy of the airlock state
+    int32_t crewRecordSetting;    // handed to every spawned crew member
+    char suitMesh[kLongTextSize]; // at most 150 characters
     VECTOR3 evaPosition;
     VECTOR3 evaRotation;
     VECTOR3 ejectPosition;
     VECTOR3 ejectRotation;
     VECTOR3 ejectVelocity;
-    char lastLeftName[50];
-    char lastEnteredName[50];
+    char lastLeftName[kPersonTextSize];
+    char lastEnteredName[kPersonTextSize];
     OBJHANDLE vesselHandle;
-    char lastEvaVesselName[200];
+    char lastEvaVesselName[kLongTextSize];
     OBJHANDLE lastEvaVessel;
     int32_t linkIndex;
     HeldCrewLine heldLines[kMaxCrew]; // lines kept as they stand
     int32_t heldLineCount;
-    int32_t droppedLines;                // lines of the load beyond heldLines' room: reported once, then 0
-    int32_t initRefusal;                 // why the last Init refused (kInitNoFreeLink), else 0
-    CrewTransit transits[kTransitSlots]; // people on the way to other ships
-    char outcomeName[50];                // the person of the last transfer outcome the intake reported
-    char outcomePeer[40];                // the ship or carrier named in that report
+    int32_t droppedLines; // lines of the load beyond heldLines' room: reported once, then 0
+    int32_t initRefusal;  // why the last Init refused (kInitNoFreeLink), else 0
+    Transits transits;    // people on the way to other ships, and the last outcome reported
     // Crew and transit lines of the loaded scenario the loader did not
     // understand or found no seat or slot for, for a report once after the
     // load; those heldLines has room for are written back unchanged on save.
@@ -169,11 +109,11 @@ struct CrewManager {
     // A line of the crew library's family ("KOVI...") that no loader knows, a
     // misspelt key: held as it stands, saved back and reported with the crew
     // lines not understood, so that its person is not lost. 1 when held.
-    int HoldMisspeltLine(const char* line);
+    int HoldUnknownKoviLine(const char* line);
     // Held lines whose value gives a person.
     int HeldPeople() const;
     // Holds a person as the crew line a save would write for them; false when heldLines is full.
-    bool HoldPerson(const CrewMember& person);
+    bool HoldPersonAsCrewLine(const CrewMember& person);
     // People leaving and entering. Results: EvaResult / IntakeResult.
     int EvaOrTransfer(const char* name);
     int EjectMember(const char* name);
@@ -181,33 +121,35 @@ struct CrewManager {
     // After a load: finds the carriers of saved transfers. Call once all vessels exist.
     void ResumeTransfer();
     // The slot's person is this ship's: not yet taken in by the addressee.
-    bool TransitOwned(const CrewTransit& transit) const;
+    bool TransitOwned(const CrewTransit& transit) const { return transits.Owned(transit); }
+    // What the transfers in flight may ask of this ship (crew/Transits.h).
+    TransitShip AsTransitShip();
 
     AirlockLink& Link() const { return AirlockLinkTable[linkIndex]; }
-    bool Ready() const { return state == 3; }
+    // The readiness test: Init succeeded and the airlock is defined.
+    bool Ready() const { return state == kCrewReady; }
     // Tends the transfers its save holds: ready, or refused a link record
     // (no airlock of its own, its people held as lines).
+    bool Initialised() const { return (state & kCrewInitDone) != 0; }
     bool Tends() const { return Ready() || (vesselHandle && initRefusal == kInitNoFreeLink); }
 
   private:
-    int FindMember(const char* name) const;           // roster index by the name rules; -1 when none
-    const CrewMember* MemberAt(int slot) const;       // null when not ready or outside 0..count-1
-    bool HoldLine(const char* line, size_t keyChars); // keeps a line as it stands; false when heldLines is full
-    bool HoldCrewLine(const char* line);   // keeps a crew line this manager cannot take, to be saved back unchanged
-    int HoldTransitLine(const char* line); // holds a transit line this manager cannot take; 1
+    int FindMember(const char* name) const;                 // roster index by the name rules; -1 when none
+    const CrewMember* MemberAt(int slot) const;             // null when not ready or outside 0..count-1
+    bool HoldLineAsRead(const char* line, size_t keyChars); // keeps a line as it stands; false when heldLines is full
+    bool HoldCrewLineAsRead(const char* line);              // a crew line as it stands, to be saved back unchanged
+    int HoldUntakenTransitLine(const char* line);           // a transit line not understood or without a slot; 1
     // A transit line into a free slot: 1; 0 not a transit line; -1 not understood; -2 no slot free.
     int TakeTransitLine(const char* line);
     int ParseTransitLine(const char* line, CrewTransit& loaded) const; // 1 a transit or kept line
     // After a load: the people of transfer lines held for want of a slot are
     // handed back, their carriers removed, before any intake.
     void ReturnHeldTransfers();
-    int SaveHeldLines(FILEHANDLE scn, bool crewLines) const; // the held crew lines, or the others
-    int HoldRefusedLine(const char* line); // holds a crew line refused at load and counts it for the HUD; 0
+    bool HeldTransitLine(int held, CrewTransit& loaded) const; // held line `held` is a transfer line: parsed
+    int SaveHeldLines(FILEHANDLE scn, bool crewLines) const;   // the held crew lines, or the others
+    int HoldRefusedCrewLine(const char* line);                 // a crew line refused at load, counted for the HUD; 0
     int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member
     int TendTransfers();                                           // an IntakeResult for the first transit resolved
-    int TendTransit(CrewTransit& transit);                         // an IntakeResult, kIntakeNothing while it waits
-    int ReturnTransfer(CrewTransit& sent);                         // back aboard, or on foot beside the ship
-    bool StepOutOfCarrier(const CrewTransit& transit);             // on foot where the carrier stands; it goes
     int ResolveStranded();                                         // the link's stranded carrier: on foot or removed
 };
 

@@ -1,7 +1,7 @@
 // People leaving a vessel: the exchange record, EVA vessels beside the ship,
 // transfer carriers inside a docked ship's airlock, and the crew manager's
 // EVA, transfer and eject operations built on them.
-#include "crew/CrewTransit.h"
+#include "crew/CrewTransfer.h"
 #include "host/HostFiles.h"
 
 #include <math.h>
@@ -10,11 +10,7 @@
 
 namespace {
 
-typedef char VesselName[39]; // a crew vessel name: 38 characters and the terminator
-
-constexpr int kMaxNameArgument = 39; // a longer name argument matches nobody
-constexpr const char* kLinkPointId = "Kovi";
-constexpr const char* kEntryPointId = "K-Ov";
+typedef char VesselName[kCrewVesselNameSize];
 
 const VECTOR3 kZero = {0, 0, 0};
 
@@ -28,7 +24,7 @@ void FillRecord(CrewTransferRecord& record, const char* name, int age, int pulse
     record.pulse = pulse;
     record.setting = setting;
     record.weight = weight;
-    record.reserved = 0;
+    record.transferMark = 0;
     record.ejectFlag = ejectFlag;
 }
 
@@ -70,7 +66,7 @@ int FindTargetAirlock(const VESSEL& docked, VECTOR3& centre) {
             closedSeen = true;
             continue;
         }
-        centre = VECTOR3{(pos.x + pos.y) / 2, (pos.z + dir.x) / 2, (dir.y + dir.z) / 2};
+        centre = LinkPointBoxCentre(pos, dir);
         return 1;
     }
     return closedSeen ? kSpawnDockedAirlockClosed : kSpawnNoKoviPoint;
@@ -97,9 +93,7 @@ int SpawnCarrier(AirlockLink& link, OBJHANDLE partner, const Person& person, con
 
     const char* shipName = docked->GetName() ? docked->GetName() : "";
     VesselName carrierName;
-    if (snprintf(carrierName, sizeof carrierName, "%s%s", kCarrierPrefix, shipName) >= (int)sizeof carrierName)
-        return kSpawnCarrierNameTooLong;
-    ReplaceChar(carrierName, ' ', '_');
+    if (!BuildCarrierName(shipName, carrierName)) return kSpawnCarrierNameTooLong;
     // The host would refuse a second vessel of that name: a carrier for the same ship still waits.
     if (oapiGetObjectByName(carrierName)) return kSpawnCarrierNameInUse;
 
@@ -108,7 +102,7 @@ int SpawnCarrier(AirlockLink& link, OBJHANDLE partner, const Person& person, con
     VesselName recordName;
     snprintf(recordName, sizeof recordName, "%s%s", kEvaPrefix, person.label);
     FillRecord(crewRecordArea, recordName, person.age, person.pulse, person.setting, person.weight, 0);
-    crewRecordArea.reserved = TransferMark(link.vesselHandle);
+    crewRecordArea.transferMark = TransferMark(link.vesselHandle);
     // Without its file the carrier would arrive holding nobody.
     if (!WriteCrewRecord(kTransferRecordFile)) return kSpawnRecordNotWritten;
 
@@ -121,8 +115,7 @@ int SpawnCarrier(AirlockLink& link, OBJHANDLE partner, const Person& person, con
         return carrier || !oapiGetObjectByName(carrierName) ? kCarrierWithoutInterface : kSpawnCarrierNameInUse;
     }
     link.lastCarrier = carrier;
-    const VECTOR3 figures = {(double)person.age, (double)person.pulse, (double)person.weight};
-    carried->CreateAttachment(true, figures, kZero, kZero, kEntryPointId, false);
+    AddEntryPoint(*carried, person.age, person.pulse, person.weight);
     return kSpawnedCarrier;
 }
 
@@ -232,30 +225,12 @@ int FinishLeaving(CrewManager& crew, int slot, int spawnResult) {
     char name[sizeof crew.roster[slot].name];
     CopyCrewText(name, sizeof name, crew.roster[slot].name);
     CopyCrewText(crew.lastLeftName, sizeof crew.lastLeftName, name);
-    if (result == kTransferDone) BeginTransit(crew, *FreeTransitSlot(crew), slot);
+    if (result == kTransferDone) crew.transits.Begin(crew.Link().lastCarrier, crew.roster[slot], crewRecordArea);
     crew.RemoveMember(name);
     return result;
 }
 
 } // namespace
-
-void BuildCrewLabel(const CrewMember& member, char (&label)[kCrewLabelSize]) {
-    if (member.miscId[0] != '\0')
-        snprintf(label, sizeof label, "%.7s-%.31s", member.miscId, member.name);
-    else
-        snprintf(label, sizeof label, "%.39s", member.name);
-}
-
-void MakeTransitRecord(const CrewManager& crew, const CrewMember& person, CrewTransferRecord& record) {
-    char label[kCrewLabelSize];
-    BuildCrewLabel(person, label);
-    VesselName name;
-    snprintf(name, sizeof name, "%s%.33s", kEvaPrefix, label);
-    int setting = crew.crewRecordSetting;
-    ClampRecordSetting(setting);
-    record = crewRecordArea; // the suit mesh as a transfer leaves it
-    FillRecord(record, name, person.age, person.pulse, setting, (int)person.weight, 0);
-}
 
 int SpawnOnFootAt(const VESSEL& place, const char* label, const CrewTransferRecord& person, const char* suitMesh) {
     Person who = {label, person.age, person.setting, person.pulse, person.weight};
@@ -292,7 +267,7 @@ int CrewManager::EvaOrTransfer(const char* name) {
     int slot = FindMember(name);
     if (slot < 0) return kEvaNoSuchMember;
     // One carrier in flight in the world; and a slot to keep the person in.
-    if (docked == 2 && (CarrierInWorld() || TransferFileInUse() || !FreeTransitSlot(*this))) return kEvaTransferPending;
+    if (docked == 2 && (!TransferMayBePosted() || !transits.FreeSlot())) return kEvaTransferPending;
     int spawned = SpawnMember(*this, slot, &evaPosition, &evaRotation, nullptr);
     return FinishLeaving(*this, slot, spawned);
 }
@@ -309,4 +284,13 @@ int CrewManager::EjectMember(const char* name) {
     link.SetEjectFlag(0);
     link.SetForceEva(0);
     return FinishLeaving(*this, slot, spawned);
+}
+
+int SpawnOnFoot(CrewManager& crew, const char* label, int age, int setting, int pulse, int weight) {
+    AirlockLink& link = crew.Link();
+    link.SetForceEva(1);
+    int spawned = link.SpawnCrewVessel(label, age, setting, pulse, weight, crew.suitMesh, &crew.evaPosition,
+                                       &crew.evaRotation, nullptr);
+    link.SetForceEva(0);
+    return spawned;
 }

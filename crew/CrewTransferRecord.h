@@ -1,34 +1,9 @@
-// The 104-byte person record of the exchange files, and the module-wide
-// record area that every writer fills and the intake reads into.
+// The module-wide record area that every writer fills and the intake reads
+// into, and the exchange files read, written and removed whole. The record
+// itself is part of the ships' contract (crew/ShipContract.h).
 #pragma once
 
-#include "crew/CrewLimits.h"
-#include "host/HostApi.h"
-
-#include <stddef.h>
-#include <stdint.h>
-
-struct CrewTransferRecord {
-    char name[40];     // "Kovi_" + label; terminated within 39 bytes
-    char suitMesh[40]; // terminated within 39 bytes
-    int32_t age;
-    int32_t pulse;
-    int32_t setting;
-    int32_t weight;
-    int32_t reserved;
-    int32_t ejectFlag;
-};
-static_assert(sizeof(CrewTransferRecord) == 104, "exchange file layout");
-static_assert(offsetof(CrewTransferRecord, suitMesh) == 40 && offsetof(CrewTransferRecord, age) == 80 &&
-                  offsetof(CrewTransferRecord, pulse) == 84 && offsetof(CrewTransferRecord, setting) == 88 &&
-                  offsetof(CrewTransferRecord, weight) == 92 && offsetof(CrewTransferRecord, reserved) == 96 &&
-                  offsetof(CrewTransferRecord, ejectFlag) == 100,
-              "exchange file field offsets");
-
-constexpr const char* kEvaRecordFile = "config\\Kovitmp.cfg";
-constexpr const char* kTransferRecordFile = "config\\KovitmpT.cfg";
-constexpr const char* kCarrierPrefix = "KoviT";
-constexpr const char* kEvaPrefix = "Kovi_";
+#include "crew/ShipContract.h"
 
 // The one record of the module, zero at load.
 extern CrewTransferRecord crewRecordArea;
@@ -53,12 +28,3 @@ bool ReadCrewRecordFile(const char* hostPath, CrewTransferRecord& record);
 // and weight go in as the roster holds them: a move never changes a person,
 // and the 32-bit fields carry every figure the roster takes.
 void ClampRecordSetting(int& setting);
-// The mark a transfer record carries in `reserved` (an EVA record keeps 0):
-// set by the sender at each transfer, so that it tells its own hand-over
-// from a later one of the same person, of any ship or module. Never 0.
-int32_t TransferMark(OBJHANDLE sender);
-// The transfer record fits a carrier when its (age, pulse, weight) are the
-// figures of the carrier's "K-Ov" point: the hand-over belongs to that carrier.
-// An older round's carrier holds an age above 120 as 41 and a pulse above 140
-// as 60; its person fits it all the same.
-bool RecordFitsCarrier(const CrewTransferRecord& record, OBJHANDLE carrier);

@@ -57,8 +57,8 @@ void Kovi::clbkSaveState(FILEHANDLE scn) {
     if (role != kKoviPerson || !identity.known) return;
     char value[64];
     snprintf(value, sizeof value, "%d %d %d", (int)identity.age, (int)identity.pulse, (int)identity.weight);
-    oapiWriteScenario_string(scn, kPersonKey, value);
-    if (wantsIn) oapiWriteScenario_string(scn, kInsideKey, "1");
+    oapiWriteScenario_string(scn, const_cast<char*>(kPersonKey), value);
+    if (wantsIn) oapiWriteScenario_string(scn, const_cast<char*>(kInsideKey), const_cast<char*>("1"));
 }
 
 void Kovi::clbkLoadStateEx(FILEHANDLE scn, void* status) {
@@ -107,7 +107,7 @@ void Kovi::SaveCarriedFigures(FILEHANDLE scn) {
     GetAttachmentParams(last, figures, dir, rot);
     char value[64];
     snprintf(value, sizeof value, "%d %d %d", (int)figures.x, (int)figures.y, (int)figures.z);
-    oapiWriteScenario_string(scn, kCarriesKey, value);
+    oapiWriteScenario_string(scn, const_cast<char*>(kCarriesKey), value);
 }
 
 // Takes "KOVI_CARRIES <age> <pulse> <weight>" and puts the "K-Ov" point back.

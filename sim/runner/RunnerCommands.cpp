@@ -2,7 +2,6 @@
 #include "sim/display/Displays.h"
 #include "sim/platform/Interrupts.h"
 #include "sim/runner/RunnerSupport.h"
-#include "sim/world/World.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,19 +22,9 @@ Runner::Runner(Host& h, const HostOptions& options, const std::string& directory
                bool useColour, bool echoCommands)
     : host(h), hostOptions(options), workDirectory(directory), out(o), err(e), colour(useColour), echo(echoCommands) {}
 
-std::vector<std::string> VesselNames() {
-    std::vector<std::string> names;
-    for (const auto& vessel : TheWorld().vessels)
-        names.push_back(vessel->name);
-    return names;
-}
+std::vector<std::string> VesselNames() { return Host::Instance().VesselNames(); }
 
-std::vector<std::string> BaseNames() {
-    std::vector<std::string> names;
-    for (const auto& base : TheWorld().bases)
-        names.push_back(base->name);
-    return names;
-}
+std::vector<std::string> BaseNames() { return Host::Instance().BaseNames(); }
 
 namespace {
 
@@ -231,7 +220,7 @@ bool Runner::Show(Context& c) {
     if (c.Keyword("vessels")) return c.End() && ShowVessels(c);
     if (c.Keyword("scenario")) {
         if (!c.End()) return false;
-        out << host.ScenarioText();
+        out << host.SavedText(host.SaveDescription());
         return true;
     }
     if (c.Keyword("state")) {
@@ -399,7 +388,7 @@ bool Runner::Create(Context& c) {
     if (!c.Word("name", &name) || !c.Word("class", &className)) return false;
     if (!c.Keyword("rel")) return c.FailExpected("rel <vessel> <x> <y> <z> expected", {"rel"});
     if (!c.Vessel(host, &other) || !c.Vector(&local) || !c.End()) return false;
-    if (oapiGetObjectByName(name.c_str())) return c.Fail("the name " + Quote(name) + " is in use");
+    if (oapiGetObjectByName(const_cast<char*>(name.c_str()))) return c.Fail("the name " + Quote(name) + " is in use");
     // Free flight, at rest relative to `other`, with its orientation.
     VESSEL* v = oapiGetVesselInterface(other);
     VESSELSTATUS status = {};
@@ -411,10 +400,9 @@ bool Runner::Create(Context& c) {
     OBJHANDLE made = oapiCreateVessel(name.c_str(), className.c_str(), status);
     if (!made) return c.Fail("the host refused to create " + Quote(name));
     // A class without a module is allowed, but is most often a typing slip.
-    for (const auto& vessel : TheWorld().vessels)
-        if (vessel->handle == made && !vessel->module)
-            out << "no module file for class " << className << ParenthesisedHint(className, ModuleClassNames()) << ": "
-                << name << " is a plain vessel of the host\n";
+    if (!host.HasModule(made))
+        out << "no module file for class " << className << ParenthesisedHint(className, ModuleClassNames()) << ": "
+            << name << " is a plain vessel of the host\n";
     return true;
 }
 
@@ -432,9 +420,14 @@ bool Runner::Focus(Context& c) {
 }
 
 bool Runner::Save(Context& c) {
-    std::string file, error;
-    if (!c.Word("file", &file) || !c.End()) return false;
-    return host.SaveScenario(InWorkDirectory(workDirectory, file), &error) ? true : c.Fail(error);
+    std::string file, description, error;
+    if (!c.Word("file", &file)) return false;
+    if (c.More() && !c.Word("description", &description)) return false;
+    if (!c.End()) return false;
+    if (description.empty()) description = host.SaveDescription();
+    if (!host.SaveScenario(InWorkDirectory(workDirectory, file), &error, description)) return c.Fail(error);
+    out << "saved " << file << "\n";
+    return true;
 }
 
 bool Runner::Load(Context& c) {

@@ -209,8 +209,12 @@ const CommandHelp kCommandHelp[] = {
 )"},
     {"focus", R"(  focus <vessel>                        make a vessel the focus vessel
 )"},
-    {"save", R"(  save <file>                           save the scenario (relative to the
-                                        current directory)
+    {"save", R"(  save <file> ["<description>"]         save the scenario (relative to the
+                                        current directory) with that
+                                        description, or one saying where and
+                                        when it was saved (the one loaded is
+                                        no longer true of the world); open
+                                        displays of every vessel are saved
 )"},
     {"load", R"(  load <file>                           start a new simulation run with a
                                         scenario (plug-ins stay loaded)

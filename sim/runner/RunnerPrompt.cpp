@@ -38,7 +38,7 @@ const Form kForms[] = {
     {"delete", "<vessel>"},
     {"focus", "<vessel>"},
     {"help", "<command>"},
-    {"save", "<file>"},
+    {"save", "<file> _"},
     {"load", "<scenario>"},
     {"snap", "mfd <vessel> left|right <picture>"},
     {"snap", "hud <vessel> <picture>"},

@@ -2,6 +2,7 @@
 #include "sim/display/Picture.h"
 #include "sim/display/Snapshots.h"
 #include "sim/platform/TextLines.h"
+#include "sim/world/MapPicture.h"
 #include "sim/runner/RunnerSupport.h"
 
 #include <cerrno>

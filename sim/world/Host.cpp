@@ -10,10 +10,12 @@
 #include "sim/world/Frames.h"
 #include "sim/world/Motion.h"
 #include "sim/world/Scenario.h"
+#include "sim/world/Callbacks.h"
 #include "sim/world/World.h"
 #include "sim/world/WorldFile.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -173,9 +175,11 @@ bool ReadScenario(const std::string& path, std::string* text, std::string* error
 namespace {
 
 // Loads a scenario over the running world. What the text shows is checked
-// before anything changes; what shows only once the old vessels are gone (a
-// module refusing its vessel, a port its class does not make) puts the
-// running world back as a save would have written it, with its clock.
+// before anything changes, and so is what the modules decide (a module
+// refusing its vessel, a port its class does not make), rehearsed while the
+// running world stands. A module that still refuses once the old vessels are
+// gone gets the running world back as a save would have written it, with
+// its clock, and the message says so.
 bool LoadOverRunningWorld(const std::string& text, const std::string& fileName, bool newRun, std::string* error) {
     World& world = TheWorld();
     if (!world.running) {
@@ -184,12 +188,22 @@ bool LoadOverRunningWorld(const std::string& text, const std::string& fileName, 
     }
     if (!CheckScenarioText(text, fileName, error)) return false;
     const bool hadVessels = !world.vessels.empty();
+    // A refusal found before the running world ends keeps all of it: pairs,
+    // selections, HUD lines and open pages live in the modules and displays,
+    // and no save text holds them.
+    if (hadVessels && !RehearseScenarioText(text, fileName, error)) {
+        *error += ": the running world is kept";
+        return false;
+    }
     const std::string kept = SaveScenarioText();
     const std::vector<std::string> notes = world.loadNotes;
     const double simTime = world.simTime, simStep = world.simStep, clockOffset = world.clockOffset;
     const uint64_t randState = world.randState;
     if (newRun) Host::Instance().NewRun(error);
-    if (LoadScenarioText(text, fileName, error)) return true;
+    if (LoadScenarioText(text, fileName, error)) {
+        world.scenarioFile = fileName;
+        return true;
+    }
     std::string why;
     if (!LoadScenarioText(kept, "the running world", &why)) {
         *error += ": the running world could not be put back: " + why;
@@ -201,7 +215,7 @@ bool LoadOverRunningWorld(const std::string& text, const std::string& fileName, 
     world.clockOffset = clockOffset;
     PlaceBodies(world);
     world.randState = randState;
-    if (hadVessels) *error += ": the running world is kept";
+    if (hadVessels) *error += ": the running world is put back as a save holds it";
     return false;
 }
 
@@ -221,12 +235,46 @@ bool Host::RunScenario(const std::string& path, std::string* error) {
 
 const std::vector<std::string>& Host::LoadNotes() const { return TheWorld().loadNotes; }
 
+std::vector<std::string> Host::VesselNames() const {
+    std::vector<std::string> names;
+    for (const auto& vessel : TheWorld().vessels)
+        names.push_back(vessel->name);
+    return names;
+}
+
+std::vector<std::string> Host::BaseNames() const {
+    std::vector<std::string> names;
+    for (const auto& base : TheWorld().bases)
+        names.push_back(base->name);
+    return names;
+}
+
+bool Host::HasModule(OBJHANDLE handle) const {
+    for (const auto& vessel : TheWorld().vessels)
+        if (vessel->handle == handle) return vessel->module != nullptr;
+    return false;
+}
+
 bool Host::LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error) {
     std::string ignored;
     return LoadOverRunningWorld(text, fileName, false, error ? error : &ignored);
 }
 
-bool Host::SaveScenario(const std::string& path, std::string* error) {
+std::string Host::SavedText(const std::string& description) {
+    if (!TheWorld().running) return "";
+    return description.empty() ? SaveScenarioText() : SaveScenarioText(&description);
+}
+
+std::string Host::SaveDescription() const {
+    const World& world = TheWorld();
+    char time[320]; // any finite time in full
+    std::snprintf(time, sizeof time, "%.2f", world.simTime);
+    const std::string from =
+        world.scenarioFile.empty() ? "" : ", from " + std::filesystem::path(world.scenarioFile).filename().string();
+    return std::string("Saved by the stand-in host after ") + time + " s of simulated time" + from + ".";
+}
+
+bool Host::SaveScenario(const std::string& path, std::string* error, const std::string& description) {
     std::filesystem::path target(path);
     if (target.is_relative() && !TheWorld().oldDirectory.empty())
         target = std::filesystem::path(TheWorld().oldDirectory) / target;
@@ -237,7 +285,7 @@ bool Host::SaveScenario(const std::string& path, std::string* error) {
         return false;
     }
     std::string why;
-    if (!WriteWholeFile(target.string(), ScenarioText(), &why)) {
+    if (!WriteWholeFile(target.string(), SavedText(description), &why)) {
         if (error) *error = path + ": " + why + ": the scenario is not written";
         return false;
     }
@@ -273,12 +321,37 @@ bool Host::PluginLoaded(const std::string& name) const {
 
 // ---- Time -----------------------------------------------------------------------------
 
+namespace {
+
+// Before the state moves: every vessel's pre-step callback, in list order,
+// and the focus vessel's look at the keyboard (no key held).
+void PreStep(World& world, double dt) {
+    std::vector<OBJHANDLE> order;
+    for (const auto& vessel : world.vessels)
+        order.push_back(vessel->handle);
+    const double mjd = WorldDate(world);
+    for (OBJHANDLE handle : order) {
+        if (!IsVesselObject(handle)) continue; // deleted during this step
+        VesselRecord* vessel = FindVesselRecord(handle, "Host::Step");
+        CodeSide side(vessel->module != nullptr);
+        ClbkPreStep(vessel->iface, world.simTime, dt, mjd);
+    }
+    if (VesselRecord* focus = world.focus ? FindVesselRecord(world.focus, "Host::Step") : nullptr) {
+        char kstate[256] = {};
+        CodeSide side(focus->module != nullptr);
+        ClbkConsumeDirectKey(focus->iface, kstate);
+    }
+}
+
+} // namespace
+
 // Vessels created during a step get their first clbkPostStep in the next one.
 void Host::Step(double dt) {
     World& world = TheWorld();
     if (!world.running || !(dt >= 0.0) || !std::isfinite(world.simTime + dt)) return; // the clock stays finite
     CallScope scope;
     world.simStep = dt;
+    PreStep(world, dt);
     const double before = world.simTime;
     world.simTime += dt;
     PlaceBodies(world);
@@ -292,7 +365,7 @@ void Host::Step(double dt) {
         if (!IsVesselObject(handle)) continue; // deleted during this step
         VesselRecord* vessel = FindVesselRecord(handle, "Host::Step");
         CodeSide side(vessel->module != nullptr);
-        vessel->callbacks()->clbkPostStep(world.simTime, dt, mjd);
+        ClbkPostStep(vessel->iface, world.simTime, dt, mjd);
     }
     // A page's redraw may create or delete vessels: walk a copy of the list.
     order.clear();
@@ -318,7 +391,7 @@ bool Host::SendKey(OBJHANDLE vessel, DWORD key, bool down) {
     CallScope scope;
     char kstate[256] = {};
     CodeSide side(record->module != nullptr);
-    return record->callbacks()->clbkConsumeBufferedKey(key, down, kstate) != 0;
+    return ClbkConsumeBufferedKey(record->iface, key, down, kstate) != 0;
 }
 
 bool Host::MoveTo(OBJHANDLE vessel, const VECTOR3& local, OBJHANDLE other) {
@@ -489,9 +562,15 @@ const DeviceContext* Host::DrawHud(OBJHANDLE vessel) {
     CallScope scope;
     DeviceContext* hud = record->hud.get();
     hud->Clear();
-    HUDPAINTSPEC paint = {kHudWidth, kHudHeight, kHudWidth / 2, kHudHeight / 2};
+    HUDPAINTSPEC paint = {};
+    paint.W = kHudWidth;
+    paint.H = kHudHeight;
+    paint.CX = kHudWidth / 2;
+    paint.CY = kHudHeight / 2;
+    paint.Scale = kHudWidth / 60.0; // a field of view of 60 degrees across
+    paint.Markersize = kHudHeight / 2;
     CodeSide side(record->module != nullptr);
-    record->callbacks()->clbkDrawHUD(1, &paint, hud->Handle());
+    ClbkDrawHUD(record->iface, 1, &paint, hud->Handle());
     return hud;
 }
 

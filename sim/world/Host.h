@@ -68,7 +68,12 @@ class Host {
     bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error);
     // The same as a new run (NewRun), as when the user starts another scenario.
     bool RunScenario(const std::string& path, std::string* error);
-    bool SaveScenario(const std::string& path, std::string* error);
+    // With a description, that is the save's free text (BEGIN_DESC) in place
+    // of the one loaded, which need no longer be true of the world.
+    bool SaveScenario(const std::string& path, std::string* error, const std::string& description = std::string());
+    std::string SavedText(const std::string& description); // what SaveScenario writes
+    // "Saved by the stand-in host after <t> s of simulated time, from <file>."
+    std::string SaveDescription() const;
     // "file:line: ..." for each line the last load took in its own way (a
     // class without a module file, POS beside BASE).
     const std::vector<std::string>& LoadNotes() const;
@@ -86,6 +91,9 @@ class Host {
 
     // Vessels.
     OBJHANDLE FindVessel(const std::string& name) const;  // null when none
+    std::vector<std::string> VesselNames() const;         // in the vessel list's order
+    std::vector<std::string> BaseNames() const;           // in the world file's order
+    bool HasModule(OBJHANDLE vessel) const;               // its class has a module file (not a plain vessel)
     bool SendKey(OBJHANDLE vessel, DWORD key, bool down); // true when consumed
     // Place a vessel (in free flight, at rest relative to `other`, or to the
     // ground when `other` is landed) at a point of another vessel's local

@@ -2,6 +2,7 @@
 // and people are, and who is docked or paired with whom.
 #include "sim/display/MapLabels.h"
 #include "sim/display/Snapshots.h"
+#include "sim/world/MapPicture.h"
 #include "sim/world/Frames.h"
 #include "sim/world/World.h"
 

@@ -8,6 +8,7 @@
 #include "sim/world/Frames.h"
 #include "sim/world/Motion.h"
 #include "sim/world/PointerTable.h"
+#include "sim/world/Callbacks.h"
 #include "sim/world/World.h"
 
 #include <algorithm>
@@ -318,6 +319,12 @@ VesselState DefaultState() {
     return state;
 }
 
+// A vessel of a class without a module: the host's own VESSEL2.
+class HostVessel final : public VESSEL2 {
+  public:
+    using VESSEL2::VESSEL2;
+};
+
 // Drops the records of a vessel that is being destroyed.
 void ReleaseRecords(VesselRecord* vessel) {
     for (DockRecord* dock : vessel->docks) {
@@ -347,7 +354,7 @@ void DestroyVesselObject(VesselRecord* vessel) {
             CodeSide side(true);
             vessel->module->exit(iface);
         } else {
-            delete iface; // through the virtual destructor, in the code that made it
+            delete static_cast<HostVessel*>(iface); // the host's own object
         }
     }
     if (vessel->iface) { // the module did not destroy it: forget it all the same
@@ -390,7 +397,7 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
     {
         // A module's callbacks run as its code, also inside a host call that creates a vessel.
         CodeSide side(module != nullptr);
-        made = module ? module->init(vessel->handle, 1) : new VESSEL2(vessel->handle, 1);
+        made = module ? module->init(vessel->handle, 1) : new HostVessel(vessel->handle, 1);
     }
     world.creating = outer;
     if (!made || made != vessel->iface) {
@@ -414,8 +421,49 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
     TraceEvent("vessel created " + name + " " + (hasClass ? className : "(no class)"));
     if (!world.focus) SetFocus(vessel->handle);
     CodeSide side(module != nullptr);
-    vessel->callbacks()->clbkSetClassCaps(nullptr);
+    ClbkSetClassCaps(vessel->iface, nullptr);
     return vessel;
+}
+
+bool RehearseVesselObject(const std::string& name, const std::string& className, int* ports, std::string* error) {
+    World& world = TheWorld();
+    ClassModule* module = nullptr;
+    if (!ClassModuleFor(className, &module, error)) return false;
+    if (!module) return true;
+    CallScope scope;
+    VesselRecord vessel;
+    vessel.handle = NewHandle();
+    vessel.name = name;
+    vessel.className = className;
+    vessel.module = module;
+    vessel.state = DefaultState();
+    RegisterObject(vessel.handle, &vessel);
+    VesselRecord* outer = world.creating;
+    world.creating = &vessel;
+    VESSEL* made = nullptr;
+    {
+        CodeSide side(true);
+        made = module->init(vessel.handle, 1);
+    }
+    world.creating = outer;
+    bool accepted = made && made == vessel.iface;
+    if (accepted) {
+        CodeSide side(true);
+        ClbkSetClassCaps(vessel.iface, nullptr);
+    }
+    *ports = static_cast<int>(vessel.docks.size());
+    if (!accepted)
+        *error = made ? "class " + className + " gave an interface that is not the new vessel's"
+                      : "class " + className + " refused to create vessel " + name;
+    if (made && module->exit) {
+        CodeSide side(true);
+        module->exit(made);
+    }
+    if (vessel.iface) liveInterfaces.Erase(vessel.iface);
+    vessel.iface = nullptr;
+    ForgetObject(vessel.handle);
+    ReleaseRecords(&vessel);
+    return accepted;
 }
 
 void DeleteVessel(VesselRecord* vessel, OBJHANDLE alternativeFocus) {
@@ -525,21 +573,15 @@ void WatchExchangeFiles(bool report) {
 // ---- The VESSEL object's registration (host code the module's constructor runs) ----
 
 namespace sim {
-void RegisterInterface(VESSEL* vessel, OBJHANDLE handle) {
+VesselRecord* RegisterInterface(VESSEL* vessel, OBJHANDLE handle) {
     World& world = TheWorld();
     VesselRecord* creating = world.creating;
     if (!creating || creating->handle != handle || creating->iface) {
         ReportBadHandle("VESSEL::VESSEL", handle);
-        return;
+        return nullptr;
     }
     creating->iface = vessel;
     liveInterfaces.Insert(vessel, creating);
-}
-
-void UnregisterInterface(VESSEL* vessel) {
-    VesselRecord* record = liveInterfaces.Find(vessel);
-    if (!record) return;
-    if (record->iface == vessel) record->iface = nullptr;
-    liveInterfaces.Erase(vessel);
+    return creating;
 }
 } // namespace sim

@@ -6,6 +6,7 @@
 #include "sim/platform/Platform.h"
 #include "sim/platform/TextLines.h"
 #include "sim/platform/Trace.h"
+#include "sim/world/Callbacks.h"
 #include "sim/world/Frames.h"
 #include "sim/world/Motion.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -266,6 +268,7 @@ LineKind ParseStateLine(const std::string& asRead, StateLines* lines, std::strin
             *what = std::string(entry.key) + " needs three numbers";
             return LineKind::kBad;
         }
+        if (entry.target == &lines->rpos) lines->haveRpos = true;
         return LineKind::kTaken;
     }
     return LineKind::kModule;
@@ -364,6 +367,15 @@ void WriteStateLines(const VesselState& state, ScenarioWriter* writer) {
     WriteLine(writer, "VROT", Vector(state.vrot, Degrees(1.0)));
 }
 
+bool SameVector(const VECTOR3& a, const VECTOR3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+bool SameState(const VesselState& a, const VesselState& b) {
+    if (std::memcmp(&a.rotation, &b.rotation, sizeof a.rotation) != 0) return false;
+    return a.body == b.body && a.landed == b.landed && a.lng == b.lng && a.lat == b.lat && a.heading == b.heading &&
+           a.base == b.base && a.pad == b.pad && SameVector(a.rpos, b.rpos) && SameVector(a.rvel, b.rvel) &&
+           SameVector(a.vrot, b.vrot);
+}
+
 // "<port>:<mate's port>,<mate's name>" for each docked port.
 std::string DockInfo(const VesselRecord& vessel) {
     std::string entries;
@@ -393,19 +405,32 @@ void WriteDefaultState(const VesselRecord& vessel, ScenarioWriter* writer) {
         if (!docked.empty()) WriteLine(writer, "DOCKINFO", docked);
     };
     if (!vessel.keepsBlock) return state();
-    // The block as read, the state as it is now where the first state line stood.
+    // The block as read; the state as it is now where the first state line
+    // stood, unless it is a state the stand-in does not compute, still as
+    // the load left it.
+    const bool asLoaded = vessel.loadedStateKnown && SameState(vessel.state, vessel.loadedState) &&
+                          DockInfo(vessel) == vessel.loadedDocking;
     bool written = false;
     for (const std::string& line : vessel.blockLines) {
         StateLines scratch;
         std::string what;
-        if (ParseStateLine(line, &scratch, &what) == LineKind::kModule) {
+        if (asLoaded || ParseStateLine(line, &scratch, &what) == LineKind::kModule) {
             writer->text += "  " + line + "\n";
         } else if (!written) {
             state();
             written = true;
         }
     }
-    if (!written) state();
+    if (!written && !asLoaded) state();
+}
+
+// Orbiting without RPOS (the host's ELEMENTS, say): a state the stand-in
+// does not compute, kept as read while nothing has moved the vessel.
+void RememberLoadedState(VesselRecord* vessel, const StateLines& lines) {
+    if (!vessel->keepsBlock || !lines.haveStatus || lines.landed || lines.haveRpos) return;
+    vessel->loadedStateKnown = true;
+    vessel->loadedState = vessel->state;
+    vessel->loadedDocking = DockInfo(*vessel);
 }
 
 // ---- Whole scenarios ----------------------------------------------------------------
@@ -433,9 +458,17 @@ struct DisplaySection {
     std::vector<std::string> statusLines; // for the page's ReadStatus
 };
 
+// A line of the DISPLAYS section: a display of a vessel other than the focus.
+struct VesselDisplay {
+    int side;
+    std::string mode, vessel, line;
+    int number;
+};
+
 struct ScenarioFile {
     std::vector<ScenarioSection> layout;
     std::vector<DisplaySection> displays;
+    std::vector<VesselDisplay> vesselDisplays;
     std::string focus;
     int focusLine = 0;
     std::vector<std::pair<std::string, int>> plugins;
@@ -531,7 +564,8 @@ class Parser {
 
     ScenarioSection NewSection(const std::string& word, const std::string& argument) {
         ScenarioSection section;
-        if (word == "FOCUS" || word == "PLUGINS" || word == "SHIPS" || word == "ENVIRONMENT") section.kind = word;
+        if (word == "FOCUS" || word == "PLUGINS" || word == "SHIPS" || word == "ENVIRONMENT" || word == "DISPLAYS")
+            section.kind = word;
         if (word == "MFD" && (SameWord(argument, "Left") || SameWord(argument, "Right"))) {
             section.kind = word;
             section.side = SameWord(argument, "Left") ? kLeftDisplay : kRightDisplay;
@@ -596,6 +630,17 @@ class Parser {
             return true;
         }
         if (word == "MFD") return DisplayLine(key, value, line, number, file);
+        if (word == "DISPLAYS") {
+            // "<Left|Right> <mode> <vessel name>"
+            std::string mode, vessel;
+            SplitKey(value, &mode, &vessel);
+            if ((SameWord(key, "Left") || SameWord(key, "Right")) && !mode.empty() && !vessel.empty()) {
+                file->vesselDisplays.push_back(
+                    {SameWord(key, "Left") ? kLeftDisplay : kRightDisplay, mode, Trim(vessel), line, number});
+                return true;
+            }
+            return Fail(number, "expected Left or Right, a display mode and a vessel: " + line);
+        }
         if (word == "ENVIRONMENT") return EnvironmentLine(key, value, number, file);
         return Fail(number, "unexpected line in BEGIN_" + word + ": " + line);
     }
@@ -746,7 +791,7 @@ VesselRecord* CreateFromBlock(const Block& block, int ports, StateLines* lines, 
         LiveGuard readerLive(liveReaders, &reader);
         LiveGuard linesLive(liveStateLines, lines);
         CodeSide side(vessel->module != nullptr);
-        vessel->callbacks()->clbkLoadStateEx(&reader, lines);
+        ClbkLoadStateEx(vessel->iface, &reader, lines);
     }
     if (!vessel->deleted) {
         if (ApplyStateLines(*lines, &vessel->state)) SettleOnGround(vessel);
@@ -808,6 +853,16 @@ void OpenDisplays(ScenarioFile& file, VesselRecord* focus, Parser& parser) {
         LiveGuard readerLive(liveReaders, &reader);
         display->Page()->ReadStatus(&reader);
     }
+    // The other vessels' displays; a line whose display does not open is
+    // told and kept for the next save.
+    for (const VesselDisplay& entry : file.vesselDisplays) {
+        VesselRecord* vessel = VesselByName(entry.vessel);
+        Display* display = vessel && IsLiveObject(vessel->handle) ? vessel->displays[entry.side].get() : nullptr;
+        if (display && FindMode(entry.mode) && display->Open(entry.mode, vessel->iface)) continue;
+        TheWorld().keptDisplayLines.push_back(entry.line);
+        parser.Note(entry.number, (vessel ? "no display mode " + entry.mode : "no vessel " + entry.vessel) +
+                                      ": the display stays closed and the line is kept");
+    }
 }
 
 } // namespace
@@ -816,6 +871,37 @@ bool CheckScenarioText(const std::string& text, const std::string& fileName, std
     ScenarioFile file;
     Parser parser(fileName, error);
     return parser.Parse(text, &file) && CheckScenario(file, parser);
+}
+
+bool RehearseScenarioText(const std::string& text, const std::string& fileName, std::string* error) {
+    ScenarioFile file;
+    Parser parser(fileName, error);
+    if (!parser.Parse(text, &file) || !CheckScenario(file, parser)) return false;
+    for (const auto& [name, line] : file.plugins) {
+        std::string why;
+        if (!LoadPluginModule(name, &why)) return parser.Fail(line, why);
+    }
+    std::map<std::string, int> ports; // of the vessels whose module makes them
+    for (const Block& block : file.blocks) {
+        if (!block.hasClass) continue;
+        std::string why;
+        int made = 0;
+        if (!RehearseVesselObject(block.name, block.className, &made, &why)) return parser.Fail(block.line, why);
+        ClassModule* module = nullptr;
+        if (ClassModuleFor(block.className, &module, &why) && module) ports[block.name] = made;
+    }
+    for (const Block& block : file.blocks)
+        for (const StateLines::Docked& entry : block.docked) {
+            const std::pair<const std::string*, int> ends[] = {{&block.name, entry.port},
+                                                               {&entry.mate, entry.matePort}};
+            for (const auto& [owner, port] : ends) {
+                auto made = ports.find(*owner);
+                if (made != ports.end() && port >= made->second)
+                    return parser.Fail(entry.line ? entry.line : block.line,
+                                       *owner + " has no docking port " + std::to_string(port));
+            }
+        }
+    return true;
 }
 
 bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error) {
@@ -844,6 +930,7 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
     }
     DestroyAllVessels();
     world.layout = file.layout;
+    world.keptDisplayLines.clear();
     SetWorldDate(world, file.haveDate ? file.date : kMjdEpoch); // a scenario without a date is at the epoch
     CallScope scope;
     std::vector<OBJHANDLE> created;
@@ -866,6 +953,8 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
             return parser.Fail(line, why);
         }
     }
+    for (size_t i = 0; i < created.size(); ++i)
+        if (IsVesselObject(created[i])) RememberLoadedState(FindVesselRecord(created[i], "load"), handedBack[i]);
     VesselRecord* focus = file.focus.empty() ? nullptr : VesselByName(file.focus);
     if (!focus && !world.vessels.empty()) focus = world.vessels.front().get();
     SetFocus(focus ? focus->handle : nullptr);
@@ -874,7 +963,7 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
         VesselRecord* vessel = FindVesselRecord(handle, "clbkPostCreation");
         if (!vessel) continue;
         CodeSide side(vessel->module != nullptr);
-        vessel->callbacks()->clbkPostCreation();
+        ClbkPostCreation(vessel->iface);
     }
     focus = world.focus && IsVesselObject(world.focus) ? FindVesselRecord(world.focus, "load") : nullptr;
     OpenDisplays(file, focus, parser);
@@ -888,7 +977,7 @@ std::string SaveVesselBlock(VesselRecord* vessel) {
     {
         LiveGuard live(liveWriters, &writer);
         CodeSide side(vessel->module != nullptr);
-        vessel->callbacks()->clbkSaveState(&writer);
+        ClbkSaveState(vessel->iface, &writer);
     }
     return vessel->name + ":" + vessel->className + "\n" + writer.text + "END\n";
 }
@@ -908,6 +997,7 @@ class SectionWriter {
         if (section.kind == "SHIPS") return Ships();
         if (section.kind == "FOCUS") return Focus();
         if (section.kind == "PLUGINS") return Plugins();
+        if (section.kind == "DISPLAYS") return OtherDisplays();
         if (!DisplayOpen(section.side)) {
             if (!section.applied) Kept(section); // a mode the stand-in does not have
             return;
@@ -921,6 +1011,7 @@ class SectionWriter {
         Focus();
         WriteDisplay(kLeftDisplay);
         WriteDisplay(kRightDisplay);
+        OtherDisplays();
         Plugins();
     }
 
@@ -994,6 +1085,27 @@ class SectionWriter {
         *text += "END_PLUGINS\n";
     }
 
+    // The open displays of the vessels other than the focus, which the
+    // host's MFD sections do not hold, in list order; and the lines kept.
+    void OtherDisplays() {
+        if (done[6]) return;
+        done[6] = true;
+        std::string lines;
+        for (const auto& vessel : world.vessels) {
+            if (vessel.get() == focus) continue;
+            for (int side : {kLeftDisplay, kRightDisplay}) {
+                const Display* display = vessel->displays[side].get();
+                const ModeInfo* mode = display && display->IsOpen() ? FindModeById(display->ModeId()) : nullptr;
+                if (!mode || mode->name.find_first_of(" \t") != std::string::npos) continue;
+                lines += std::string("  ") + (side == kLeftDisplay ? "Left " : "Right ") + mode->name + " " +
+                         vessel->name + "\n";
+            }
+        }
+        for (const std::string& line : world.keptDisplayLines)
+            lines += "  " + line + "\n";
+        if (!lines.empty()) *text += "\nBEGIN_DISPLAYS\n" + lines + "END_DISPLAYS\n";
+    }
+
     bool DisplayOpen(int side) const { return focus && focus->displays[side] && focus->displays[side]->IsOpen(); }
 
     void WriteDisplay(int side) {
@@ -1013,17 +1125,43 @@ class SectionWriter {
     std::string* text;
     World& world;
     VesselRecord* focus = nullptr;
-    bool done[6] = {}; // focus, plug-ins, left and right display, ships, environment
+    bool done[7] = {}; // focus, plug-ins, left and right display, ships, environment, other vessels' displays
 };
 
 } // namespace
 
-std::string SaveScenarioText() {
+namespace {
+
+bool IsDescription(const ScenarioSection& section) {
+    std::string word, argument;
+    return section.kind.empty() && !section.raw.empty() && SectionStart(Trim(section.raw[0]), &word, &argument) &&
+           word == "DESC";
+}
+
+} // namespace
+
+std::string SaveScenarioText(const std::string* description) {
     CallScope scope;
     std::string text = "; saved by the stand-in host\n";
     SectionWriter writer(&text);
-    for (const ScenarioSection& section : TheWorld().layout)
-        writer.Write(section);
+    const std::vector<ScenarioSection>& layout = TheWorld().layout;
+    // A given description takes the place of the first one read, or comes
+    // first; any other read goes with the world it described.
+    bool described = !description;
+    const auto describe = [&] {
+        if (described) return;
+        described = true;
+        text += "\nBEGIN_DESC\n" + *description;
+        if (!description->empty() && description->back() != '\n') text += "\n";
+        text += "END_DESC\n";
+    };
+    if (std::none_of(layout.begin(), layout.end(), IsDescription)) describe();
+    for (const ScenarioSection& section : layout) {
+        if (description && IsDescription(section))
+            describe();
+        else
+            writer.Write(section);
+    }
     writer.Ships();
     return text;
 }

@@ -21,6 +21,11 @@
 //   BEGIN_MFD Left|Right          TYPE User, MODE <mode name>: that mode opens on the
 //   END_MFD                         focus vessel's display; the other lines go to
 //                                   the page's ReadStatus
+//   BEGIN_DISPLAYS                <Left|Right> <mode> <vessel>: a display of a vessel
+//   END_DISPLAYS                    other than the focus, open on that mode (the
+//                                   stand-in's own: the host's displays are the
+//                                   focus vessel's); a line whose display does not
+//                                   open is told and kept
 //   BEGIN_PLUGINS                 PLUGIN <name>: plug-ins to load with the scenario
 //   END_PLUGINS                   (modules/plugin/<name>.dll; loaded ones stay loaded)
 //   BEGIN_SHIPS                   the vessels, in list order:
@@ -38,8 +43,9 @@
 // An MFD section of another TYPE, or of a mode that is not registered, is kept
 // the same way while its display stays closed; a display open on one of the
 // host's modes takes its place. A save writes the sections in the order
-// loaded, the FOCUS, MFD and PLUGINS sections it has to add before
-// BEGIN_SHIPS, one MFD section for each open display of the focus vessel.
+// loaded, the FOCUS, MFD, DISPLAYS and PLUGINS sections it has to add before
+// BEGIN_SHIPS, one MFD section for each open display of the focus vessel and
+// a DISPLAYS line for each of the others'.
 //
 // The host's own lines in a vessel block (everything else belongs to the
 // vessel's module, which hands the host its lines through ParseScenarioLineEx):
@@ -65,7 +71,9 @@
 // A vessel whose class has no module file (the load says so once per class)
 // keeps every line of its block as read, comment lines included, and writes
 // them back in place: its state and DOCKINFO where its first state line
-// stood. It has the docking ports its and its mates' DOCKINFO name (at most
+// stood. One orbiting without RPOS (by ELEMENTS, which the stand-in does not
+// compute) writes its state lines as read while its state and docking are
+// those of the load. It has the docking ports its and its mates' DOCKINFO name (at most
 // 100), at least one.
 #pragma once
 
@@ -88,6 +96,7 @@ struct StateLines {
     int baseLine = 0;
     double heading = 0.0;
     VECTOR3 rpos = {}, rvel = {}, arot = {}, vrot = {}; // radians, rad/s
+    bool haveRpos = false;
     struct Docked {
         int port, matePort;
         std::string mate;
@@ -130,11 +139,20 @@ void WriteDefaultState(const VesselRecord& vessel, ScenarioWriter* writer);
 // what the vessels' modules decide is found once the new vessels exist (a
 // class refusing a vessel, a DOCKINFO port that its class does not make):
 // that refusal leaves no vessels at all rather than half a scenario (the
-// Host then loads the running world back from its saved text).
+// Host rehearses these first, RehearseScenarioText, and loads the running
+// world back from its saved text only when a module answers otherwise).
 bool LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error);
 // What LoadScenarioText refuses before anything changes, without loading.
 bool CheckScenarioText(const std::string& text, const std::string& fileName, std::string* error);
-std::string SaveScenarioText();
+// What LoadScenarioText would refuse once the new vessels exist, found while
+// the running world stands: every vessel of a class with a module is made
+// and handed back at once (RehearseVesselObject), and its ports counted
+// against the DOCKINFO entries. A module that answers otherwise at the load
+// itself is still refused there.
+bool RehearseScenarioText(const std::string& text, const std::string& fileName, std::string* error);
+// The running world's scenario; with a description, that is its free text
+// (BEGIN_DESC) in place of the one read.
+std::string SaveScenarioText(const std::string* description = nullptr);
 std::string SaveVesselBlock(VesselRecord* vessel); // "Name:Class", its lines, "END"
 
 } // namespace sim

@@ -140,11 +140,15 @@ struct VesselRecord {
     // read and writes it back in place, its state where its state lines stood.
     bool keepsBlock = false;
     std::vector<std::string> blockLines;
+    // A state the host does not compute (orbiting by ELEMENTS, without RPOS)
+    // and its docking as the load left them: while they stand, its state
+    // lines are written back as read too, never replaced by a made-up state.
+    bool loadedStateKnown = false;
+    VesselState loadedState;
+    std::string loadedDocking;
     std::unique_ptr<Display> displays[2];
     std::unique_ptr<DeviceContext> hud;
     bool deleted = false; // off the list, waiting for destruction
-
-    VESSEL2* callbacks() const { return static_cast<VESSEL2*>(iface); }
 };
 
 struct Plugin {
@@ -176,6 +180,8 @@ struct World {
     std::unordered_map<std::string, VesselRecord*> vesselNames; // the list by name
     std::deque<std::unique_ptr<VesselRecord>> doomed;           // deleted, destroyed when the call ends
     std::vector<ScenarioSection> layout;                        // the loaded scenario's sections
+    std::string scenarioFile;                                   // the last scenario loaded, as named
+    std::vector<std::string> keptDisplayLines;                  // of its DISPLAYS section, whose display did not open
     std::vector<std::string> loadNotes; // "file:line: ..." of the last load: lines taken in the host's own way
 
     OBJHANDLE focus = nullptr;
@@ -301,6 +307,11 @@ bool ValidModuleName(const std::string& name);
 // refused. The caller gives it its state and calls clbkPostCreation.
 VesselRecord* CreateVesselObject(const std::string& name, const std::string& className, bool hasClass,
                                  std::string* error);
+// A vessel of a class made and handed back at once, off the list and out of
+// every lookup by name, to learn before a load ends the running world
+// whether the class's module takes the vessel and how many docking ports it
+// makes (*ports; a class without a module takes any vessel).
+bool RehearseVesselObject(const std::string& name, const std::string& className, int* ports, std::string* error);
 // Off the list at once; destroyed when the outermost host call ends.
 void DeleteVessel(VesselRecord* vessel, OBJHANDLE alternativeFocus);
 void DestroyDoomed();
@@ -308,9 +319,10 @@ void DestroyAllVessels(); // Stop and scenario loads: every vessel, now, and the
 size_t HeldRecordCount(); // dock and attachment records of the run
 void SetFocus(OBJHANDLE vessel);
 
-// The VESSEL constructor and destructor (host code run by every vessel object).
-void RegisterInterface(VESSEL* vessel, OBJHANDLE handle);
-void UnregisterInterface(VESSEL* vessel);
+// The VESSEL constructor (host code run by every vessel object): the
+// vessel's record, which the object keeps as the host's own vessel object;
+// null for an object made outside ovcInit.
+VesselRecord* RegisterInterface(VESSEL* vessel, OBJHANDLE handle);
 
 // The module of a class: *module null when the class has no module file.
 // A class name may name folders of modules/ before the file's name, with the

@@ -73,7 +73,7 @@ TEST_P(BaseIndexTest, IndexFindsTheWalksNearestBaseWithOneBuild) {
     WriteFile("config/world.cfg", world.str());
     ASSERT_NO_FATAL_FAILURE(StartBoarding());
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Ship", "Shuttle", LandedAt(0, 0)))));
-    OBJHANDLE moon = oapiGetObjectByName("Moon");
+    OBJHANDLE moon = oapiGetObjectByName(const_cast<char*>("Moon"));
     // Bodies of the earlier tests give up their room once idle long enough.
     for (DWORD i = 0; i <= kIdleSearches; ++i) {
         DWORD index = 0;

@@ -182,6 +182,42 @@ TEST_F(PairingTest, ATowerTakingASecondShipEndsTheFirstShipsPair) {
     EXPECT_EQ(host().VesselBlock(Handle("A2")).find("Eve_Moss"), std::string::npos);
 }
 
+// A load refused once its vessels would exist (here a port the Lander does
+// not make) keeps the running world whole: the pair, the tower's selection
+// and HUD line and the open pages, whether it starts a new run or not.
+TEST_F(PairingTest, ALoadRefusedLateKeepsPairsSelectionsAndPages) {
+    const std::string refused = Ships(Block("A", "Lander", AtPad("Luna Port", 1) + "  DOCKINFO 1:0,B\n") +
+                                      Block("B", "Shuttle", AtPad("Luna Port", 2)));
+    for (bool newRun : {true, false}) {
+        SCOPED_TRACE(newRun ? "new run" : "same run");
+        ASSERT_NO_FATAL_FAILURE(StartBoarding({}, true));
+        WriteFile("scenarios/late.scn", refused);
+        ASSERT_NO_FATAL_FAILURE(LoadScenario(
+            Ships(Block("Gate1", "KoviBase",
+                        kTowerSpot + "  KOVICREW Pax-Cara_Diaz-30-70-75\n  KOVICREW Pax-Bob_Stone-45-80-90\n") +
+                  Block("Lander1", "Lander", kAtGate))));
+        ASSERT_TRUE(PressP("Lander1"));
+        OpenPax("Gate1");
+        ASSERT_TRUE(host().SendKey(Handle("Gate1"), OAPI_KEY_1, true));
+        const std::string selected = host().HudText(Handle("Gate1"));
+        ASSERT_NE(selected.find("Bob Stone"), std::string::npos) << selected;
+
+        std::string error;
+        EXPECT_FALSE(newRun ? host().RunScenario(Path("scenarios/late.scn"), &error)
+                            : host().LoadScenario(Path("scenarios/late.scn"), &error));
+        EXPECT_NE(error.find("A has no docking port 1: the running world is kept"), std::string::npos) << error;
+        EXPECT_EQ(host().HudText(Handle("Gate1")), selected);
+        EXPECT_EQ(DrawPax("Lander1").RowText(13), "Ready for PAX");
+        EXPECT_EQ(DrawPax("Gate1").RowText(13), "Lander1");
+        ASSERT_TRUE(host().SendKey(Handle("Gate1"), OAPI_KEY_E, true));
+        EXPECT_EQ(host().HudText(Handle("Gate1")), "Transfer to docked ship Ok - Bob Stone transfered");
+        for (int i = 0; i < 4; ++i)
+            host().Step(0.1);
+        EXPECT_NE(host().VesselBlock(Handle("Lander1")).find("Bob_Stone"), std::string::npos);
+        host().Stop();
+    }
+}
+
 TEST_F(PairingTest, UnpairingAtTheTowerEndsBothSides) {
     ASSERT_NO_FATAL_FAILURE(StartBoarding());
     ASSERT_NO_FATAL_FAILURE(

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -72,6 +73,13 @@ std::string NameOf(OBJHANDLE vessel) {
 }
 
 bool IsLander(const std::string& ship) { return ship.rfind("Lander", 0) == 0; }
+// The courier ships of another author (peer/) that the runs beside couriers add.
+bool IsCourier(const std::string& ship) { return ship.rfind("Cour", 0) == 0; }
+// A ship whose airlock is at its hatch, as a Lander's, and that lands on a pad of its own.
+bool HasHatch(const std::string& ship) { return IsLander(ship) || IsCourier(ship); }
+int PadOf(const std::string& ship) {
+    return ship == "Lander1" ? kLanderPads[0] : ship == "Lander2" ? kLanderPads[1] : ship == "Cour1" ? 1 : 4;
+}
 
 std::string PersonName(int i) { return "P" + std::to_string(i); }
 std::string PersonMiscId(int i) { return i % 3 == 0 ? "" : "C" + std::to_string(i); }
@@ -155,6 +163,12 @@ class CrewMoves : public EvaTest {
     // Lines of a vessel's block that hold a person in flight: "<carrier> <crew value> <ms>".
     std::vector<std::string> InFlightValues(OBJHANDLE vessel);
 
+    // Runs beside couriers: Cour1 and Cour2 join the world; only the people
+    // this project's ships hold must stay exactly once (couriers lose people
+    // by themselves), and only carriers of this project's ships are bounded.
+    bool withCouriers = false;
+    std::set<std::string> heldBefore;    // held by this project's ships at the last check
+    bool worldReplaced = false;          // a load since the last check
     std::map<std::string, int> outcomes; // what the runs did, so the test shows it reached its paths
     std::vector<std::string> log;
     std::vector<Save> saves;            // of this run
@@ -208,15 +222,28 @@ void CrewMoves::StartRun() {
         crew[place] += CrewLine(PersonMiscId(i), PersonName(i), 20 + f, 60 + f, 60 + f);
     }
     const std::string gate2 = "Gate2:KoviBase\n  STATUS Landed Moon\n  BASE Luna Port:4\n" + crew[1] + "END\n";
+    std::string couriers;
+    if (withCouriers) {
+        std::string courierCrew[2];
+        for (int i = kPeople; i < kPeople + 4; ++i) {
+            people.insert(PersonName(i));
+            int f = PersonFigure(i);
+            courierCrew[(i - kPeople) / 2] += CrewLine(PersonMiscId(i), PersonName(i), 20 + f, 60 + f, 60 + f);
+        }
+        couriers = PlainBlock("Cour1", "Courier", PadOf("Cour1"), courierCrew[0]) +
+                   PlainBlock("Cour2", "Courier2", PadOf("Cour2"), courierCrew[1]);
+    }
     ASSERT_NO_FATAL_FAILURE(LoadScenario("BEGIN_SHIPS\n" + TowerBlock("Gate1", crew[0]) + gate2 +
                                          LanderBlock("Lander1", kLanderPads[0], crew[2]) +
-                                         LanderBlock("Lander2", kLanderPads[1], crew[3]) + "END_SHIPS\n"));
+                                         LanderBlock("Lander2", kLanderPads[1], crew[3]) + couriers + "END_SHIPS\n"));
     for (int i : onFoot) {
         std::string misc = PersonMiscId(i);
         std::string vesselName = "Kovi_" + (misc.empty() ? "" : misc + "-") + PersonName(i);
         int f = PersonFigure(i);
         MakeWalker(vesselName, 20 + f, 60 + f, 60 + f, Chance(0.5), kShips[Pick(kShipCount)]);
     }
+    heldBefore = ProjectHeld();
+    worldReplaced = false;
 }
 
 std::vector<std::string> CrewMoves::BlockValues(OBJHANDLE vessel, const std::string& key) {
@@ -264,6 +291,9 @@ std::vector<std::string> CrewMoves::LiveShips() {
     std::vector<std::string> live;
     for (const char* ship : kShips)
         if (host().FindVessel(ship)) live.push_back(ship);
+    if (withCouriers)
+        for (const char* ship : {"Cour1", "Cour2"})
+            if (host().FindVessel(ship)) live.push_back(ship);
     return live;
 }
 
@@ -279,6 +309,7 @@ std::vector<std::string> CrewMoves::Addressees() {
 void CrewMoves::LoadWorld(const Save& save, const char* outcome) {
     ASSERT_NO_FATAL_FAILURE(LoadScenario(save.text));
     people = save.people;
+    worldReplaced = true;
     seen.clear();
     seenStep.clear();
     sentTo.clear();
@@ -391,7 +422,7 @@ void CrewMoves::Act() {
         huds[ship] = Hud(ship);
     std::vector<std::string> landers;
     for (const std::string& ship : ships)
-        if (IsLander(ship)) landers.push_back(ship);
+        if (HasHatch(ship)) landers.push_back(ship);
     std::vector<std::string> addressees = Addressees();
     std::vector<std::string> busy = addressees; // ships a transfer in flight concerns
     for (const std::string& ship : ships)
@@ -403,14 +434,15 @@ void CrewMoves::Act() {
     if (ships.empty()) kind = 13;
     if (kind <= 2) { // a key on a ship
         const std::string& ship = PickOf(ships);
-        DWORD key = kShipKeys[Pick(7)];
+        // A courier now and then opens or closes its airlock (O).
+        DWORD key = withCouriers && IsCourier(ship) && Chance(0.15) ? OAPI_KEY_O : kShipKeys[Pick(7)];
         what << "key " << ship << " " << key;
         Key(ship, key);
     } else if (kind == 3 && !walkers.empty()) { // a walk into a box or away; often to a ship a transfer concerns
         OBJHANDLE walker = PickOf(walkers);
         std::string ship = !busy.empty() && Chance(0.6) ? PickOf(busy) : PickOf(ships);
         bool in = Chance(0.7);
-        VECTOR3 local = in ? (IsLander(ship) ? VECTOR3{0.2, 1, 2} : VECTOR3{0.5, 1, -0.5}) : VECTOR3{8, 0, 8};
+        VECTOR3 local = in ? (HasHatch(ship) ? VECTOR3{0.2, 1, 2} : VECTOR3{0.5, 1, -0.5}) : VECTOR3{8, 0, 8};
         what << "walk " << NameOf(walker) << (in ? " into " : " beside ") << ship;
         host().MoveTo(walker, local, Handle(ship));
     } else if (kind == 4 && !walkers.empty()) { // a person asks to go in
@@ -436,11 +468,11 @@ void CrewMoves::Act() {
     } else if (kind == 8 && !landers.empty()) { // off the ground, often while a carrier is on its way to it
         std::string ship = PickOf(landers);
         for (const std::string& addressee : addressees)
-            if (IsLander(addressee) && Chance(0.7)) ship = addressee;
+            if (HasHatch(addressee) && Chance(0.7)) ship = addressee;
         OBJHANDLE handle = Handle(ship);
         if (host().HeightAboveGround(handle) > 1.0) {
             what << "land " << ship;
-            host().Land(handle, "Luna Port", ship == "Lander1" ? kLanderPads[0] : kLanderPads[1]);
+            host().Land(handle, "Luna Port", PadOf(ship));
         } else {
             what << "take off " << ship;
             host().TakeOff(handle, 50.0);
@@ -586,17 +618,36 @@ std::string CrewMoves::Describe() {
 
 void CrewMoves::Check(uint32_t seed) {
     std::map<std::string, int> places = Census();
-    for (const std::string& person : people) {
-        ASSERT_EQ(places[person], 1) << "seed " << seed << ": " << person << " after\n" << Describe();
+    if (withCouriers) {
+        if (!worldReplaced)
+            for (const std::string& person : heldBefore) {
+                if (!people.count(person)) continue; // went with a deleted ship
+                ASSERT_EQ(places[person], 1)
+                    << "seed " << seed << ": " << person << ", held by this project's ships, after\n"
+                    << Describe();
+            }
+        heldBefore = ProjectHeld();
+        worldReplaced = false;
+    } else {
+        for (const std::string& person : people) {
+            ASSERT_EQ(places[person], 1) << "seed " << seed << ": " << person << " after\n" << Describe();
+        }
+        ASSERT_EQ(places.size(), people.size()) << "seed " << seed << ": somebody unknown after\n" << Describe();
     }
-    ASSERT_EQ(places.size(), people.size()) << "seed " << seed << ": somebody unknown after\n" << Describe();
     ASSERT_EQ(misrouted, "") << "seed " << seed << " after\n" << Describe();
     ASSERT_EQ(host().BadHandleCount(), 0) << "seed " << seed << ": a stale or foreign handle after\n" << Describe();
 
     double now = oapiGetSimTime();
     std::map<OBJHANDLE, double> still;
     std::map<OBJHANDLE, long> stillStep;
+    std::set<std::string> projectCarriers; // named in a project ship's in-flight line
+    if (withCouriers)
+        for (const std::string& ship : LiveShips())
+            for (const std::string& value : InFlightValues(Handle(ship)))
+                projectCarriers.insert(value.substr(0, value.find(' ')));
     for (OBJHANDLE carrier : VesselsNamed("KoviT")) {
+        // Beside couriers, a carrier between couriers may stand as long as they let it.
+        if (withCouriers && !projectCarriers.count(NameOf(carrier)) && IsCourier(NameOf(carrier).substr(5))) continue;
         double since = seen.count(carrier) ? seen[carrier] : now;
         long sinceStep = seenStep.count(carrier) ? seenStep[carrier] : stepsTaken;
         // A person who can only step out on foot waits while the crew add-on's file cannot be written.
@@ -649,6 +700,21 @@ TEST_F(CrewMoves, NobodyIsLostOrDoubledAndNoCarrierWaitsLong) {
                              "sender deleted", "take-off while a carrier waits", "PAX pressed", "is not a regular file",
                              "carrier removed in flight", "long step", "kept copy of the last round"})
         EXPECT_GE(outcomes[kind], 3) << "the runs seldom reach: " << kind;
+}
+
+// The same runs with two courier ships (Cour1, Cour2) in the world: whatever
+// the couriers do, nobody this project's ships hold is lost or doubled, and
+// their carriers and those addressed to them keep the bound.
+TEST_F(CrewMoves, DISABLED_NobodyOfThisProjectsShipsIsLostBesideCouriers) {
+    withCouriers = true;
+    int runs = EnvOr("CREW_MOVES_RUNS", kDefaultRuns);
+    uint32_t first = (uint32_t)EnvOr("CREW_MOVES_FIRST_SEED", 1);
+    for (uint32_t seed = first; seed < first + (uint32_t)runs; ++seed) {
+        ASSERT_NO_FATAL_FAILURE(RunOnce(seed));
+    }
+    std::printf("  %-42s %d\n", "runs", runs);
+    for (const auto& [kind, count] : outcomes)
+        std::printf("  %-42s %d\n", kind.c_str(), count);
 }
 
 // ---- Every short sequence ---------------------------------------------------
@@ -791,6 +857,17 @@ void CrewMoves::RunSequence(const std::vector<int>& sequence) {
         ASSERT_NO_FATAL_FAILURE(Check(code));
     }
     ASSERT_TRUE(VesselsNamed("KoviT").empty()) << "sequence " << code << ": a carrier after settling\n" << Describe();
+    // CREW_MOVES_OUTCOMES names a file that gets each sequence's settled world
+    // (a hash of the saved scenario, HUD lines included), to compare two builds' outcomes.
+    if (const char* outcomeFile = std::getenv("CREW_MOVES_OUTCOMES")) {
+        std::string world = host().ScenarioText();
+        for (const char* ship : kShips)
+            if (OBJHANDLE vessel = host().FindVessel(ship)) world += host().HudText(vessel);
+        if (FILE* file = std::fopen(outcomeFile, "a")) {
+            std::fprintf(file, "%u %zx\n", code, std::hash<std::string>{}(world));
+            std::fclose(file);
+        }
+    }
 }
 
 // Every sequence of up to CREW_MOVES_DEPTH (kDefaultDepth) actions of the small alphabet,

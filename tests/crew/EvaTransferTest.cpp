@@ -81,7 +81,7 @@ TEST_P(TowerEva, SendsThePersonOutWithTheirRecord) {
     EXPECT_EQ(seen.record.pulse, c.recordPulse);
     EXPECT_EQ(seen.record.setting, 100);
     EXPECT_EQ(seen.record.weight, 80);
-    EXPECT_EQ(seen.record.reserved, 0);
+    EXPECT_EQ(seen.record.transferMark, 0);
     EXPECT_EQ(seen.record.ejectFlag, 0);
     EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
 

@@ -121,6 +121,9 @@ TEST_F(TowerTest, TheModuleExportsItsEntryPoints) {
     EXPECT_EQ(version(), 20060425);
     EXPECT_NE(module.Export("ovcInit"), nullptr);
     EXPECT_NE(module.Export("ovcExit"), nullptr);
+    auto date = reinterpret_cast<MODULE_DATE>(module.Export("ModuleDate"));
+    ASSERT_NE(date, nullptr);
+    EXPECT_GT(Date2Int(date()), 20060425) << "the build date, in the compiler's form";
     EXPECT_EQ(module.Export("AirlockLinkTable"), nullptr) << "the crew library stays private";
 }
 

@@ -3,6 +3,7 @@
 // of a vessel and the radius of a gate circle.
 #include "HostGdi.h"
 #include "sim/display/Snapshots.h"
+#include "sim/world/MapPicture.h"
 #include "tests/sim/world/WorldTest.h"
 
 #include <cstdlib>

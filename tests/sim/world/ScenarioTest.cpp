@@ -191,6 +191,15 @@ TEST_F(Scenarios, RefusedCreationKeepsTheRunningWorld) {
     EXPECT_EQ(host().ScenarioText(), before);
     EXPECT_EQ(oapiGetFocusObject(), Handle("Focus"));
     EXPECT_EQ(oapiGetSimTime(), 2.5) << "the clock goes on from where it was";
+    // A module that takes the vessel while the running world stands and
+    // refuses it at the load itself: the world comes back from its save, and
+    // the message does not claim more than that.
+    EXPECT_FALSE(host().LoadScenarioText(Ships(Ship("A", "TestShip", OnPad(1)) + Ship("Fickle", "TestShip", OnPad(2))),
+                                         "mid.scn", &error));
+    EXPECT_EQ(error, "mid.scn:6: class TestShip refused to create vessel Fickle: the running world is put back as a "
+                     "save holds it");
+    EXPECT_EQ(host().ScenarioText(), before);
+    EXPECT_EQ(oapiGetSimTime(), 2.5);
 }
 
 TEST_F(Scenarios, PluginSectionLoadsThePlugin) {
@@ -200,6 +209,37 @@ TEST_F(Scenarios, PluginSectionLoadsThePlugin) {
         LoadScenario("BEGIN_PLUGINS\n  PLUGIN TestPlugin\nEND_PLUGINS\n" + Ships(Ship("A", "Plain", OnPad(1)))));
     EXPECT_TRUE(host().PluginLoaded("TestPlugin"));
     EXPECT_NE(host().ScenarioText().find("BEGIN_PLUGINS\n  PLUGIN TestPlugin\nEND_PLUGINS\n"), std::string::npos);
+}
+
+// A save given a description writes it in place of the one loaded, which
+// need no longer be true; a world loaded without one gets it first.
+TEST_F(Scenarios, AGivenDescriptionTakesThePlaceOfTheOneLoaded) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    const std::string ships = Ships(Ship("A", "Plain", OnPad(1)));
+    for (const std::string& head : {std::string("BEGIN_DESC\n  Old words.\nEND_DESC\n"), std::string()}) {
+        ASSERT_NO_FATAL_FAILURE(LoadScenario(head + ships));
+        std::string error;
+        ASSERT_TRUE(host().SaveScenario(Path("scenarios/described.scn"), &error, "After the landing.")) << error;
+        const std::string saved = ReadFile("scenarios/described.scn");
+        EXPECT_EQ(saved.find("Old words"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("BEGIN_DESC\nAfter the landing.\nEND_DESC\n"), saved.find("\n") + 2) << saved;
+    }
+}
+
+// A stock ship held in orbit by its elements: the stand-in computes no state
+// from them, so the block saves back as read (no RPOS, RVEL or VROT made
+// up) until the stand-in itself places the vessel.
+TEST_F(Scenarios, OrbitByElementsIsKeptAsReadUntilTheVesselIsMoved) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    const std::string block = "Station:StockStation\n  STATUS Orbiting Earth\n"
+                              "  ELEMENTS 6778000 0.0005 51.6 0 0 0 51544.5\n  AFCMODE 7\n  IDS 0:588 10\nEND\n";
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(block + Ship("Other", "Plain", OnPad(1)))));
+    EXPECT_EQ(host().VesselBlock(Handle("Station")), block);
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(host().ScenarioText()));
+    EXPECT_EQ(host().VesselBlock(Handle("Station")), block) << "twice";
+    ASSERT_TRUE(host().MoveTo(Handle("Station"), VECTOR3{0, 0, 50}, Handle("Other")));
+    const std::string moved = host().VesselBlock(Handle("Station"));
+    EXPECT_NE(moved.find("RPOS"), std::string::npos) << moved;
 }
 
 // The host's own files: keywords in any case, sections the stand-in does

@@ -3,7 +3,8 @@
 // the tests read it:
 //   "live=<objects> exits=<ovcExit calls> count=<vessel count seen> log=<events>"
 // Scenario line "TESTLINE <text>" is its own (kept and saved back); a vessel
-// named "Refuse..." is refused by ovcInit. Keys: D deletes the vessel itself
+// named "Refuse..." is refused by ovcInit, one named "Fickle..." by every
+// second ovcInit of such a name. Keys: D deletes the vessel itself
 // (and then asks the host for its own name), K deletes the vessel named by its
 // TESTLINE (and logs "live<n>" right after), C creates a vessel "<name>-child" beside it.
 #include "host/HostApi.h"
@@ -17,10 +18,10 @@ namespace {
 int liveObjects = 0;
 int exitCalls = 0;
 
-class TestShip : public VESSEL2 {
+class TestShip final : public VESSEL2 {
   public:
     TestShip(OBJHANDLE hVessel, int flightModel) : VESSEL2(hVessel, flightModel) { ++liveObjects; }
-    ~TestShip() override { --liveObjects; }
+    ~TestShip() { --liveObjects; }
 
     void clbkSetClassCaps(FILEHANDLE) override {
         Log("caps");
@@ -45,7 +46,7 @@ class TestShip : public VESSEL2 {
 
     void clbkSaveState(FILEHANDLE scn) override {
         SaveDefaultState(scn);
-        if (testLine[0]) oapiWriteScenario_string(scn, "TESTLINE", testLine);
+        if (testLine[0]) oapiWriteScenario_string(scn, const_cast<char*>("TESTLINE"), testLine);
     }
 
     void clbkPostCreation() override { Log("post"); }
@@ -117,6 +118,8 @@ DLLEXPORT VESSEL* ovcInit(OBJHANDLE vessel, int flightModel) {
     char name[64];
     oapiGetObjectName(vessel, name, sizeof name);
     if (!std::strncmp(name, "Refuse", 6)) return nullptr;
+    static int fickleCalls = 0;
+    if (!std::strncmp(name, "Fickle", 6) && ++fickleCalls % 2 == 0) return nullptr;
     return new (std::nothrow) TestShip(vessel, flightModel);
 }
 

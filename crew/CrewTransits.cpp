@@ -1,0 +1,127 @@
+// The crew manager's side of its transfers in flight: the TransitShip it
+// gives its Transits (take back into the roster, hold as a line, step out
+// on foot), and when it asks them to act: at every step, after a load, when
+// its vessel is removed, and for a carrier its scan found stranded.
+#include "crew/CrewTransfer.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+CrewManager& Crew(void* ship) { return *static_cast<CrewManager*>(ship); }
+
+bool TakeBack(void* ship, const CrewMember& person) {
+    CrewManager& crew = Crew(ship);
+    crew.AddMember(person.name, person.age, person.pulse, (int)person.weight, person.miscId);
+    return true; // a full roster was already told by the ship's seat fact
+}
+
+bool HoldAsLine(void* ship, const CrewMember& person) { return Crew(ship).HoldPersonAsCrewLine(person); }
+
+bool StepOutBeside(void* ship, const CrewMember& person) {
+    CrewManager& crew = Crew(ship);
+    char label[kCrewLabelSize];
+    BuildCrewLabel(person, label);
+    return SpawnOnFoot(crew, label, person.age, crew.crewRecordSetting, person.pulse, (int)person.weight) ==
+           kSpawnedEva;
+}
+
+bool StepOutAt(void* ship, OBJHANDLE place, const CrewMember& person, const CrewTransferRecord& record) {
+    VESSEL* where = oapiGetVesselInterface(place);
+    if (!where) return false;
+    char label[kCrewLabelSize];
+    BuildCrewLabel(person, label);
+    return SpawnOnFootAt(*where, label, record, Crew(ship).suitMesh) == kSpawnedEva;
+}
+
+// The person's name from a record name "Kovi_" + label.
+void NameOfRecord(const CrewTransferRecord& record, char (&label)[kCrewLabelSize], char (&name)[kPersonTextSize]) {
+    size_t prefix = strlen(kEvaPrefix);
+    const char* text = strncmp(record.name, kEvaPrefix, prefix) == 0 ? record.name + prefix : record.name;
+    CopyCrewText(label, sizeof label, text);
+    const char* dash = strchr(label, '-');
+    CopyCrewText(name, sizeof name, dash ? dash + 1 : label, kCrewNameChars);
+}
+
+} // namespace
+
+TransitShip CrewManager::AsTransitShip() {
+    TransitShip ship = {};
+    ship.ship = this;
+    ship.vessel = vesselHandle;
+    ship.ownLink = Ready();
+    ship.seat = count < maxSeats && count < kMaxCrew;
+    ship.takeBack = TakeBack;
+    ship.holdAsLine = HoldAsLine;
+    ship.stepOutBeside = StepOutBeside;
+    ship.stepOutAt = StepOutAt;
+    return ship;
+}
+
+int CrewManager::TendTransfers() { return transits.Tend(AsTransitShip()); }
+
+void CrewManager::ResumeTransfer() {
+    if (!Tends()) return;
+    transits.Resume(AsTransitShip());
+    ReturnHeldTransfers();
+}
+
+CrewManager::~CrewManager() {
+    if (Initialised() && Link().owner == this) Link().owner = nullptr;
+    // A world being cleared (a load, the end of the run; the host drops the
+    // focus first) takes every vessel with it: a person in flight stays in
+    // the save, the file as it was.
+    if (!Ready() || oapiGetVesselCount() == 0 || !oapiGetFocusObject()) return;
+    transits.SenderGone(AsTransitShip());
+}
+
+void CrewManager::ReturnHeldTransfers() {
+    for (int i = 0; i < heldLineCount;) {
+        CrewTransit loaded;
+        if (!HeldTransitLine(i, loaded)) {
+            ++i;
+            continue;
+        }
+        // No carrier may deliver a person handed back here.
+        OBJHANDLE carrier = oapiGetObjectByName(loaded.carrierName);
+        bool carried = carrier && RecordFitsCarrier(loaded.record, carrier);
+        loaded.state = kTransitReturning;
+        if (transits.HandBack(loaded, AsTransitShip()) == kIntakeNothing) {
+            ++i;
+            continue;
+        }
+        if (carried) oapiDeleteVessel(carrier, nullptr);
+        memmove(&heldLines[i], &heldLines[i + 1], sizeof heldLines[0] * (size_t)(heldLineCount - i - 1));
+        --heldLineCount;
+        if (unreportedRefusedLines > 0) --unreportedRefusedLines; // resolved, not kept
+    }
+}
+
+int CrewManager::ResolveStranded() {
+    AirlockLink& link = Link();
+    OBJHANDLE carrier = link.strandedCarrier;
+    link.strandedCarrier = nullptr;
+    if (!VesselExists(carrier)) return kIntakeNothing;
+    char(&peer)[sizeof transits.outcomePeer] = transits.outcomePeer;
+    peer[0] = '\0';
+    oapiGetObjectName(carrier, peer, sizeof peer);
+    peer[sizeof peer - 1] = '\0';
+    // Nobody hands this carrier back: its person, when the file knows them,
+    // steps out beside this ship; a carrier the file knows nothing of is removed.
+    CrewTransferRecord record;
+    bool known = ReadCrewRecordFile(kTransferRecordFile, record) && RecordFitsCarrier(record, carrier);
+    transits.outcomeName[0] = '\0';
+    if (known) {
+        char label[kCrewLabelSize];
+        NameOfRecord(record, label, transits.outcomeName);
+        int spawned = SpawnOnFoot(*this, label, record.age, record.setting, record.pulse, record.weight);
+        if (spawned != kSpawnedEva) {
+            link.strandedCarrier = carrier; // watched again and retried
+            return kIntakeNothing;
+        }
+        RemoveCrewRecord(kTransferRecordFile);
+    }
+    oapiDeleteVessel(carrier, nullptr);
+    return known ? kIntakeStrandedOnFoot : kIntakeCarrierRemoved;
+}

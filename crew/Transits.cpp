@@ -1,0 +1,326 @@
+// A sender's transfers in flight: what each slot's owner sees, and the
+// actions the rules of crew/TransitRules.h choose, carried out. At every
+// moment exactly one party owns a person in flight: the sender's slot while
+// the carrier is out, then the addressee's roster, the sender's again, or
+// the crew add-on as a person on foot.
+#include "crew/Transits.h"
+
+#include "crew/CrewResults.h"
+#include "crew/CrewText.h"
+#include "crew/CrewTransferRecord.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+// The ship a transit was sent to; a hand-edited line's name without the prefix as it stands.
+const char* AddresseeOf(const CrewTransit& transit) {
+    const char* addressee = CarrierAddressee(transit.carrierName);
+    return addressee ? addressee : transit.carrierName;
+}
+
+bool VesselListed(OBJHANDLE vessel) {
+    if (!vessel) return false;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i)
+        if (oapiGetVesselByIndex((int)i) == vessel) return true;
+    return false;
+}
+
+// The transit's carrier is still there: same vessel, same name, same person aboard.
+bool CarrierStillThere(const CrewTransit& transit) {
+    if (!VesselListed(transit.carrier)) return false;
+    char name[kHostNameChars] = {0};
+    oapiGetObjectName(transit.carrier, name, sizeof name);
+    name[sizeof name - 1] = '\0';
+    return strcmp(name, transit.carrierName) == 0 && RecordFitsCarrier(transit.record, transit.carrier);
+}
+
+// The carrier of a loaded line, by its name, when it still holds the person.
+void FindCarrier(CrewTransit& transit) {
+    if (transit.carrier || !CarrierAddressee(transit.carrierName)) return; // no carrier bears that name
+    OBJHANDLE carrier = oapiGetObjectByName(transit.carrierName);
+    if (carrier && RecordFitsCarrier(transit.record, carrier)) transit.carrier = carrier;
+}
+
+void RemoveFileHolding(const CrewTransferRecord& record) {
+    CrewTransferRecord posted;
+    if (ReadCrewRecordFile(kTransferRecordFile, posted) && SameHandOver(posted, record))
+        RemoveCrewRecord(kTransferRecordFile);
+}
+
+// What the owner of a slot sees; `ship` null for the owner question of a save.
+uint32_t Look(const CrewTransit& transit, const TransitShip* ship) {
+    uint32_t facts = 0;
+    if (CarrierStillThere(transit)) facts |= kSeesCarrier;
+    if (transit.carrier) facts |= kSeesCarrierKnown;
+    CrewTransferRecord posted;
+    if (ReadCrewRecordFile(kTransferRecordFile, posted)) {
+        facts |= kSeesAnyRecord;
+        if (SameHandOver(posted, transit.record)) facts |= kSeesOwnRecord;
+    }
+    if (!ship) return facts;
+    if ((facts & kSeesCarrier) && ShipNamedInCarrier(AddresseeOf(transit))) facts |= kSeesAddressee;
+    if (transit.waited > kTransferWaitLimit && transit.stepsWaited >= kTransferWaitSteps) facts |= kSeesBoundsPassed;
+    if (ship->ownLink) facts |= kSeesOwnLink;
+    if (ship->seat) facts |= kSeesSeat;
+    return facts;
+}
+
+// The hand-over written again when the file lost it after a load (taken in
+// after the save, removed, or replaced by a record no other carrier fits). A
+// save does not hold the mark: the file's when it holds this person, else a
+// new one. Another waiting carrier's hand-over (an older save's) stays.
+void PostHandOver(CrewTransit& transit, OBJHANDLE sender) {
+    CrewTransferRecord posted;
+    if (ReadCrewRecordFile(kTransferRecordFile, posted)) {
+        if (SamePerson(posted, transit.record)) {
+            if (transit.record.transferMark == 0) transit.record.transferMark = posted.transferMark;
+            return;
+        }
+        // Another person with this carrier's figures is a stale record (of
+        // another world): this carrier is this ship's.
+        if (OtherCarrierFits(posted, transit.carrier)) return;
+    }
+    if (transit.record.transferMark == 0) transit.record.transferMark = TransferMark(sender);
+    crewRecordArea = transit.record;
+    WriteCrewRecord(kTransferRecordFile);
+}
+
+void NoteOutcome(Transits& transits, const CrewTransit& sent) {
+    CopyCrewText(transits.outcomeName, sizeof transits.outcomeName, sent.person.name);
+    CopyCrewText(transits.outcomePeer, sizeof transits.outcomePeer, AddresseeOf(sent));
+}
+
+// The transfer file as this module first met it with no carrier that fits:
+// stale once the host has stepped since, for by then every sender that owned
+// it has had a step to hand its person back and remove it. Each module keeps
+// its own watch, so it concerns only the very record seen: a file rewritten
+// since (another hand-over, with its own mark) is met anew.
+struct FileWatch {
+    uint8_t state; // a WatchState
+    double since;
+    CrewTransferRecord record;
+};
+FileWatch fileWatch = {};
+
+} // namespace
+
+void MakeTransitRecord(int setting, const CrewMember& person, CrewTransferRecord& record) {
+    char label[kCrewLabelSize];
+    BuildCrewLabel(person, label);
+    char name[kCrewVesselNameSize];
+    snprintf(name, sizeof name, "%s%.33s", kEvaPrefix, label);
+    ClampRecordSetting(setting);
+    record = crewRecordArea; // the suit mesh as a transfer leaves it
+    CopyCrewText(record.name, sizeof record.name, name, kRecordTextChars);
+    record.age = person.age;
+    record.pulse = person.pulse;
+    record.setting = setting;
+    record.weight = (int)person.weight;
+    record.transferMark = 0;
+    record.ejectFlag = 0;
+}
+
+OBJHANDLE ShipNamedInCarrier(const char* addressee) {
+    if (OBJHANDLE exact = oapiGetObjectByName(const_cast<char*>(addressee))) return exact;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (!vessel) continue;
+        char name[kHostNameChars] = {0};
+        oapiGetObjectName(vessel, name, sizeof name);
+        name[sizeof name - 1] = '\0';
+        if (NamesShip(addressee, name)) return vessel;
+    }
+    return nullptr;
+}
+
+bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own) {
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (vessel && vessel != own && IsCarrier(vessel) && RecordFitsCarrier(record, vessel)) return true;
+    }
+    return false;
+}
+
+bool CarrierInWorld() {
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i)
+        if (IsCarrier(oapiGetVesselByIndex((int)i))) return true;
+    return false;
+}
+
+bool TransferFileInUse() {
+    CrewTransferRecord posted;
+    uint32_t facts = 0;
+    double now = oapiGetSimTime();
+    if (ReadCrewRecordFile(kTransferRecordFile, posted)) {
+        facts |= kSeesFile;
+        if (memcmp(&posted, &fileWatch.record, sizeof posted) == 0) facts |= kSeesSameFile;
+        if (now < fileWatch.since) facts |= kSeesTimeBack;
+        if (now > fileWatch.since) facts |= kSeesStepped;
+    }
+    TransitDecision decision = DecideTransit(kMachineFile, fileWatch.state, facts);
+    fileWatch.state = decision.to;
+    switch (decision.action) {
+    case kDoMeetFile:
+        fileWatch.since = now;
+        fileWatch.record = posted;
+        return true;
+    case kDoFileInUse:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TransferMayBePosted() { return !CarrierInWorld() && !TransferFileInUse(); }
+
+bool CarrierWaitedOut(OBJHANDLE& watched, double& since, int32_t& scans, OBJHANDLE carrier) {
+    double now = oapiGetSimTime();
+    uint32_t facts = 0;
+    if (watched == carrier) {
+        facts |= kSeesWatched;
+        if (now < since) since = now; // time went back with a load
+        if (scans < kStrandedCarrierScans) ++scans;
+        if (now - since > kStrandedCarrierLimit && scans >= kStrandedCarrierScans) facts |= kSeesWatchPassed;
+    } else if (VesselListed(watched)) {
+        facts |= kSeesOtherWatched;
+    }
+    TransitDecision decision = DecideTransit(kMachineCarrier, watched ? kWatchMet : kWatchIdle, facts);
+    if (decision.action == kDoWatchCarrier) {
+        watched = carrier;
+        since = now;
+        scans = 0;
+    }
+    return decision.action == kDoResolveCarrier;
+}
+
+CrewTransit* Transits::FreeSlot() {
+    for (CrewTransit& transit : slot)
+        if (transit.state == kTransitNone) return &transit;
+    return nullptr;
+}
+
+bool Transits::Holds(const CrewTransit& loaded) const {
+    for (const CrewTransit& transit : slot)
+        if (transit.state != kTransitNone && strcmp(transit.carrierName, loaded.carrierName) == 0 &&
+            strncmp(transit.record.name, loaded.record.name, sizeof loaded.record.name) == 0)
+            return true;
+    return false;
+}
+
+void Transits::Begin(OBJHANDLE carrier, const CrewMember& person, const CrewTransferRecord& record) {
+    CrewTransit* transit = FreeSlot();
+    if (!transit) return;
+    memset(transit, 0, sizeof *transit);
+    transit->carrier = carrier;
+    oapiGetObjectName(carrier, transit->carrierName, sizeof transit->carrierName);
+    transit->carrierName[sizeof transit->carrierName - 1] = '\0';
+    transit->person = person;
+    transit->record = record;
+    transit->state = kTransitWaiting;
+}
+
+bool Transits::Owned(const CrewTransit& transit) const {
+    if (transit.state == kTransitNone) return false;
+    return SenderOwnsPerson(transit.state, Look(transit, nullptr));
+}
+
+int Transits::HandBack(CrewTransit& sent, const TransitShip& ship) {
+    uint32_t facts = (ship.ownLink ? kSeesOwnLink : 0u) | (ship.seat ? kSeesSeat : 0u);
+    TransitDecision decision = DecideTransit(kMachineSlot, kTransitReturning, facts);
+    bool done = false;
+    switch (decision.action) {
+    case kDoToRoster:
+        done = ship.takeBack(ship.ship, sent.person);
+        break;
+    case kDoOnFoot:
+        done = ship.stepOutBeside(ship.ship, sent.person);
+        break;
+    case kDoToHeldLine:
+        done = ship.holdAsLine(ship.ship, sent.person);
+        break;
+    default:
+        break;
+    }
+    if (!done) return kIntakeNothing; // tried again at the next step
+    NoteOutcome(*this, sent);
+    memset(&sent, 0, sizeof sent);
+    return decision.action == kDoOnFoot ? kIntakeTransferOnFoot : kIntakeTransferReturned;
+}
+
+int Transits::Tend(const TransitShip& ship) {
+    for (CrewTransit& transit : slot) {
+        if (transit.state == kTransitNone) continue;
+        for (;;) {
+            if (transit.state == kTransitLoaded) FindCarrier(transit);
+            if (transit.state == kTransitWaiting) {
+                transit.waited += oapiGetSimStep();
+                if (transit.stepsWaited < kTransferWaitSteps) ++transit.stepsWaited;
+            }
+            if (transit.state == kTransitReturning) {
+                int handed = HandBack(transit, ship);
+                if (handed != kIntakeNothing) return handed;
+                break;
+            }
+            TransitDecision decision = DecideTransit(kMachineSlot, transit.state, Look(transit, &ship));
+            switch (decision.action) {
+            case kDoFree:
+                memset(&transit, 0, sizeof transit);
+                break;
+            case kDoPostAgain:
+                PostHandOver(transit, ship.vessel);
+                break;
+            case kDoDeleteCarrier:
+                oapiDeleteVessel(transit.carrier, nullptr);
+                RemoveFileHolding(transit.record);
+                transit.carrier = nullptr;
+                break;
+            case kDoRemoveFile:
+                RemoveFileHolding(transit.record);
+                transit.carrier = nullptr;
+                break;
+            default:
+                break;
+            }
+            if (decision.action != kDoFree) transit.state = decision.to;
+            if (!decision.decideAgain) break;
+        }
+    }
+    return kIntakeNothing;
+}
+
+void Transits::Resume(const TransitShip& ship) {
+    // Every vessel exists now; nothing is resolved before the first step, so
+    // that every ship has found its carriers first.
+    for (CrewTransit& transit : slot) {
+        if (transit.state != kTransitLoaded && transit.state != kTransitLoadedKept) continue;
+        FindCarrier(transit);
+        if (transit.carrier) PostHandOver(transit, ship.vessel);
+    }
+}
+
+void Transits::SenderGone(const TransitShip& ship) {
+    for (CrewTransit& transit : slot) {
+        if (transit.state == kTransitNone) continue;
+        FindCarrier(transit);
+        TransitDecision decision = DecideTransit(kMachineSlot, transit.state, Look(transit, &ship) | kSeesSenderGone);
+        switch (decision.action) {
+        case kDoOutOfCarrier:
+            // When the person cannot step out, the carrier keeps them with its
+            // hand-over, for the addressee or a watcher to resolve.
+            if (ship.stepOutAt(ship.ship, transit.carrier, transit.person, transit.record)) {
+                oapiDeleteVessel(transit.carrier, nullptr);
+                RemoveFileHolding(transit.record);
+            } else {
+                PostHandOver(transit, ship.vessel);
+            }
+            break;
+        case kDoLeaveBeside:
+            if (ship.stepOutBeside(ship.ship, transit.person)) RemoveFileHolding(transit.record);
+            break;
+        default:
+            break;
+        }
+    }
+}
