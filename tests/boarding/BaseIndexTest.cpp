@@ -137,7 +137,7 @@ TEST_F(TurningBaseIndexTest, TimePassingOnTurningBodiesRebuildsNothing) {
         if (until > clock) host().Step(until - clock);
         clock = until;
         for (int probe = 0; probe < 80; ++probe) {
-            OBJHANDLE body = oapiGetObjectByName(kBodies[probe % 2]);
+            OBJHANDLE body = oapiGetObjectByName(const_cast<char*>(kBodies[probe % 2]));
             const std::string ship = std::string(kBodies[probe % 2]) + "Ship";
             double lng = 0.0, lat = 0.0;
             Scattered(0, 0, random, lng, lat);
