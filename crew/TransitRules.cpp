@@ -125,7 +125,7 @@ struct Printer {
     char* text;
     int size;
     int length;
-    void Add(const char* format, ...) {
+    __attribute__((format(printf, 2, 3))) void Add(const char* format, ...) {
         va_list args;
         va_start(args, format);
         int room = length < size ? size - length : 0;
