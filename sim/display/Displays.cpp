@@ -110,6 +110,15 @@ std::string Display::ButtonLabel(int button) {
     return label ? label : "";
 }
 
+int Display::ButtonCount() {
+    if (!page) return 0;
+    CodeSide side(true);
+    int count = 0;
+    while (count < kMaxButtons && page->ButtonLabel(count))
+        ++count;
+    return count;
+}
+
 const DeviceContext& Display::Redraw() {
     surface.Clear();
     CodeSide side(true); // the page is a module's

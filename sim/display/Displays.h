@@ -52,7 +52,11 @@ class Display {
     bool Button(int button);             // ConsumeButton(button, PANEL_MOUSE_LBDOWN)
     bool Key(DWORD key);                 // ConsumeKeyBuffered
     std::string ButtonLabel(int button); // "" when the page gives null
-    const DeviceContext& Redraw();       // Clear, then the page's Update
+    // The page's buttons: those before the first whose label is null (at
+    // most kMaxButtons); 0 when closed.
+    int ButtonCount();
+    static constexpr int kMaxButtons = 12;
+    const DeviceContext& Redraw(); // Clear, then the page's Update
     const DeviceContext& Surface() const { return surface; }
 
     // Redraw when `refresh` simulation seconds have passed since the last one.

@@ -7,10 +7,10 @@
 #include "sim/platform/Platform.h"
 #include "sim/platform/TextLines.h"
 #include "sim/platform/Trace.h"
+#include "sim/world/Callbacks.h"
 #include "sim/world/Frames.h"
 #include "sim/world/Motion.h"
 #include "sim/world/Scenario.h"
-#include "sim/world/Callbacks.h"
 #include "sim/world/World.h"
 #include "sim/world/WorldFile.h"
 
@@ -253,6 +253,11 @@ bool Host::HasModule(OBJHANDLE handle) const {
     for (const auto& vessel : TheWorld().vessels)
         if (vessel->handle == handle) return vessel->module != nullptr;
     return false;
+}
+
+bool Host::ClassHasModule(const std::string& className) const {
+    const std::string path = ClassModulePath(className);
+    return !path.empty() && !platform::FindModuleFile("modules", path.substr(8)).empty();
 }
 
 bool Host::LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error) {
@@ -547,6 +552,19 @@ std::string Host::MfdButtonLabel(OBJHANDLE vessel, DisplaySide side, int button)
     if (!display) return "";
     CallScope scope;
     return display->ButtonLabel(button);
+}
+
+int Host::MfdButtonCount(OBJHANDLE vessel, DisplaySide side) {
+    Display* display = DisplayOf(vessel, side, "Host::MfdButtonCount");
+    if (!display) return 0;
+    CallScope scope;
+    return display->ButtonCount();
+}
+
+std::string Host::MfdModeName(OBJHANDLE vessel, DisplaySide side) {
+    Display* display = DisplayOf(vessel, side, "Host::MfdModeName");
+    const ModeInfo* mode = display && display->IsOpen() ? FindModeById(display->ModeId()) : nullptr;
+    return mode ? mode->name : "";
 }
 
 const DeviceContext* Host::DrawMfd(OBJHANDLE vessel, DisplaySide side) {

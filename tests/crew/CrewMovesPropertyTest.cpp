@@ -167,6 +167,7 @@ class CrewMoves : public EvaTest {
     // this project's ships hold must stay exactly once (couriers lose people
     // by themselves), and only carriers of this project's ships are bounded.
     bool withCouriers = false;
+    bool rearranged = false;             // the courier world's other docking
     std::set<std::string> heldBefore;    // held by this project's ships at the last check
     bool worldReplaced = false;          // a load since the last check
     std::map<std::string, int> outcomes; // what the runs did, so the test shows it reached its paths
@@ -914,7 +915,8 @@ TEST_F(CrewMoves, EverySequenceOfFewActionsKeepsEverybodyOnce) {
 // record (two persons swapped under their names): that counts as a loss.
 //
 // The world: Gate1 (a tower: P0, P1) docked to Cour1 (Courier: P4), Lander1
-// (P3) docked to Cour2 (Courier2: P5). Alone, Gate1 becomes a Courier2 and
+// (P3) docked to Cour2 (Courier2: P5); rearranged, Cour1 is docked to Cour2
+// and Gate1 to Lander1. Alone, Gate1 becomes a Courier2 and
 // Lander1 a Courier, so that every docked pair spans two modules as in the
 // mixed world.
 
@@ -928,9 +930,10 @@ enum CourierAction {
     kCourLongStep,
     kCourLongestStep, // time acceleration: 1667 s
     kCourSave,
-    kCourLoadOlder, // the first save of the sequence
+    kCourLoadOlder, // the first save of the sequence, as a crew add-on that keeps nothing of a carrier loads it
     kCourRemoveCarrier,
     kCourLeftoverFile, // a transfer file of an earlier run, where none is
+    kCourRearrange,    // Cour1 docks to Cour2 and Gate1 to Lander1, or back
     kCourierActions
 };
 
@@ -995,6 +998,7 @@ void CrewMoves::StartCourierWorld(bool couriersOnly, uint32_t seed) {
     ASSERT_TRUE(host().Dock(Handle("Gate1"), 0, Handle("Cour1"), 0, &error)) << error;
     ASSERT_TRUE(host().Dock(Handle("Lander1"), 0, Handle("Cour2"), 0, &error)) << error;
     people = {"P0", "P1", "P3", "P4", "P5"};
+    rearranged = false;
 }
 
 void CrewMoves::DoCourierAction(int action) {
@@ -1024,9 +1028,33 @@ void CrewMoves::DoCourierAction(int action) {
         break;
     case kCourLoadOlder:
         if (!saves.empty()) {
-            ASSERT_NO_FATAL_FAILURE(LoadWorld(saves.front(), "older save loaded"));
+            // The crew add-on a player has keeps nothing of a carrier's "K-Ov" point.
+            Save older = saves.front();
+            std::string text;
+            std::istringstream lines(older.text);
+            for (std::string line; std::getline(lines, line);)
+                if (line.find("KOVI_CARRIES") == std::string::npos) text += line + "\n";
+            older.text = text;
+            ASSERT_NO_FATAL_FAILURE(LoadWorld(older, "older save loaded"));
+            rearranged =
+                host().FindVessel("Cour1") &&
+                Vessel("Cour1")->GetDockStatus(Vessel("Cour1")->GetDockHandle(0)) == host().FindVessel("Cour2");
         }
         break;
+    case kCourRearrange: {
+        for (const char* ship : {"Gate1", "Cour1", "Lander1", "Cour2"})
+            host().Undock(Handle(ship), 0);
+        std::string error;
+        if (rearranged) {
+            host().Dock(Handle("Gate1"), 0, Handle("Cour1"), 0, &error);
+            host().Dock(Handle("Lander1"), 0, Handle("Cour2"), 0, &error);
+        } else {
+            host().Dock(Handle("Cour1"), 0, Handle("Cour2"), 0, &error);
+            host().Dock(Handle("Gate1"), 0, Handle("Lander1"), 0, &error);
+        }
+        rearranged = !rearranged;
+        break;
+    }
     case kCourRemoveCarrier: {
         std::vector<OBJHANDLE> carriers = VesselsNamed("KoviT");
         if (!carriers.empty()) oapiDeleteVessel(carriers[0], nullptr);
