@@ -326,6 +326,50 @@ std::string Fixed(double value, int decimals) {
     return text.str();
 }
 
+// Where the PAX page sees a landed vessel: the nearest base of its body by
+// the base's reference point, and its first pad within 50 m on the flat
+// longitude-latitude plane at the vessel's radius (gate 0: none). So a ship
+// on a pad of one base may stand at no gate, or at another base's.
+OBJHANDLE PageBase(VESSEL* v, OBJHANDLE body, DWORD* gate) {
+    *gate = 0;
+    OBJHANDLE nearest = nullptr;
+    double best = -1.0;
+    for (DWORD i = 0; i < oapiGetBaseCount(body); ++i) {
+        OBJHANDLE base = oapiGetBaseByIndex(body, static_cast<int>(i));
+        VECTOR3 d = {};
+        v->GetRelativePos(base, d);
+        const double distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (best < 0.0 || distance < best) {
+            best = distance;
+            nearest = base;
+        }
+    }
+    if (!nearest) return nullptr;
+    double lng = 0, lat = 0, rad = 0;
+    v->GetEquPos(lng, lat, rad);
+    for (DWORD pad = 0; pad < oapiGetBasePadCount(nearest) && !*gate; ++pad) {
+        double padLng = 0, padLat = 0;
+        if (!oapiGetBasePadEquPos(nearest, pad, &padLng, &padLat)) continue;
+        if (std::hypot(padLng - lng, padLat - lat) * rad < 50.0) *gate = pad + 1;
+    }
+    return nearest;
+}
+
+// What the PAX page makes of a landed vessel where that differs from the
+// pad it stands on: "; the PAX page: gate 2 of Crater Yard, the base nearest
+// by its reference point" or "; the PAX page: no gate (...)".
+std::string PageView(VESSEL* v, const VESSELSTATUS2& status) {
+    DWORD gate = 0;
+    OBJHANDLE base = PageBase(v, status.rbody, &gate);
+    if (!base) return "";
+    const bool onPad = status.base != nullptr;
+    if (onPad && base == status.base && gate == status.port + 1) return "";
+    if (!onPad && !gate) return "";
+    const std::string nearest = VesselName(base) + ", the base nearest by its reference point";
+    return gate ? "; the PAX page: gate " + std::to_string(gate) + " of " + nearest
+                : "; the PAX page: no gate (" + nearest + ", has no pad within 50 m)";
+}
+
 std::string Whereabouts(VESSEL* v) {
     VESSELSTATUS2 status = {};
     status.version = 2;
@@ -337,10 +381,10 @@ std::string Whereabouts(VESSEL* v) {
         return "on foot on " + body + " at lng " + Fixed(status.surf_lng * kDegrees, 4) + " lat " +
                Fixed(status.surf_lat * kDegrees, 4);
     if (status.status == 1 && status.base)
-        return "landed at " + VesselName(status.base) + " pad " + std::to_string(status.port + 1);
+        return "landed at " + VesselName(status.base) + " pad " + std::to_string(status.port + 1) + PageView(v, status);
     if (status.status == 1)
         return "landed on " + body + " at lng " + Fixed(status.surf_lng * kDegrees, 4) + " lat " +
-               Fixed(status.surf_lat * kDegrees, 4);
+               Fixed(status.surf_lat * kDegrees, 4) + PageView(v, status);
     double lng = 0, lat = 0, rad = 0;
     v->GetEquPos(lng, lat, rad);
     const std::string at = " at lng " + Fixed(lng * kDegrees, 4) + " lat " + Fixed(lat * kDegrees, 4);
