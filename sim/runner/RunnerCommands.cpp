@@ -343,7 +343,7 @@ std::string PageView(VESSEL* v, const VESSELSTATUS2& status) {
     OBJHANDLE base = PageBase(v, status.rbody, &gate);
     if (!base) return "";
     const bool onPad = status.base != nullptr;
-    if (onPad && base == status.base && gate == status.port + 1) return "";
+    if (onPad && base == status.base && gate == static_cast<DWORD>(status.port + 1)) return "";
     if (!onPad && !gate) return "";
     const std::string nearest = VesselName(base) + ", the base nearest by its reference point";
     return gate ? "; the PAX page: gate " + std::to_string(gate) + " of " + nearest
