@@ -13,6 +13,7 @@
 #include "boarding/BoardingLimits.h"
 #include "boarding/GateLocator.h"
 
+#include <chrono>
 #include <random>
 #include <sstream>
 #include <string>
@@ -26,10 +27,12 @@ constexpr int kShips = 64;
 // The Moon with `bases` bases of 10 pads each on a ring of 100 m round the
 // reference position (62 m apart: a ship on the last pad is at gate 10), a
 // few hundred metres apart or more.
-std::string WorldInLayout(int layout, int bases) {
+std::string WorldInLayout(int layout, int bases, bool turning) {
     std::ostringstream text;
     text.precision(12);
     text << "BODY Moon\nRADIUS 1737400\n";
+    // The stand-in's world turns by default; a still body for the still cases.
+    text << "ROTATION_PERIOD " << (turning ? 2360591.5 : 0.0) << "\n";
     std::mt19937 random(11);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const int row = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(bases))));
@@ -62,18 +65,19 @@ std::string WorldInLayout(int layout, int bases) {
 }
 
 // kShips ships on the last pads of bases spread over the list, and a tower
-// beside each of them (or, for the PAX pages, none: a page looks for towers
-// at its base): ship i's base is its nearest whatever the layout, so each
-// search finds its gate.
+// beside each of them (or, with `shipsOnly`, none, and a PAX page open on
+// each ship: a page looks for the towers of its base): ship i's base is its
+// nearest whatever the layout, so each search finds its gate. `turned` 0 or
+// more: the body turns, and has turned that long after the first search.
 bool StartBases(benchmark::State& state, int layout, int bases, std::vector<VESSEL*>& ships,
-                std::vector<VESSEL*>& towers, bool paxPages = false) {
+                std::vector<VESSEL*>& towers, bool shipsOnly = false, double turned = -1.0) {
     std::string scenario = "BEGIN_SHIPS\n";
     for (int i = 0; i < kShips; ++i) {
         scenario += "Ship" + std::to_string(i) + ":Shuttle\n  STATUS Landed Moon\n  POS 0 0\nEND\n";
-        if (!paxPages) scenario += "Tower" + std::to_string(i) + ":KoviBase\n  STATUS Landed Moon\n  POS 0 0\nEND\n";
+        if (!shipsOnly) scenario += "Tower" + std::to_string(i) + ":KoviBase\n  STATUS Landed Moon\n  POS 0 0\nEND\n";
     }
     scenario += "END_SHIPS\n";
-    if (!StartBenchHost(state, WorldInLayout(layout, bases), {"PaxGate"}, scenario)) return false;
+    if (!StartBenchHost(state, WorldInLayout(layout, bases, turned >= 0.0), {"PaxGate"}, scenario)) return false;
     sim::Host& host = sim::Host::Instance();
     ships.clear();
     towers.clear();
@@ -82,7 +86,7 @@ bool StartBases(benchmark::State& state, int layout, int bases, std::vector<VESS
         OBJHANDLE ship = host.FindVessel("Ship" + std::to_string(i));
         host.Land(ship, "Base " + std::to_string(base + 1), 10);
         ships.push_back(oapiGetVesselInterface(ship));
-        if (paxPages) {
+        if (shipsOnly) {
             host.OpenMfd(ship, sim::kLeftDisplay, "PAX");
             continue;
         }
@@ -92,11 +96,14 @@ bool StartBases(benchmark::State& state, int layout, int bases, std::vector<VESS
     }
     OBJHANDLE found = nullptr;
     DWORD gate = 0;
+    // A turning body: the index is built, then the body turns for `turned` s.
+    LocateGate(ships[0], found, gate);
+    if (turned > 0.0) host.Step(turned);
     // Enough searches that the bodies of earlier cases give up their room.
     for (DWORD i = 0; i <= kIdleSearches; ++i)
         LocateGate(ships[i % kShips], found, gate);
     LocateGate(ships[0], found, gate);
-    if (gate != 10 || (!paxPages && !HomeBase(towers[0]))) {
+    if (gate != 10 || (!shipsOnly && !HomeBase(towers[0]))) {
         state.SkipWithError("the first ship is not at its gate, or its tower not at its base");
         host.Stop();
         return false;
@@ -144,6 +151,38 @@ void GateRemembered(benchmark::State& state) {
     sim::Host::Instance().Stop();
 }
 
+// A gate located afresh on a turning body (the Moon, once in 27.3 days),
+// `turned` seconds after the index was built. clock_moves 1: the host steps
+// by a 60 Hz frame before each search, so that every search is the first of
+// its frame (the body's frame stands elsewhere, the caches hold the step's
+// data); only the search is timed, by the clock around it. 0: the searches
+// of one frame.
+void GateOnTurningBody(benchmark::State& state) {
+    std::vector<VESSEL*> ships, towers;
+    const bool clockMoves = state.range(2) != 0;
+    if (!StartBases(state, kScattered, static_cast<int>(state.range(0)), ships, towers, true,
+                    static_cast<double>(state.range(1))))
+        return;
+    sim::Host& host = sim::Host::Instance();
+    HostCallMeter meter;
+    int next = 0;
+    const DWORD builds0 = GateIndexBuilds();
+    for (auto _ : state) {
+        if (clockMoves) host.Step(1.0 / 60.0);
+        next = (next + 1) % kShips;
+        OBJHANDLE base = nullptr;
+        DWORD gate = 0;
+        const auto start = std::chrono::steady_clock::now();
+        LocateGate(ships[next], base, gate);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(gate);
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    state.counters["builds"] = GateIndexBuilds() - builds0;
+    meter.Report(state);
+    host.Stop();
+}
+
 // The PAX page of a ship at its gate redrawn, the ships asked in turn: each
 // redraw locates the gate afresh.
 void PaxRedraw(benchmark::State& state) {
@@ -171,6 +210,11 @@ BENCHMARK(GateLocatedAfresh)
 BENCHMARK(GateLocatedAfresh)
     ->ArgNames({"bases", "side", "layout"})
     ->ArgsProduct({{kIndexedBases, kIndexedBases + 1, kIndexedBases + kIndexedBases / 20}, {0}, {kScattered}})
+    ->MinTime(0.05);
+BENCHMARK(GateOnTurningBody)
+    ->ArgNames({"bases", "turned", "clock_moves"})
+    ->ArgsProduct({{100, 1000, 10000}, {3600, 86400}, {0, 1}})
+    ->UseManualTime()
     ->MinTime(0.05);
 BENCHMARK(GateRemembered)->ArgName("bases")->Arg(100)->Arg(1000);
 BENCHMARK(PaxRedraw)->ArgName("bases")->Arg(1)->Arg(100)->Arg(4097)->Arg(10000)->Arg(kIndexedBases + 1)->MinTime(0.05);

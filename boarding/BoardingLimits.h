@@ -21,3 +21,11 @@ const DWORD kIdleSearches = 64;
 const DWORD kBasesPerLeaf = 6;
 // A body with so few bases is walked: a walk costs no more than a search.
 const DWORD kWalkedBaseCount = 3;
+// Candidates of a search kept at hand; more are visited again in the tree.
+const DWORD kCollected = 8;
+// A body's frame is measured from its anchors at least this often (seconds
+// of simulation time) and turned on by its spin in between; the spin is
+// learnt from two measurements between these spans apart.
+const double kFrameRefresh = 1.0;
+const double kLeastSpinSpan = 0.25;
+const double kMostSpinSpan = 4.0;

@@ -11,13 +11,16 @@ const int kLanded = 1;
 
 double Length(const VECTOR3& v) { return sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-// The landed vessel's reference body, or null when it is in flight or has none.
-OBJHANDLE LandedBody(const VESSEL* vessel) {
+// The landed vessel's reference body, or null when it is in flight or has
+// none; `at` gets the vessel's position relative to the body's centre
+// (global axes), which the same status gives.
+OBJHANDLE LandedBody(const VESSEL* vessel, VECTOR3& at) {
     VESSELSTATUS2 status;
     memset(&status, 0, sizeof status);
     status.version = 2;
     status.flag = 0;
     vessel->GetStatusEx(&status);
+    at = status.rpos;
     return status.status == kLanded ? status.rbody : 0;
 }
 
@@ -76,11 +79,16 @@ struct IndexedBody {
     double anchorReach; // anchor 0's distance from the centre, m
     double spread;      // anchor 1's distance from anchor 0's line through the centre, m
     double farthest;    // the farthest base from the centre, m
-    // The frame as the anchors gave it at the clock's `frameTime`: the body
-    // turns with the clock alone, so every search at that time shares it.
-    bool frameKnown;
-    double frameTime;
-    Axes frame;
+    // The frame as the anchors gave it at `measuredAt`, and before that at
+    // `earlierAt`; the body's spin (axis, rad/s) the two show; the frame at
+    // the clock's `frameTime`, which every search at that time shares (the
+    // body turns with the clock alone), and how much less exact than a
+    // measured one it is.
+    bool measured, earlierKnown, spinKnown, frameKnown;
+    double measuredAt, earlierAt, frameTime;
+    Axes measuredFrame, earlierFrame, frame;
+    double spinAxis[3], spinRate;
+    double frameGrowth;
 };
 
 IndexedBase indexedBases[kIndexedBases];
@@ -312,8 +320,9 @@ void NearestEstimate(const IndexedBase* bases, const unsigned char* axes, DWORD 
 struct Search {
     const VESSEL* vessel;
     OBJHANDLE body;
-    VECTOR3 at; // the vessel relative to the body's centre, global axes
-    Axes axes;  // the body's frame now
+    VECTOR3 at;         // the vessel relative to the body's centre, global axes
+    Axes axes;          // the body's frame now
+    double frameGrowth; // its error over a measured frame's
     double q[3];
     double reach2; // candidates' squared estimate, at most
     double error;  // of an estimate or a base's place, metres
@@ -322,6 +331,12 @@ struct Search {
     DWORD index;
     bool stale;
 };
+
+double ExactDistance(const Search& s, const IndexedBase& base) {
+    VECTOR3 offset = {0.0, 0.0, 0.0};
+    s.vessel->GetRelativePos(base.handle, offset);
+    return Length(offset);
+}
 
 // A base whose estimate could be the least: its exact distance decides.
 void AskHost(Search& s, const IndexedBase& base) {
@@ -344,6 +359,28 @@ void AskHost(Search& s, const IndexedBase& base) {
         s.nearest = base.handle;
         s.index = base.index;
     }
+}
+
+// The bases of bases[lo, hi) within the candidates' reach: the first
+// kCollected of them in `found`, and how many there are.
+void Collect(const Search& s, const IndexedBase* bases, const unsigned char* axes, DWORD lo, DWORD hi,
+             const IndexedBase** found, DWORD& count) {
+    if (hi - lo <= kBasesPerLeaf) {
+        for (DWORD i = lo; i < hi; ++i) {
+            if (Distance2(bases[i].q, s.q) > s.reach2) continue;
+            if (count < kCollected) found[count] = &bases[i];
+            ++count;
+        }
+        return;
+    }
+    const DWORD mid = lo + (hi - lo) / 2;
+    const double d = s.q[axes[mid]] - bases[mid].q[axes[mid]];
+    if (Distance2(bases[mid].q, s.q) <= s.reach2) {
+        if (count < kCollected) found[count] = &bases[mid];
+        ++count;
+    }
+    if (d <= 0.0 || d * d <= s.reach2) Collect(s, bases, axes, lo, mid, found, count);
+    if (d >= 0.0 || d * d <= s.reach2) Collect(s, bases, axes, mid + 1, hi, found, count);
 }
 
 // Every base of bases[lo, hi) within the candidates' reach goes to the host.
@@ -372,19 +409,81 @@ bool AnchorNow(const Search& s, const IndexedBody& entry, int k, const VECTOR3& 
     return true;
 }
 
-// The body's frame now, from where its anchors stand at this time of the clock.
+// The body's turn from the frame `from` to the frame `to`, `seconds` later:
+// its axis and rate. False when the two do not show one.
+bool LearnSpin(const Axes& from, const Axes& to, double seconds, double (&axis)[3], double& rate) {
+    if (!(seconds >= kLeastSpinSpan && seconds <= kMostSpinSpan)) return false;
+    // S = to^T from takes a point of the body then to where it stands now.
+    double m[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            m[i][j] = to.e[0][i] * from.e[0][j] + to.e[1][i] * from.e[1][j] + to.e[2][i] * from.e[2][j];
+    }
+    double v[3] = {m[2][1] - m[1][2], m[0][2] - m[2][0], m[1][0] - m[0][1]}; // 2 sin(angle) axis
+    double twiceSin = sqrt(Dot(v, v));
+    double cosAngle = std::max(-1.0, std::min(1.0, (m[0][0] + m[1][1] + m[2][2] - 1.0) / 2.0));
+    if (!(twiceSin > 1e-15)) {
+        axis[0] = 1.0, axis[1] = 0.0, axis[2] = 0.0; // a still body
+        rate = 0.0;
+        return true;
+    }
+    for (int k = 0; k < 3; ++k)
+        axis[k] = v[k] / twiceSin;
+    rate = atan2(twiceSin / 2.0, cosAngle) / seconds;
+    return true;
+}
+
+// `v` turned about the unit `axis` by the angle of cosine c and sine sn.
+void Turn(const double* axis, double c, double sn, const double* v, double* out) {
+    const double along = Dot(axis, v) * (1.0 - c);
+    const double cross[3] = {axis[1] * v[2] - axis[2] * v[1], axis[2] * v[0] - axis[0] * v[2],
+                             axis[0] * v[1] - axis[1] * v[0]};
+    for (int k = 0; k < 3; ++k)
+        out[k] = v[k] * c + cross[k] * sn + axis[k] * along;
+}
+
+// The body's frame now. Measured from where its anchors stand, and between
+// measurements (at most kFrameRefresh apart) turned on by the spin the last
+// two measurements showed: a body turns at a steady rate about a steady
+// axis, and over so short a time any change of either is far below the
+// estimates' error.
 bool FrameNow(Search& s, IndexedBody& entry) {
     const double time = oapiGetSimTime();
-    if (!entry.frameKnown || entry.frameTime != time) {
+    if (entry.frameKnown && entry.frameTime == time) {
+        s.axes = entry.frame;
+        s.frameGrowth = entry.frameGrowth;
+        return true;
+    }
+    const double since = time - entry.measuredAt;
+    if (entry.measured && entry.spinKnown && since >= 0.0 && since <= kFrameRefresh) {
+        const double angle = entry.spinRate * since, c = cos(angle), sn = sin(angle);
+        for (int k = 0; k < 3; ++k)
+            Turn(entry.spinAxis, c, sn, entry.measuredFrame.e[k], entry.frame.e[k]);
+        // The spin is known to about twice a measured frame's error over the
+        // span it was learnt from, and grows with the time turned on.
+        entry.frameGrowth = 3.0 + 2.0 * since / (entry.measuredAt - entry.earlierAt);
+    } else {
         VECTOR3 centre = {0.0, 0.0, 0.0}, anchors[2];
         oapiGetGlobalPos(s.body, &centre);
         if (!AnchorNow(s, entry, 0, centre, anchors[0]) || !AnchorNow(s, entry, 1, centre, anchors[1])) return false;
+        if (entry.measured && since > 0.0) {
+            entry.earlierFrame = entry.measuredFrame;
+            entry.earlierAt = entry.measuredAt;
+            entry.earlierKnown = true;
+        }
         FrameOf(anchors[0], anchors[1], entry.anchorReach >= kLeastAnchorReach, entry.spread >= kLeastSpread,
-                entry.frame);
-        entry.frameKnown = true;
-        entry.frameTime = time;
+                entry.measuredFrame);
+        entry.measured = true;
+        entry.measuredAt = time;
+        entry.spinKnown = entry.earlierKnown && LearnSpin(entry.earlierFrame, entry.measuredFrame,
+                                                          time - entry.earlierAt, entry.spinAxis, entry.spinRate);
+        entry.frame = entry.measuredFrame;
+        entry.frameGrowth = 1.0;
     }
+    entry.frameKnown = true;
+    entry.frameTime = time;
     s.axes = entry.frame;
+    s.frameGrowth = entry.frameGrowth;
     return true;
 }
 
@@ -402,34 +501,51 @@ SearchResult SearchIndex(Search& s, IndexedBody& entry) {
     const double r = Length(s.at);
     const double place = 1e-3 + 1e-9 * std::max(r, entry.farthest);
     const double across = sqrt(std::max(0.0, s.q[1] * s.q[1] + s.q[2] * s.q[2]));
-    double error = 2.0 * place;
-    error += withA ? 2.0 * place * (r + entry.farthest) / entry.anchorReach : 2.0 * entry.farthest;
-    error += withB ? 2.0 * place * (across + entry.spread) / entry.spread : 2.0 * std::max(entry.spread, 0.0);
-    s.error = error;
+    double turned = withA ? 2.0 * place * (r + entry.farthest) / entry.anchorReach : 2.0 * entry.farthest;
+    turned += withB ? 2.0 * place * (across + entry.spread) / entry.spread : 2.0 * std::max(entry.spread, 0.0);
+    s.error = 2.0 * place + s.frameGrowth * turned;
     const IndexedBase* bases = indexedBases + entry.first;
     const unsigned char* axes = splitAxis + entry.first;
     double best2 = HUGE_VAL;
     NearestEstimate(bases, axes, 0, entry.indexed, s.q, best2);
-    const double reach = sqrt(best2) + 2.0 * error;
+    const double reach = sqrt(best2) + 2.0 * s.error;
     s.reach2 = reach * reach;
     s.bestExact = -1.0;
     s.nearest = 0;
     s.index = 0;
     s.stale = false;
-    AskAboutCandidates(s, bases, axes, 0, entry.indexed);
+    const IndexedBase* found[kCollected];
+    DWORD count = 0;
+    Collect(s, bases, axes, 0, entry.indexed, found, count);
+    if (count == 1) {
+        // The only base that could be nearest is the nearest: the host is
+        // asked only whether the list still has it there. Its exact
+        // distance is what the walk of the bases past the room compares.
+        if (oapiGetBaseByIndex(s.body, static_cast<int>(found[0]->index)) != found[0]->handle) return kStale;
+        s.nearest = found[0]->handle;
+        s.index = found[0]->index;
+        s.bestExact = entry.indexed < entry.count ? ExactDistance(s, *found[0]) : 0.0;
+        return kFound;
+    }
+    if (count <= kCollected) {
+        for (DWORD c = 0; c < count && !s.stale; ++c)
+            AskHost(s, *found[c]);
+    } else {
+        AskAboutCandidates(s, bases, axes, 0, entry.indexed);
+    }
     return s.stale || !s.nearest ? kStale : kFound;
 }
 
 // The base of `body` nearest to the vessel, and its index; the lower index
 // wins a tie. Null when the body has no bases.
-OBJHANDLE NearestBase(const VESSEL* vessel, OBJHANDLE body, DWORD count, DWORD& index) {
+OBJHANDLE NearestBase(const VESSEL* vessel, OBJHANDLE body, DWORD count, const VECTOR3& at, DWORD& index) {
     index = 0;
     if (count <= kWalkedBaseCount) return WalkToNearestBase(vessel, body, count, index);
     ++searches;
     Search s = {};
     s.vessel = vessel;
     s.body = body;
-    vessel->GetRelativePos(body, s.at);
+    s.at = at;
     IndexedBody* entry = FindIndexedBody(body);
     if (!entry || entry->count != count || CouldGrow(*entry)) entry = BuildIndex(body, count);
     for (int attempt = 0; entry && attempt < 2; ++attempt) {
@@ -487,7 +603,7 @@ bool SameBases(const GateMemo& memo, DWORD count) {
 }
 
 // The memo brought up to date for a landed vessel on `body`.
-void Remember(const VESSEL* vessel, OBJHANDLE body, GateMemo& memo) {
+void Remember(const VESSEL* vessel, OBJHANDLE body, const VECTOR3& at, GateMemo& memo) {
     double lng = 0.0, lat = 0.0, radius = 0.0;
     vessel->GetEquPos(lng, lat, radius);
     DWORD count = oapiGetBaseCount(body);
@@ -498,7 +614,7 @@ void Remember(const VESSEL* vessel, OBJHANDLE body, GateMemo& memo) {
     memo.lat = lat;
     memo.radius = radius;
     memo.baseCount = count;
-    memo.nearest = NearestBase(vessel, body, count, memo.nearestIndex);
+    memo.nearest = NearestBase(vessel, body, count, at, memo.nearestIndex);
     memo.gate = memo.nearest ? NearPad(memo.nearest, lng, lat, radius, kGateCaptureDistance) : 0;
     memo.atBase = memo.gate != 0 || (memo.nearest && WithinReach(memo.nearest, lng, lat, radius));
 }
@@ -506,12 +622,13 @@ void Remember(const VESSEL* vessel, OBJHANDLE body, GateMemo& memo) {
 } // namespace
 
 void LocateGate(const VESSEL* vessel, OBJHANDLE& base, DWORD& gate) {
-    OBJHANDLE body = LandedBody(vessel);
+    VECTOR3 at;
+    OBJHANDLE body = LandedBody(vessel, at);
     base = 0;
     gate = 0;
     if (!body) return;
     DWORD index = 0;
-    OBJHANDLE nearest = NearestBase(vessel, body, oapiGetBaseCount(body), index);
+    OBJHANDLE nearest = NearestBase(vessel, body, oapiGetBaseCount(body), at, index);
     if (!nearest) return;
     double lng = 0.0, lat = 0.0, radius = 0.0;
     vessel->GetEquPos(lng, lat, radius);
@@ -524,16 +641,19 @@ OBJHANDLE NearestBaseByWalk(const VESSEL* vessel, OBJHANDLE body, DWORD& index) 
 }
 
 OBJHANDLE NearestBaseByIndex(const VESSEL* vessel, OBJHANDLE body, DWORD& index) {
-    return NearestBase(vessel, body, oapiGetBaseCount(body), index);
+    VECTOR3 at = {0.0, 0.0, 0.0};
+    vessel->GetRelativePos(body, at);
+    return NearestBase(vessel, body, oapiGetBaseCount(body), at, index);
 }
 
 DWORD GateIndexBuilds() { return builds; }
 
 OBJHANDLE HomeBase(const VESSEL* vessel) {
-    OBJHANDLE body = LandedBody(vessel);
+    VECTOR3 at;
+    OBJHANDLE body = LandedBody(vessel, at);
     if (!body) return 0;
     DWORD index = 0;
-    OBJHANDLE nearest = NearestBase(vessel, body, oapiGetBaseCount(body), index);
+    OBJHANDLE nearest = NearestBase(vessel, body, oapiGetBaseCount(body), at, index);
     if (!nearest) return 0;
     double lng = 0.0, lat = 0.0, radius = 0.0;
     vessel->GetEquPos(lng, lat, radius);
@@ -541,11 +661,12 @@ OBJHANDLE HomeBase(const VESSEL* vessel) {
 }
 
 void LocateGateRemembered(const VESSEL* vessel, GateMemo& memo, OBJHANDLE& base, DWORD& gate) {
-    OBJHANDLE body = LandedBody(vessel);
+    VECTOR3 at;
+    OBJHANDLE body = LandedBody(vessel, at);
     base = 0;
     gate = 0;
     if (!body) return;
-    Remember(vessel, body, memo);
+    Remember(vessel, body, at, memo);
     gate = memo.gate;
     if (gate != 0) base = memo.nearest;
 }
@@ -563,8 +684,9 @@ bool RememberWhileStill(const VESSEL* vessel, GateMemo& memo) {
             SameBases(memo, oapiGetBaseCount(memo.body)))
             return memo.nearest != 0;
     }
-    OBJHANDLE body = LandedBody(vessel);
+    VECTOR3 at;
+    OBJHANDLE body = LandedBody(vessel, at);
     if (!body) return false;
-    Remember(vessel, body, memo);
+    Remember(vessel, body, at, memo);
     return memo.nearest != 0;
 }

@@ -9,3 +9,5 @@ DLLEXPORT void InitModule(HINSTANCE instance);
 DLLEXPORT void ExitModule(HINSTANCE instance);
 // Date2Int of the module's build date, computed once.
 DLLEXPORT int GetModuleVersion();
+// The module's build date, "Mmm dd yyyy".
+DLLEXPORT char* ModuleDate();

@@ -192,7 +192,7 @@ int CrewManager::SaveHeldLines(FILEHANDLE scn, bool crewLines) const {
     int written = 0;
     for (int i = 0; i < heldLineCount; ++i) {
         if (HasCrewKey(heldLines[i].key) != crewLines) continue;
-        oapiWriteScenario_string(scn, heldLines[i].key, heldLines[i].value);
+        oapiWriteScenario_string(scn, const_cast<char*>(heldLines[i].key), const_cast<char*>(heldLines[i].value));
         written = 1;
     }
     return written;
@@ -204,7 +204,7 @@ int CrewManager::SaveCrewLines(FILEHANDLE scn) const {
     for (int i = 0; i < rosterCount; ++i) {
         char value[kCrewValueSize];
         FormatCrewValue(roster[i], value);
-        oapiWriteScenario_string(scn, kCrewLineKey, value);
+        oapiWriteScenario_string(scn, const_cast<char*>(kCrewLineKey), value);
     }
     return SaveHeldLines(scn, true) || rosterCount > 0 ? 1 : 0;
 }
@@ -227,7 +227,7 @@ void WriteTransit(FILEHANDLE scn, const char* key, const CrewTransit& transit) {
     FormatCrewValue(transit.person, person);
     char value[sizeof transit.carrierName + sizeof person + 16];
     snprintf(value, sizeof value, "%s %s %d", transit.carrierName, person, WaitedMs(transit.waited));
-    oapiWriteScenario_string(scn, key, value);
+    oapiWriteScenario_string(scn, const_cast<char*>(key), value);
 }
 
 } // namespace

@@ -25,6 +25,7 @@ const TransitRow kRows[] = {
     {kMachineSlot, kTransitWaiting,    kAny, kSeesCarrier | kSeesOwnRecord, kTransitNone, kDoFree, false},
     {kMachineSlot, kTransitWaiting,    kSeesOwnRecord, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAnyRecord, kSeesOwnRecord, kTransitReturning, kDoDeleteCarrier, true},
+    {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAddressee | kSeesTimePassed | kSeesRefused, kAny, kTransitReturning, kDoDeleteCarrier, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAddressee, kSeesBoundsPassed, kTransitWaiting, kDoPostAgain, false},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier, kAny, kTransitReturning, kDoDeleteCarrier, true},
     // Handing the person back.
@@ -106,6 +107,8 @@ const Named kFactNames[kTransitFactCount] = {
     {"carrier-fits", "a carrier in the world fits the record"},
     {"unread", "no host step has run since the hand-over was posted (or found not posted)"},
     {"other-carrier", "a carrier other than its own stands"},
+    {"time-passed", "waited more than 1 s (however few steps)"},
+    {"refused", "the addressee publishes its airlock closed or no free seat"},
 };
 
 const Named kActionNames[kTransitActionCount] = {
@@ -137,7 +140,7 @@ struct Printer {
     char* text;
     int size;
     int length;
-    void Add(const char* format, ...) {
+    __attribute__((format(printf, 2, 3))) void Add(const char* format, ...) {
         va_list args;
         va_start(args, format);
         int room = length < size ? size - length : 0;

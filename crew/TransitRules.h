@@ -58,7 +58,9 @@ enum TransitFact : uint32_t {
     kSeesCarrierFits = 1u << 17,  // file watch: a carrier in the world fits the record
     kSeesUnread = 1u << 18,       // no host step has run since the hand-over was posted (or found not posted)
     kSeesOtherCarrier = 1u << 19, // a carrier other than its own stands
-    kTransitFactCount = 20,
+    kSeesTimePassed = 1u << 20,   // waited more than 1 s (however few steps)
+    kSeesRefused = 1u << 21,      // the addressee publishes its airlock closed or no free seat
+    kTransitFactCount = 22,
 };
 
 // What the owner does.

@@ -57,6 +57,17 @@ void RemoveFileHolding(const CrewTransferRecord& record) {
         RemoveCrewRecord(kTransferRecordFile);
 }
 
+// The addressee's "Kovi" point says it takes nobody in now: its airlock
+// closed, or no free seat.
+bool AddresseeRefuses(OBJHANDLE addressee) {
+    VESSEL* ship = addressee ? oapiGetVesselInterface(addressee) : nullptr;
+    ATTACHMENTHANDLE point = ship ? LinkPointOf(*ship) : nullptr;
+    if (!point) return false;
+    VECTOR3 pos, dir, rot;
+    ship->GetAttachmentParams(point, pos, dir, rot);
+    return rot.x == 0.0 || TruncateAttachmentFigure(rot.z) < 1;
+}
+
 // What the owner of a slot sees; `ship` null for the owner question of a save.
 uint32_t Look(const CrewTransit& transit, const TransitShip* ship) {
     uint32_t facts = 0;
@@ -73,7 +84,12 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship) {
         if (vessel != transit.carrier && IsCarrier(vessel)) facts |= kSeesOtherCarrier;
     }
     if (!ship) return facts;
-    if ((facts & kSeesCarrier) && ShipNamedInCarrier(AddresseeOf(transit))) facts |= kSeesAddressee;
+    if (facts & kSeesCarrier) {
+        OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
+        if (addressee) facts |= kSeesAddressee;
+        if (AddresseeRefuses(addressee)) facts |= kSeesRefused;
+    }
+    if (transit.waited > kTransferWaitLimit) facts |= kSeesTimePassed;
     if (transit.waited > kTransferWaitLimit && transit.stepsWaited >= kTransferWaitSteps) facts |= kSeesBoundsPassed;
     if (ship->ownLink) facts |= kSeesOwnLink;
     if (ship->seat) facts |= kSeesSeat;
@@ -153,7 +169,7 @@ void MakeTransitRecord(int setting, const CrewMember& person, CrewTransferRecord
 
 OBJHANDLE CarrierOfLine(const char* carrierName, const CrewTransferRecord& record) {
     if (!CarrierAddressee(carrierName)) return nullptr; // no carrier bears that name
-    OBJHANDLE carrier = oapiGetObjectByName(carrierName);
+    OBJHANDLE carrier = oapiGetObjectByName(const_cast<char*>(carrierName));
     VESSEL* vessel = carrier && IsCarrier(carrier) ? oapiGetVesselInterface(carrier) : nullptr;
     int32_t figures[3];
     if (!vessel) return nullptr;
@@ -169,7 +185,7 @@ bool HandOverOfCarrier(const CrewTransferRecord& record, OBJHANDLE carrier) {
 }
 
 OBJHANDLE ShipNamedInCarrier(const char* addressee) {
-    if (OBJHANDLE exact = oapiGetObjectByName(addressee)) return exact;
+    if (OBJHANDLE exact = oapiGetObjectByName(const_cast<char*>(addressee))) return exact;
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (!vessel) continue;
@@ -349,12 +365,26 @@ int Transits::HandBack(CrewTransit& sent, const TransitShip& ship) {
     return decision.action == kDoOnFoot ? kIntakeTransferOnFoot : kIntakeTransferReturned;
 }
 
+void Transits::LookBetweenSteps(const TransitShip& ship) {
+    for (CrewTransit& transit : slot)
+        if (transit.state == kTransitLoaded) return; // resolved at the first step only
+    int outcome = Tend(ship, false);
+    if (outcome != kIntakeNothing && unreported == kIntakeNothing) unreported = outcome;
+}
+
 int Transits::Tend(const TransitShip& ship) {
+    int outcome = Tend(ship, true);
+    if (outcome == kIntakeNothing && unreported != kIntakeNothing) outcome = unreported;
+    unreported = kIntakeNothing;
+    return outcome;
+}
+
+int Transits::Tend(const TransitShip& ship, bool step) {
     for (CrewTransit& transit : slot) {
         if (transit.state == kTransitNone) continue;
         for (;;) {
             if (transit.state == kTransitLoaded) FindCarrier(transit);
-            if (transit.state == kTransitWaiting) {
+            if (transit.state == kTransitWaiting && step) {
                 transit.waited += oapiGetSimStep();
                 if (transit.stepsWaited < kTransferWaitSteps) ++transit.stepsWaited;
             }

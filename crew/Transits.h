@@ -41,10 +41,19 @@ struct Transits {
     CrewTransit slot[kTransitSlots];
     char outcomeName[kPersonTextSize]; // the person of the last outcome reported
     char outcomePeer[kCrewTextField];  // the ship or carrier named in that report
+    int32_t unreported;                // an outcome of a look between steps, for the next step to report
 
     // One look at every slot, at a step of the sender: an IntakeResult of the
     // first slot resolved (kIntakeNothing while all wait).
     int Tend(const TransitShip& ship);
+    // The same look between two steps (a key of another ship asks it): no
+    // step is counted, and an outcome waits in `unreported` for the next step.
+    void LookBetweenSteps(const TransitShip& ship);
+
+  private:
+    int Tend(const TransitShip& ship, bool step);
+
+  public:
     // After a load, once every vessel exists: the carriers of loaded slots found, their hand-overs posted.
     void Resume(const TransitShip& ship);
     // The sender leaves a running world: the people it owns step out on foot.

@@ -24,6 +24,7 @@ typedef void* HINSTANCE;
 typedef void* HDC;
 typedef void* HGDIOBJ;
 typedef void* HPEN;
+typedef void* HFONT;
 typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef unsigned long SIZE_T;

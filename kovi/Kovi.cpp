@@ -56,7 +56,9 @@ void Kovi::clbkSetClassCaps(FILEHANDLE) {
     const VECTOR3 down = {0, -1, 0};
     const VECTOR3 forward = {0, 0, 1};
     CreateAttachment(true, kZero, down, forward, kOwnPointId);
-    // A person stands on the feet: at rest on the ground the origin is at the waist.
+    // A person stands on the feet: at rest on the ground the origin is at the
+    // waist, inside an airlock box whose floor is the ground (with the origin
+    // on the round ground, a step beside the ship's origin is below the floor).
     const VECTOR3 feet[3] = {{0, -kWaistHeight, 0.2}, {-0.2, -kWaistHeight, -0.2}, {0.2, -kWaistHeight, -0.2}};
     SetTouchdownPoints(feet[0], feet[1], feet[2]);
 }
@@ -67,8 +69,8 @@ void Kovi::clbkSaveState(FILEHANDLE scn) {
     if (role != kKoviPerson || !identity.known) return;
     char value[64];
     snprintf(value, sizeof value, "%d %d %d", (int)identity.age, (int)identity.pulse, (int)identity.weight);
-    oapiWriteScenario_string(scn, kPersonKey, value);
-    if (wantsIn) oapiWriteScenario_string(scn, kInsideKey, "1");
+    oapiWriteScenario_string(scn, const_cast<char*>(kPersonKey), value);
+    if (wantsIn) oapiWriteScenario_string(scn, const_cast<char*>(kInsideKey), const_cast<char*>("1"));
 }
 
 void Kovi::clbkLoadStateEx(FILEHANDLE scn, void* status) {
@@ -117,7 +119,7 @@ void Kovi::SaveCarriedFigures(FILEHANDLE scn) {
     GetAttachmentParams(last, figures, dir, rot);
     char value[64];
     snprintf(value, sizeof value, "%d %d %d", (int)figures.x, (int)figures.y, (int)figures.z);
-    oapiWriteScenario_string(scn, kCarriesKey, value);
+    oapiWriteScenario_string(scn, const_cast<char*>(kCarriesKey), value);
 }
 
 // Takes "KOVI_CARRIES <age> <pulse> <weight>" and puts the "K-Ov" point back.

@@ -25,7 +25,7 @@ struct KoviIdentity {
     int32_t weight;
 };
 
-class Kovi : public VESSEL2 {
+class Kovi final : public VESSEL2 {
   public:
     Kovi(OBJHANDLE hVessel, int flightModel);
 

@@ -16,7 +16,7 @@ constexpr float kLanderAirlockBox[6] = {-1.0f, 1.0f, 0.0f, 2.5f, 1.0f, 3.0f};
 constexpr VECTOR3 kLanderEvaPosition = {3.0, 0.5, 0.0};
 constexpr int kLanderSeats = 8;
 
-class Lander : public CrewShip {
+class Lander final : public CrewShip {
   public:
     Lander(OBJHANDLE hVessel, int flightModel);
 

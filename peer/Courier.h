@@ -19,7 +19,7 @@ constexpr VECTOR3 kCourierEvaPosition = {3.0, 0.5, 0.0};
 constexpr int kCourierSeats = 8;
 constexpr int kCourierMessageSize = 1024;
 
-class Courier : public VESSEL2 {
+class Courier final : public VESSEL2 {
   public:
     Courier(OBJHANDLE hVessel, int flightModel);
 

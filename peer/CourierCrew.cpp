@@ -511,7 +511,7 @@ int CrewManager::SaveCrewLines(FILEHANDLE scn) const {
                                      roster[i].age, roster[i].pulse, (int)roster[i].weight);
         if (written < 0) continue;
         SpacesToUnderscores(value);
-        oapiWriteScenario_string(scn, kCrewLineKey, value);
+        oapiWriteScenario_string(scn, const_cast<char*>(kCrewLineKey), value);
     }
     return 1;
 }

@@ -5,7 +5,7 @@
 
 DLLEXPORT VESSEL* ovcInit(OBJHANDLE vessel, int flightModel) { return new (std::nothrow) Courier(vessel, flightModel); }
 
-DLLEXPORT void ovcExit(VESSEL* vessel) { delete vessel; }
+DLLEXPORT void ovcExit(VESSEL* vessel) { delete static_cast<Courier*>(vessel); }
 
 DLLEXPORT int GetModuleVersion() {
     static const int version = Date2Int("Apr 25 2006");

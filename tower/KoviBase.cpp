@@ -37,3 +37,8 @@ DLLEXPORT int GetModuleVersion() {
     static const int version = Date2Int("Apr 25 2006");
     return version;
 }
+
+DLLEXPORT char* ModuleDate() {
+    static char date[] = __DATE__;
+    return date;
+}

@@ -7,7 +7,7 @@
 #include "crew/CrewShip.h"
 #include "host/HostApi.h"
 
-class KoviBase : public CrewShip {
+class KoviBase final : public CrewShip {
   public:
     KoviBase(OBJHANDLE vessel, int flightModel);
 

@@ -1,9 +1,12 @@
 // A small host in the Microsoft C++ ABI: orbiter.exe as far as the modules'
-// checks need. It exports every declaration of host/HostApi.h under the
-// names the modules import, loads the modules by the host's rules (vessel
-// classes from Modules\<Class>.dll, plug-ins from Modules\Plugin\<Name>.dll)
-// and drives what the host would: versions, class caps, the callbacks through
-// the vtable of every module, keys pressed and released, scenario lines in
+// checks need. It is declared from the host's interface table alone
+// (HostDeclared.h, written from host/HostInterface.txt; never from
+// host/HostApi.h) and exports every name of it, loads the modules by the
+// host's rules (a vessel class through its class file Config\<Class>.cfg,
+// whose Module entry names Modules\<Module>.dll; plug-ins from
+// Modules\Plugin\<Name>.dll) and drives what the host would: versions and
+// build dates, class caps, every callback through the vtable slot the table
+// gives it, of every module, keys pressed and released, scenario lines in
 // and out, vessels the modules create and delete (an EVA, a transfer from the
 // tower to a ship, an ejection) with the exchange files they write, and the
 // HUD and a PAX page drawn on real device contexts, their texts compared with
@@ -11,12 +14,20 @@
 // paired dock-status query. It uses no compiled C++ library: plain tables,
 // fixed fields, the C run-time's printf. Run from the host folder; exit code
 // 0 when every check holds.
-#define GATE_HOST_EXPORTS
-#include "host/HostApi.h"
+#include "HostDeclared.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+
+// The modules' entry points, as the host looks them up.
+typedef VESSEL* (*OVC_INIT)(OBJHANDLE vessel, int flightModel);
+typedef void (*OVC_EXIT)(VESSEL* vessel);
+typedef void (*MODULE_INIT)(HINSTANCE instance);
+typedef void (*MODULE_EXIT)(HINSTANCE instance);
+typedef int (*MODULE_VERSION)();
+typedef char* (*MODULE_DATE)();
 
 namespace {
 
@@ -120,13 +131,15 @@ bool modeUsed[4];
 
 // ---- VESSEL ------------------------------------------------------------------------
 
-VESSEL::VESSEL(OBJHANDLE hVessel, int flightModel) : hostHandle(hVessel), hostFlightModel(flightModel) {}
-VESSEL::~VESSEL() {}
-OBJHANDLE VESSEL::GetHandle() const { return hostHandle; }
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wignored-qualifiers"
+VESSEL::VESSEL(OBJHANDLE hVessel, int fmodel) : vessel(hVessel), flightmodel(static_cast<short>(fmodel)), version(0) {}
+const OBJHANDLE VESSEL::GetHandle() const { return vessel; }
+#pragma clang diagnostic pop
 char* VESSEL::GetName() const { return Self(this) ? Self(this)->name : nullptr; }
 char* VESSEL::GetClassNameA() const { return Self(this) ? Self(this)->className : nullptr; }
 void VESSEL::GetStatus(VESSELSTATUS& status) const {
-    memset(&status, 0, sizeof status);
+    memset(&status, 0, sizeof status); // all 496 bytes, as the host writes them
     status.rbody = &body;
     status.status = 1;
     if (VesselRecord* v = Self(this)) status.rpos = v->pos;
@@ -134,6 +147,10 @@ void VESSEL::GetStatus(VESSELSTATUS& status) const {
 void VESSEL::GetStatusEx(void* status) const {
     VESSELSTATUS2* s = static_cast<VESSELSTATUS2*>(status);
     if (s->version != 2) return;
+    DWORD flag = s->flag;
+    memset(s, 0, sizeof *s); // all 176 bytes: no lists, transponder 0
+    s->version = 2;
+    s->flag = flag;
     VesselRecord* v = Self(this);
     s->rbody = &body;
     s->status = 1;
@@ -153,11 +170,12 @@ void VESSEL::GetRelativePos(OBJHANDLE ref, VECTOR3& pos) const {
     if (VesselRecord* r = Record(ref)) there = r->pos;
     pos = Minus(here, there);
 }
-void VESSEL::GetEquPos(double& lng, double& lat, double& rad) const {
+OBJHANDLE VESSEL::GetEquPos(double& lng, double& lat, double& rad) const {
     VesselRecord* v = Self(this);
     lng = v ? Longitude(v->pos) : 0;
     lat = v ? Latitude(v->pos) : 0;
     rad = v ? Length(v->pos) : kRadius;
+    return &body;
 }
 void VESSEL::GetRotationMatrix(MATRIX3& R) const { R = {1, 0, 0, 0, 1, 0, 0, 0, 1}; }
 void VESSEL::SetRotationMatrix(const MATRIX3&) const {}
@@ -229,26 +247,59 @@ void VESSEL::SetEmptyMass(double mass) const {
 void VESSEL::SetCameraOffset(const VECTOR3&) const {}
 void VESSEL::SetTouchdownPoints(const VECTOR3&, const VECTOR3&, const VECTOR3&) const {}
 void VESSEL::ParseScenarioLineEx(char*, void*) const {}
-void VESSEL::SaveDefaultState(FILEHANDLE scn) const { oapiWriteScenario_string(scn, "STATUS", "Landed Moon"); }
+void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
+    static char key[] = "STATUS", value[] = "Landed Moon";
+    oapiWriteScenario_string(scn, key, value);
+}
 
 // ---- VESSEL2 defaults ----------------------------------------------------------------
 
-VESSEL2::VESSEL2(OBJHANDLE hVessel, int flightModel) : VESSEL(hVessel, flightModel) {}
-void VESSEL2::clbkSetClassCaps(FILEHANDLE) {}
-void VESSEL2::clbkSaveState(FILEHANDLE scn) { SaveDefaultState(scn); }
+// Each default counts its calls in its own slot: a module's vtable that
+// reaches a default from a slot the table gives another callback shows.
+namespace {
+int defaultCalls[28];
+}
+VESSEL2::VESSEL2(OBJHANDLE hVessel, int fmodel) : VESSEL(hVessel, fmodel) { version = 1; }
+void VESSEL2::clbkSetClassCaps(FILEHANDLE) { ++defaultCalls[0]; }
+void VESSEL2::clbkSaveState(FILEHANDLE scn) {
+    ++defaultCalls[1];
+    SaveDefaultState(scn);
+}
 void VESSEL2::clbkLoadStateEx(FILEHANDLE scn, void* status) {
+    ++defaultCalls[2];
     char* line;
     while (oapiReadScenario_nextline(scn, line))
         ParseScenarioLineEx(line, status);
 }
-void VESSEL2::clbkPostStep(double, double, double) {}
-void VESSEL2::clbkDrawHUD(int, const HUDPAINTSPEC*, HDC) {}
-int VESSEL2::clbkConsumeBufferedKey(DWORD, bool, char*) { return 0; }
-void VESSEL2::clbkPostCreation() {}
+void VESSEL2::clbkSetStateEx(const void*) { ++defaultCalls[3]; }
+void VESSEL2::clbkPostCreation() { ++defaultCalls[4]; }
+void VESSEL2::clbkFocusChanged(bool, OBJHANDLE, OBJHANDLE) { ++defaultCalls[5]; }
+void VESSEL2::clbkPreStep(double, double, double) { ++defaultCalls[6]; }
+void VESSEL2::clbkPostStep(double, double, double) { ++defaultCalls[7]; }
+bool VESSEL2::clbkPlaybackEvent(double, double, const char*, const char*) { return ++defaultCalls[8], false; }
+void VESSEL2::clbkVisualCreated(VISHANDLE, int) { ++defaultCalls[9]; }
+void VESSEL2::clbkVisualDestroyed(VISHANDLE, int) { ++defaultCalls[10]; }
+void VESSEL2::clbkDrawHUD(int, const HUDPAINTSPEC*, HDC) { ++defaultCalls[11]; }
+void VESSEL2::clbkRCSMode(int) { ++defaultCalls[12]; }
+void VESSEL2::clbkADCtrlMode(DWORD) { ++defaultCalls[13]; }
+void VESSEL2::clbkHUDMode(int) { ++defaultCalls[14]; }
+void VESSEL2::clbkMFDMode(int, int) { ++defaultCalls[15]; }
+void VESSEL2::clbkNavMode(int, bool) { ++defaultCalls[16]; }
+void VESSEL2::clbkDockEvent(int, OBJHANDLE) { ++defaultCalls[17]; }
+void VESSEL2::clbkAnimate(double) { ++defaultCalls[18]; }
+int VESSEL2::clbkConsumeDirectKey(char*) { return ++defaultCalls[19], 0; }
+int VESSEL2::clbkConsumeBufferedKey(DWORD, bool, char*) { return ++defaultCalls[20], 0; }
+bool VESSEL2::clbkLoadGenericCockpit() { return ++defaultCalls[21], false; }
+bool VESSEL2::clbkLoadPanel(int) { return ++defaultCalls[22], false; }
+bool VESSEL2::clbkPanelMouseEvent(int, int, int, int) { return ++defaultCalls[23], false; }
+bool VESSEL2::clbkPanelRedrawEvent(int, int, SURFHANDLE) { return ++defaultCalls[24], false; }
+bool VESSEL2::clbkLoadVC(int) { return ++defaultCalls[25], false; }
+bool VESSEL2::clbkVCMouseEvent(int, int, VECTOR3&) { return ++defaultCalls[26], false; }
+bool VESSEL2::clbkVCRedrawEvent(int, int, SURFHANDLE) { return ++defaultCalls[27], false; }
 
 // ---- MFD -------------------------------------------------------------------------------
 
-MFD::MFD(DWORD width, DWORD height, VESSEL* vessel) : W(width), H(height), pV(vessel) {}
+MFD::MFD(DWORD w, DWORD h, VESSEL* vessel) : W(w), H(h), cw(w / 35), ch(h / 28), pV(vessel), page(nullptr) {}
 MFD::~MFD() {}
 bool MFD::ConsumeKeyBuffered(DWORD) { return false; }
 bool MFD::ConsumeKeyImmediate(char*) { return false; }
@@ -262,8 +313,10 @@ void MFD::WriteStatus(FILEHANDLE) const {}
 void MFD::ReadStatus(FILEHANDLE) {}
 void MFD::StoreStatus() const {}
 void MFD::RecallStatus() {}
-void MFD::SelectDefaultFont(HDC dc, DWORD) { SelectObject(dc, GetStockObject(ANSI_FIXED_FONT)); }
-void MFD::SelectDefaultPen(HDC dc, DWORD) { SelectObject(dc, GetStockObject(WHITE_PEN)); }
+HFONT MFD::SelectDefaultFont(HDC dc, DWORD) const {
+    return static_cast<HFONT>(SelectObject(dc, GetStockObject(ANSI_FIXED_FONT)));
+}
+HPEN MFD::SelectDefaultPen(HDC dc, DWORD) const { return static_cast<HPEN>(SelectObject(dc, GetStockObject(WHITE_PEN))); }
 
 // ---- oapi functions ----------------------------------------------------------------------
 
@@ -280,7 +333,7 @@ OBJHANDLE oapiGetVesselByIndex(int index) {
     return nullptr;
 }
 VESSEL* oapiGetVesselInterface(OBJHANDLE h) { return Record(h) ? Record(h)->iface : nullptr; }
-OBJHANDLE oapiGetObjectByName(const char* name) {
+OBJHANDLE oapiGetObjectByName(char* name) {
     if (!name) return nullptr;
     for (VesselRecord& v : vessels)
         if (v.used && _stricmp(v.name, name) == 0) return &v;
@@ -303,7 +356,7 @@ namespace {
 VesselRecord* NewVessel(const char* name, const char* className, const VECTOR3& pos);
 }
 OBJHANDLE oapiCreateVessel(const char* name, const char* className, const VESSELSTATUS& status) {
-    if (!name || !className || oapiGetObjectByName(name)) return nullptr; // names are unique
+    if (!name || !className || oapiGetObjectByName(const_cast<char*>(name))) return nullptr; // names are unique
     VesselRecord* v = NewVessel(name, className, status.rpos);
     if (!v) return nullptr;
     static_cast<VESSEL2*>(v->iface)->clbkPostCreation(); // a new vessel is in place at once
@@ -337,7 +390,7 @@ bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line) {
     line = f->line;
     return true;
 }
-void oapiWriteScenario_string(FILEHANDLE scn, const char* key, const char* value) {
+void oapiWriteScenario_string(FILEHANDLE scn, char* key, char* value) {
     ScenarioFile* f = static_cast<ScenarioFile*>(scn);
     if (f->written < 16) snprintf(f->out[f->written++], sizeof f->out[0], "%s %s", key, value);
 }
@@ -374,12 +427,38 @@ double oapiRand() { return 0.5; }
 
 namespace {
 
-// A vessel of a class as the host makes it: Modules\<Class>.dll, ovcInit, class caps.
+// The module a class file names: the value of its "Module" entry (blanks
+// around '=' and the value, the key in any case); false without the file or the entry.
+bool ClassModule(const char* className, char* module, size_t size) {
+    char path[MAX_PATH];
+    snprintf(path, sizeof path, "Config\\%s.cfg", className);
+    FILE* f = fopen(path, "r");
+    if (!f) return false;
+    char line[256];
+    bool found = false;
+    while (!found && fgets(line, sizeof line, f)) {
+        char key[64] = "", value[128] = "";
+        if (sscanf(line, " %63[^= \t] = %127[^ \t\r\n]", key, value) == 2 && _stricmp(key, "Module") == 0) {
+            snprintf(module, size, "%s", value);
+            found = true;
+        }
+    }
+    fclose(f);
+    return found;
+}
+
+// A vessel of a class as the host makes it: its class file Config\<Class>.cfg,
+// the module file its Module entry names, ovcInit, class caps.
 VesselRecord* NewVessel(const char* name, const char* className, const VECTOR3& pos) {
+    char moduleName[128];
+    if (!ClassModule(className, moduleName, sizeof moduleName)) {
+        printf("      class %s: no Config\\%s.cfg naming its module\n", className, className);
+        return nullptr;
+    }
     for (VesselRecord& v : vessels) {
         if (v.used || v.doomed) continue;
         char path[MAX_PATH];
-        snprintf(path, sizeof path, "Modules\\%s.dll", className);
+        snprintf(path, sizeof path, "Modules\\%s.dll", moduleName);
         HMODULE module = LoadLibraryA(path);
         OVC_INIT init = module ? reinterpret_cast<OVC_INIT>(GetProcAddress(module, "ovcInit")) : nullptr;
         if (!init) {
@@ -441,6 +520,67 @@ int SendKey(VesselRecord* v, DWORD key, bool down) {
     return consumed;
 }
 
+// The build date a module gives: "Mmm dd yyyy", or null.
+const char* ModuleDateOf(HMODULE module) {
+    MODULE_DATE date = reinterpret_cast<MODULE_DATE>(GetProcAddress(module, "ModuleDate"));
+    const char* text = date ? date() : nullptr;
+    return text && strlen(text) == 11 && text[3] == ' ' && text[6] == ' ' ? text : nullptr;
+}
+
+// Every callback of the table that the vessel's class does not override
+// (`own`, slots), called through the vtable: each must reach the host's
+// default of that very slot, and nothing else.
+bool DefaultsInTheirSlots(VesselRecord* v, const int* own, int ownCount) {
+    VESSEL2* c = Callbacks(v);
+    char kstate[256] = {};
+    VECTOR3 p = {};
+    bool ok = true;
+    for (int slot = 0; slot < 28; ++slot) {
+        bool overridden = false;
+        for (int i = 0; i < ownCount; ++i)
+            overridden = overridden || own[i] == slot;
+        if (overridden) continue;
+        int before[28];
+        memcpy(before, defaultCalls, sizeof before);
+        switch (slot) {
+        case 0: c->clbkSetClassCaps(nullptr); break;
+        case 1: c->clbkSaveState(nullptr); break;
+        case 2: c->clbkLoadStateEx(nullptr, nullptr); break;
+        case 3: c->clbkSetStateEx(nullptr); break;
+        case 4: c->clbkPostCreation(); break;
+        case 5: c->clbkFocusChanged(false, nullptr, nullptr); break;
+        case 6: c->clbkPreStep(simTime, 0.1, 51000.0); break;
+        case 7: c->clbkPostStep(simTime, 0.1, 51000.0); break;
+        case 8: c->clbkPlaybackEvent(simTime, simTime, "", ""); break;
+        case 9: c->clbkVisualCreated(nullptr, 0); break;
+        case 10: c->clbkVisualDestroyed(nullptr, 0); break;
+        case 11: c->clbkDrawHUD(1, nullptr, nullptr); break;
+        case 12: c->clbkRCSMode(0); break;
+        case 13: c->clbkADCtrlMode(0); break;
+        case 14: c->clbkHUDMode(0); break;
+        case 15: c->clbkMFDMode(0, 0); break;
+        case 16: c->clbkNavMode(0, false); break;
+        case 17: c->clbkDockEvent(0, nullptr); break;
+        case 18: c->clbkAnimate(simTime); break;
+        case 19: c->clbkConsumeDirectKey(kstate); break;
+        case 20: c->clbkConsumeBufferedKey(0, false, kstate); break;
+        case 21: c->clbkLoadGenericCockpit(); break;
+        case 22: c->clbkLoadPanel(0); break;
+        case 23: c->clbkPanelMouseEvent(0, 0, 0, 0); break;
+        case 24: c->clbkPanelRedrawEvent(0, 0, nullptr); break;
+        case 25: c->clbkLoadVC(0); break;
+        case 26: c->clbkVCMouseEvent(0, 0, p); break;
+        case 27: c->clbkVCRedrawEvent(0, 0, nullptr); break;
+        }
+        for (int i = 0; i < 28; ++i) {
+            if (defaultCalls[i] == before[i] + (i == slot ? 1 : 0)) continue;
+            printf("      %s: slot %d reached the default of slot %d\n", v->name, slot, i);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 int ModuleVersion(HMODULE module) {
     MODULE_VERSION version = reinterpret_cast<MODULE_VERSION>(GetProcAddress(module, "GetModuleVersion"));
     return version ? version() : -1;
@@ -491,7 +631,7 @@ const int kHudWidth = 1024, kHudHeight = 32, kPage = 256;
 // device context just like it: the two pictures are the same pixel for pixel.
 bool HudShows(VesselRecord* v, const char* text) {
     Canvas drawn = NewCanvas(kHudWidth, kHudHeight), expected = NewCanvas(kHudWidth, kHudHeight);
-    HUDPAINTSPEC paint = {kHudWidth, kHudHeight, kHudWidth / 2, kHudHeight / 2};
+    HUDPAINTSPEC paint = {kHudWidth, kHudHeight, kHudWidth / 2, kHudHeight / 2, kHudWidth / 60.0, kHudHeight / 2};
     Callbacks(v)->clbkDrawHUD(1, &paint, drawn.dc);
     TextOutA(expected.dc, 0, 0, text, static_cast<int>(strlen(text)));
     GdiFlush();
@@ -576,7 +716,7 @@ bool ExchangeFileHolds(const char* path, const char* name, int age, int pulse, i
     return same;
 }
 
-VesselRecord* Named(const char* name) { return Record(oapiGetObjectByName(name)); }
+VesselRecord* Named(const char* name) { return Record(oapiGetObjectByName(const_cast<char*>(name))); }
 
 // ---- The checks -------------------------------------------------------------------------
 
@@ -616,6 +756,21 @@ void Run() {
     Check(ModuleVersion(walker->module) > 0 && ModuleVersion(ship->module) > 0, "Kovi and Lander give a version");
     Check(tower->hasDock && tower->attachmentCount > 0,
           "the tower's class caps set its port and its \"Kovi\" attachment");
+    Check(ModuleDateOf(tower->module) && ModuleDateOf(ship->module) && ModuleDateOf(walker->module) &&
+              ModuleDateOf(pax),
+          "every module exports ModuleDate, its build date");
+    Check(!NewVessel("Nobody", "NoClass", tower->pos), "a class without a class file is refused");
+
+    // The vtables, slot by slot: the tower and the ship override set-up,
+    // save, load, post-creation, post-step, HUD and buffered keys, the crew
+    // add-on's person those but post-step. Every other slot reaches the
+    // host's own default.
+    static const int towerOwn[] = {0, 1, 2, 4, 7, 11, 20};
+    static const int walkerOwn[] = {0, 1, 2, 4, 11, 20};
+    static const int shipOwn[] = {0, 1, 2, 4, 7, 11, 20};
+    Check(DefaultsInTheirSlots(tower, towerOwn, 7), "KoviBase: the host's 28 slots, its own callbacks in theirs");
+    Check(DefaultsInTheirSlots(walker, walkerOwn, 6), "Kovi: the host's 28 slots, its own callbacks in theirs");
+    Check(DefaultsInTheirSlots(ship, shipOwn, 7), "Lander: the host's 28 slots, its own callbacks in theirs");
 
     // Scenario lines in, through the vtable; the crew add-on reads its own with sscanf.
     static const char* const towerBlock[] = {"STATUS Landed Moon", "KOVICREW Capt-Ann_Lee-30-70-75",
@@ -726,12 +881,21 @@ void Run() {
     Check(Named("Kovi_Pax-Bob_Stone") != nullptr, "the ejection made Kovi_Pax-Bob_Stone");
     delete page; // the host deletes a page through its virtual destructor
 
-    // Unload: vessels, then the plug-in, whose ExitModule restores the code.
+    // Unload: vessels, then the plug-in: the host calls its ExitModule, which
+    // restores the code, and the module's load glue calls it again at the
+    // unload, which must leave alone a mode registered since under the same id.
     for (VesselRecord& v : vessels)
         if (v.used) DestroyVessel(&v);
-    Check(FreeLibrary(pax) != 0, "PaxGate unloads");
+    MODULE_EXIT exitModule = reinterpret_cast<MODULE_EXIT>(GetProcAddress(pax, "ExitModule"));
+    exitModule(pax);
     Check(DockStatusCodeIsHosts(), "ExitModule wrote the host's own bytes back");
     Check(!modeUsed[0], "ExitModule unregistered the PAX mode");
+    static char otherName[] = "OTHER";
+    MFDMODESPEC other = {otherName, OAPI_KEY_Q, modes[0].msgproc};
+    int otherId = oapiRegisterMFDMode(other);
+    Check(FreeLibrary(pax) != 0, "PaxGate unloads");
+    Check(otherId == 1 && modeUsed[0] && DockStatusCodeIsHosts(),
+          "ExitModule run a second time, by the load glue, changes nothing");
 }
 
 } // namespace

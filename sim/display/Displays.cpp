@@ -60,7 +60,7 @@ const Pen* DefaultPen(int pen) { return pen >= 0 && pen < kDefaultPenCount ? &de
 // ---- Display -----------------------------------------------------------------
 
 Display::Display(int width_, int height_)
-    : width(width_), height(height_), surface(width_, height_, width_ / 35, height_ / 28) {}
+    : width(width_), height(height_), surface(width_, height_, width_ / kMfdColumns, height_ / kMfdRows) {}
 
 Display::~Display() { Close(); }
 
@@ -110,6 +110,15 @@ std::string Display::ButtonLabel(int button) {
     return label ? label : "";
 }
 
+int Display::ButtonCount() {
+    if (!page) return 0;
+    CodeSide side(true);
+    int count = 0;
+    while (count < kMaxButtons && page->ButtonLabel(count))
+        ++count;
+    return count;
+}
+
 const DeviceContext& Display::Redraw() {
     surface.Clear();
     CodeSide side(true); // the page is a module's
@@ -149,36 +158,51 @@ bool oapiUnregisterMFDMode(int mode) {
 
 // ---- The host side of class MFD --------------------------------------------------
 
-MFD::MFD(DWORD width, DWORD height, VESSEL* vessel) : W(width), H(height), pV(vessel) {}
+// The character cell is that of default font 0 on a display of this size.
+MFD::MFD(DWORD w, DWORD h, VESSEL* vessel)
+    : W(w), H(h), cw(w / sim::kMfdColumns ? w / sim::kMfdColumns : 1), ch(h / sim::kMfdRows ? h / sim::kMfdRows : 1),
+      pV(vessel), page(nullptr) {}
 MFD::~MFD() {}
-bool MFD::ConsumeKeyBuffered(DWORD) { return false; }
-bool MFD::ConsumeKeyImmediate(char*) { return false; }
-bool MFD::ConsumeButton(int, int) { return false; }
-char* MFD::ButtonLabel(int) { return nullptr; }
-int MFD::ButtonMenu(const MFDBUTTONMENU**) const { return 0; }
-void MFD::WriteStatus(FILEHANDLE) const {}
-void MFD::ReadStatus(FILEHANDLE) {}
-void MFD::StoreStatus() const {}
-void MFD::RecallStatus() {}
 
-void MFD::SelectDefaultFont(HDC hDC, DWORD index) {
+// The defaults of a page's virtual functions. Each counts its calls apart,
+// so that no two share their code and every one is its own symbol.
+namespace {
+unsigned long pageDefaultCalls[11];
+}
+bool MFD::ConsumeKeyBuffered(DWORD) { return ++pageDefaultCalls[2], false; }
+bool MFD::ConsumeKeyImmediate(char*) { return ++pageDefaultCalls[3], false; }
+bool MFD::ConsumeButton(int, int) { return ++pageDefaultCalls[4], false; }
+char* MFD::ButtonLabel(int) { return ++pageDefaultCalls[5], nullptr; }
+int MFD::ButtonMenu(const MFDBUTTONMENU**) const { return ++pageDefaultCalls[6], 0; }
+void MFD::WriteStatus(FILEHANDLE) const { ++pageDefaultCalls[7]; }
+void MFD::ReadStatus(FILEHANDLE) { ++pageDefaultCalls[8]; }
+void MFD::StoreStatus() const { ++pageDefaultCalls[9]; }
+void MFD::RecallStatus() { ++pageDefaultCalls[10]; }
+
+// The font handed back names the default font that was selected (its
+// index + 1: never null); the pen is the pen object that was.
+HFONT MFD::SelectDefaultFont(HDC hDC, DWORD i) const {
     HOST_CALL("MFD::SelectDefaultFont");
     sim::DeviceContext* context = sim::DeviceContext::FromHandle(hDC);
     if (!context) {
         sim::ReportBadHandle("MFD::SelectDefaultFont", hDC);
-        return;
+        return nullptr;
     }
-    if (index < static_cast<DWORD>(sim::kDefaultFontCount)) context->SelectFont(static_cast<int>(index));
+    HFONT old = reinterpret_cast<HFONT>(static_cast<uintptr_t>(context->Font() + 1));
+    if (i < static_cast<DWORD>(sim::kDefaultFontCount)) context->SelectFont(static_cast<int>(i));
+    return old;
 }
 
-void MFD::SelectDefaultPen(HDC hDC, DWORD index) {
+HPEN MFD::SelectDefaultPen(HDC hDC, DWORD i) const {
     HOST_CALL("MFD::SelectDefaultPen");
     sim::DeviceContext* context = sim::DeviceContext::FromHandle(hDC);
     if (!context) {
         sim::ReportBadHandle("MFD::SelectDefaultPen", hDC);
-        return;
+        return nullptr;
     }
+    HPEN old = reinterpret_cast<HPEN>(const_cast<sim::Pen*>(context->CurrentPen()));
     const sim::Pen* pen =
-        index < static_cast<DWORD>(sim::kDefaultPenCount) ? sim::DefaultPen(static_cast<int>(index)) : nullptr;
+        i < static_cast<DWORD>(sim::kDefaultPenCount) ? sim::DefaultPen(static_cast<int>(i)) : nullptr;
     if (pen) context->SelectPen(pen);
+    return old;
 }

@@ -33,6 +33,9 @@ constexpr COLORREF kDefaultPen2Colour = 0x00FF00;
 void SetDefaultPenColour(int pen, COLORREF colour); // an unknown index is ignored
 const Pen* DefaultPen(int pen);                     // null for an unknown index
 
+// A display's text grid: columns and rows of font 0.
+constexpr int kMfdColumns = 35, kMfdRows = 28;
+
 class Display {
   public:
     Display(int width, int height); // cells: width / 35, height / 28
@@ -46,10 +49,14 @@ class Display {
     int ModeId() const { return modeId; }
     MFD* Page() const { return page; }
 
-    bool Button(int button);             // ConsumeButton(button, 16)
+    bool Button(int button);             // ConsumeButton(button, PANEL_MOUSE_LBDOWN)
     bool Key(DWORD key);                 // ConsumeKeyBuffered
     std::string ButtonLabel(int button); // "" when the page gives null
-    const DeviceContext& Redraw();       // Clear, then the page's Update
+    // The page's buttons: those before the first whose label is null (at
+    // most kMaxButtons); 0 when closed.
+    int ButtonCount();
+    static constexpr int kMaxButtons = 12;
+    const DeviceContext& Redraw(); // Clear, then the page's Update
     const DeviceContext& Surface() const { return surface; }
 
     // Redraw when `refresh` simulation seconds have passed since the last one.

@@ -5,6 +5,7 @@
 #include "sim/world/Host.h"
 
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,11 @@ class Runner {
     std::string snapDirectory;
     std::vector<PictureFolder> pictureFolders;
     int showPictures = 0; // numbered pictures of show commands
+    struct LastPress {
+        int button = -1;
+        double time = 0.0;
+    };
+    std::map<std::pair<OBJHANDLE, int>, LastPress> lastPresses; // of each display, by the runner's mfd button
     bool quit = false;
 };
 

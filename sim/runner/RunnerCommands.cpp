@@ -87,6 +87,11 @@ std::string DidYouMean(const std::string& word, const std::vector<std::string>& 
 
 namespace {
 
+bool SameWordAs(const std::string& a, const char* b) {
+    return a.size() == std::strlen(b) &&
+           std::equal(a.begin(), a.end(), b, [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
 // The classes that have a module file in the host folder's modules/ (the
 // host runs in that folder).
 std::vector<std::string> ModuleClassNames() {
@@ -98,11 +103,6 @@ std::vector<std::string> ModuleClassNames() {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string ParenthesisedHint(const std::string& word, const std::vector<std::string>& names) {
-    const std::string hint = DidYouMean(word, names); // "; did you mean ...?"
-    return hint.empty() ? "" : " (" + hint.substr(2) + ")";
 }
 
 } // namespace
@@ -146,6 +146,23 @@ bool Runner::Execute(Context& c) {
     for (const Command& command : commands) {
         if (c.Keyword(command.name)) return (this->*command.run)(c);
     }
+    // Words of other programs for what a command here does.
+    static const std::pair<const char*, const char*> kOtherWords[] = {
+        {"list", "show vessels"},
+        {"ls", "show vessels"},
+        {"vessels", "show vessels"},
+        {"ships", "show vessels"},
+        {"scenario", "show scenario"},
+        {"state", "show state <vessel>"},
+        {"hud", "show hud <vessel>"},
+        {"press", "key <vessel> <key>"},
+        {"wait", "step <seconds>"},
+        {"run", "step <seconds>"},
+        {"open", "mfd <vessel> left|right open <mode>"},
+    };
+    for (const auto& [word, command] : kOtherWords)
+        if (SameWordAs(c.Peek(), word))
+            return c.Fail("unknown command " + Quote(c.Peek()) + "; did you mean " + command + "?");
     return c.Fail("unknown command " + Quote(c.Peek()) + DidYouMean(c.Peek(), CommandNames()));
 }
 
@@ -181,14 +198,6 @@ bool Runner::Step(Context& c) {
     return true;
 }
 
-bool Runner::Key(Context& c) {
-    OBJHANDLE vessel = nullptr;
-    DWORD key = 0;
-    if (!c.Vessel(host, &vessel) || !c.KeyName(&key) || !c.End()) return false;
-    host.SendKey(vessel, key, true);
-    return true;
-}
-
 bool Runner::Mfd(Context& c) {
     OBJHANDLE vessel = nullptr;
     DisplaySide side = kLeftDisplay;
@@ -200,16 +209,40 @@ bool Runner::Mfd(Context& c) {
                    ? true
                    : c.Fail("no display mode " + Quote(mode) + DidYouMean(mode, ModeNames()));
     }
+    const std::string display = VesselName(vessel) + (side == kLeftDisplay ? " left" : " right");
     if (c.Keyword("button")) {
         long long button = 0;
         if (!c.Integer("button", 0, 63, &button) || !c.End()) return false;
-        host.MfdButton(vessel, side, static_cast<int>(button));
+        const std::string mode = host.MfdModeName(vessel, side);
+        if (mode.empty()) return c.Fail("the display " + display + " is closed");
+        const int buttons = host.MfdButtonCount(vessel, side);
+        if (button >= buttons)
+            return c.Fail("the " + mode + " page has " + std::to_string(buttons) + " buttons (0 to " +
+                          std::to_string(buttons - 1) + "): no button " + std::to_string(button));
+        // The PAX page takes a press of the button pressed last only 0.2 s
+        // later; at the prompt the clock stands still between commands.
+        LastPress& last = lastPresses[{vessel, side}];
+        const double now = oapiGetSimTime();
+        const bool soon = last.button == button && now - last.time <= 0.2;
+        last = {static_cast<int>(button), now};
+        const bool taken = host.MfdButton(vessel, side, static_cast<int>(button));
+        out << "button " << button << " of " << display << " (" << mode << "): ";
+        if (taken)
+            out << "the page acted on it";
+        else if (soon && mode == "PAX")
+            out << "ignored: within 0.2 s of the last press (step the time to press it again)";
+        else
+            out << "the page did nothing with it";
+        out << "\n";
         return true;
     }
     if (c.Keyword("key")) {
         DWORD key = 0;
+        const std::string name = c.More() ? c.Peek() : "";
         if (!c.KeyName(&key) || !c.End()) return false;
-        host.MfdKey(vessel, side, key);
+        const bool taken = host.MfdKey(vessel, side, key);
+        out << "key " << name << " of " << display << ": "
+            << (taken ? "the page acted on it" : "the page did nothing with it") << "\n";
         return true;
     }
     return c.FailExpected("open, button or key expected", {"open", "button", "key"});
@@ -273,6 +306,89 @@ std::string Fixed(double value, int decimals) {
     return text.str();
 }
 
+// Where the PAX page sees a landed vessel: the nearest base of its body by
+// the base's reference point, and its first pad within 50 m on the flat
+// longitude-latitude plane at the vessel's radius (gate 0: none). So a ship
+// on a pad of one base may stand at no gate, or at another base's.
+OBJHANDLE PageBase(VESSEL* v, OBJHANDLE body, DWORD* gate) {
+    *gate = 0;
+    OBJHANDLE nearest = nullptr;
+    double best = -1.0;
+    for (DWORD i = 0; i < oapiGetBaseCount(body); ++i) {
+        OBJHANDLE base = oapiGetBaseByIndex(body, static_cast<int>(i));
+        VECTOR3 d = {};
+        v->GetRelativePos(base, d);
+        const double distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (best < 0.0 || distance < best) {
+            best = distance;
+            nearest = base;
+        }
+    }
+    if (!nearest) return nullptr;
+    double lng = 0, lat = 0, rad = 0;
+    v->GetEquPos(lng, lat, rad);
+    for (DWORD pad = 0; pad < oapiGetBasePadCount(nearest) && !*gate; ++pad) {
+        double padLng = 0, padLat = 0;
+        if (!oapiGetBasePadEquPos(nearest, pad, &padLng, &padLat)) continue;
+        if (std::hypot(padLng - lng, padLat - lat) * rad < 50.0) *gate = pad + 1;
+    }
+    return nearest;
+}
+
+// What the PAX page makes of a landed vessel where that differs from the
+// pad it stands on: "; the PAX page: gate 2 of Crater Yard, the base nearest
+// by its reference point" or "; the PAX page: no gate (...)".
+std::string PageView(VESSEL* v, const VESSELSTATUS2& status) {
+    DWORD gate = 0;
+    OBJHANDLE base = PageBase(v, status.rbody, &gate);
+    if (!base) return "";
+    const bool onPad = status.base != nullptr;
+    if (onPad && base == status.base && gate == static_cast<DWORD>(status.port + 1)) return "";
+    if (!onPad && !gate) return "";
+    const std::string nearest = VesselName(base) + ", the base nearest by its reference point";
+    return gate ? "; the PAX page: gate " + std::to_string(gate) + " of " + nearest
+                : "; the PAX page: no gate (" + nearest + ", has no pad within 50 m)";
+}
+
+// For a person on foot: the nearest airlock box a ship publishes (its "Kovi"
+// point: pos = xMin, xMax, yMin; dir = yMax, zMin, zMax, the ship's frame),
+// and whether the person stands in it, where the ship's scan takes them in
+// once they ask (E). The crew add-on's HUD says "press E" wherever it is.
+std::string AirlockNote(VESSEL* person) {
+    VECTOR3 at = {};
+    oapiGetGlobalPos(person->GetHandle(), &at);
+    double best = -1.0;
+    std::string nearest;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        VESSEL* ship = oapiGetVesselInterface(oapiGetVesselByIndex(static_cast<int>(i)));
+        if (!ship || ship == person) continue;
+        for (DWORD j = 0; j < ship->AttachmentCount(false); ++j) {
+            ATTACHMENTHANDLE point = ship->GetAttachmentHandle(false, j);
+            const char* id = ship->GetAttachmentId(point);
+            if (!id || std::string(id) != "Kovi") continue;
+            VECTOR3 pos = {}, dir = {}, rot = {}, local = {};
+            ship->GetAttachmentParams(point, pos, dir, rot);
+            ship->Global2Local(at, local);
+            const double lo[3] = {pos.x, pos.z, dir.y}, hi[3] = {pos.y, dir.x, dir.z};
+            const double p[3] = {local.x, local.y, local.z};
+            double sum = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double out = std::max({lo[k] - p[k], 0.0, p[k] - hi[k]});
+                sum += out * out;
+            }
+            const double distance = std::sqrt(sum);
+            if (best < 0.0 || distance < best) {
+                best = distance;
+                nearest = ship->GetName();
+            }
+            break;
+        }
+    }
+    if (best < 0.0) return "; no ship publishes an airlock";
+    if (best < 1e-6) return "; in " + nearest + "'s airlock box: E goes in";
+    return "; the nearest airlock box, " + nearest + "'s, is " + Fixed(best, 1) + " m away: E goes in only there";
+}
+
 std::string Whereabouts(VESSEL* v) {
     VESSELSTATUS2 status = {};
     status.version = 2;
@@ -282,17 +398,17 @@ std::string Whereabouts(VESSEL* v) {
     const bool person = className && std::string(className) == kPersonClass;
     if (status.status == 1 && person)
         return "on foot on " + body + " at lng " + Fixed(status.surf_lng * kDegrees, 4) + " lat " +
-               Fixed(status.surf_lat * kDegrees, 4);
+               Fixed(status.surf_lat * kDegrees, 4) + AirlockNote(v);
     if (status.status == 1 && status.base)
-        return "landed at " + VesselName(status.base) + " pad " + std::to_string(status.port + 1);
+        return "landed at " + VesselName(status.base) + " pad " + std::to_string(status.port + 1) + PageView(v, status);
     if (status.status == 1)
         return "landed on " + body + " at lng " + Fixed(status.surf_lng * kDegrees, 4) + " lat " +
-               Fixed(status.surf_lat * kDegrees, 4);
+               Fixed(status.surf_lat * kDegrees, 4) + PageView(v, status);
     double lng = 0, lat = 0, rad = 0;
     v->GetEquPos(lng, lat, rad);
     const std::string at = " at lng " + Fixed(lng * kDegrees, 4) + " lat " + Fixed(lat * kDegrees, 4);
     const double height = Host::Instance().HeightAboveGround(v->GetHandle());
-    if (person && std::fabs(height) <= kOnFootHeight) return "on foot on " + body + at;
+    if (person && std::fabs(height) <= kOnFootHeight) return "on foot on " + body + at + AirlockNote(v);
     return "flying over " + body + at + ", " + Fixed(height, 1) + " m up";
 }
 
@@ -326,6 +442,29 @@ bool Runner::ShowVessels(Context&) {
     return true;
 }
 
+bool Runner::Key(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    DWORD key = 0;
+    if (!c.Vessel(host, &vessel)) return false;
+    const std::string name = c.More() ? c.Peek() : "";
+    if (!c.KeyName(&key) || !c.End()) return false;
+    const std::string before = host.HudText(vessel), shown = VesselName(vessel);
+    const bool taken = host.SendKey(vessel, key, true);
+    // What the vessel did with it shows on its HUD, where it changed.
+    out << "key " << name << " reached " << shown << ": " << (taken ? "taken" : "not taken");
+    if (host.FindVessel(shown) != vessel) {
+        out << "; the vessel is gone";
+    } else {
+        const std::string after = host.HudText(vessel);
+        if (after != before && !after.empty()) out << "; its HUD: " << after;
+        VESSEL* v = oapiGetVesselInterface(vessel);
+        const char* className = v ? v->GetClassNameA() : nullptr;
+        if (taken && className && std::string(className) == kPersonClass) out << AirlockNote(v);
+    }
+    out << "\n";
+    return true;
+}
+
 bool Runner::Move(Context& c) {
     OBJHANDLE vessel = nullptr, other = nullptr;
     VECTOR3 local = {};
@@ -333,7 +472,11 @@ bool Runner::Move(Context& c) {
     if (!c.Keyword("rel")) return c.FailExpected("rel <vessel> expected", {"rel"});
     if (!c.Vessel(host, &other) || !c.End()) return false;
     if (vessel == other) return c.Fail("a vessel cannot move relative to itself");
-    return host.MoveTo(vessel, local, other) ? true : c.Fail("the host refused the move");
+    if (!host.MoveTo(vessel, local, other)) return c.Fail("the host refused the move");
+    out << VesselName(vessel) << " moved to " << Fixed(local.x, 2) << " " << Fixed(local.y, 2) << " "
+        << Fixed(local.z, 2) << " of " << VesselName(other)
+        << "'s frame: " << Whereabouts(oapiGetVesselInterface(vessel)) << "\n";
+    return true;
 }
 
 bool Runner::Land(Context& c) {
@@ -343,7 +486,9 @@ bool Runner::Land(Context& c) {
     if (!c.Vessel(host, &vessel) || !c.Base(host, &base) || !c.Integer("pad", 1, 1000000, &pad) || !c.End())
         return false;
     if (pad > host.BasePadCount(base)) return c.Fail(base + " has no pad " + std::to_string(pad));
-    return host.Land(vessel, base, static_cast<int>(pad)) ? true : c.Fail("the host refused the landing");
+    if (!host.Land(vessel, base, static_cast<int>(pad))) return c.Fail("the host refused the landing");
+    out << VesselName(vessel) << " " << Whereabouts(oapiGetVesselInterface(vessel)) << "\n";
+    return true;
 }
 
 bool Runner::TakeOff(Context& c) {
@@ -354,6 +499,7 @@ bool Runner::TakeOff(Context& c) {
     if (!c.End()) return false;
     if (metres < 0) return c.Fail("a take-off goes up, not down");
     if (!host.TakeOff(vessel, metres)) return c.Fail("the host refused the take-off");
+    out << VesselName(vessel) << " took off: " << Whereabouts(oapiGetVesselInterface(vessel)) << "\n";
     // A ship that lifts off leaves whatever it was docked to.
     VESSEL* v = oapiGetVesselInterface(vessel);
     const int ports = v ? static_cast<int>(v->DockCount()) : 0;
@@ -369,7 +515,10 @@ bool Runner::Dock(Context& c) {
         !c.Integer("port", 0, 1000, &portB) || !c.End())
         return false;
     std::string error;
-    if (host.Dock(a, static_cast<int>(portA), b, static_cast<int>(portB), &error)) return true;
+    if (host.Dock(a, static_cast<int>(portA), b, static_cast<int>(portB), &error)) {
+        out << VesselName(a) << " port " << portA << " docked to " << VesselName(b) << " port " << portB << "\n";
+        return true;
+    }
     return c.Fail(error.empty() ? "the host refused the docking" : error);
 }
 
@@ -377,7 +526,16 @@ bool Runner::Undock(Context& c) {
     OBJHANDLE a = nullptr;
     long long port = 0;
     if (!c.Vessel(host, &a) || !c.Integer("port", 0, 1000, &port) || !c.End()) return false;
-    if (host.Undock(a, static_cast<int>(port))) return true;
+    VESSEL* v = oapiGetVesselInterface(a);
+    const OBJHANDLE mate = v && port < static_cast<long long>(v->DockCount())
+                               ? v->GetDockStatus(v->GetDockHandle(static_cast<UINT>(port)))
+                               : nullptr;
+    const std::string mateName = mate ? VesselName(mate) : "";
+    if (host.Undock(a, static_cast<int>(port))) {
+        out << VesselName(a) << " port " << port << " undocked" << (mateName.empty() ? "" : " from " + mateName)
+            << "\n";
+        return true;
+    }
     return c.Fail("nothing docked at port " + std::to_string(port) + " of " + VesselName(a));
 }
 
@@ -388,7 +546,25 @@ bool Runner::Create(Context& c) {
     if (!c.Word("name", &name) || !c.Word("class", &className)) return false;
     if (!c.Keyword("rel")) return c.FailExpected("rel <vessel> <x> <y> <z> expected", {"rel"});
     if (!c.Vessel(host, &other) || !c.Vector(&local) || !c.End()) return false;
-    if (oapiGetObjectByName(name.c_str())) return c.Fail("the name " + Quote(name) + " is in use");
+    if (oapiGetObjectByName(const_cast<char*>(name.c_str()))) return c.Fail("the name " + Quote(name) + " is in use");
+    // A class without a module file is most often a typing slip: a plain
+    // vessel of the host is made only of a class some vessel of the world
+    // already has (a scenario's stock ships).
+    const bool module = host.ClassHasModule(className);
+    bool plainClass = false;
+    for (DWORD i = 0; i < oapiGetVesselCount() && !module && !plainClass; ++i) {
+        const OBJHANDLE handle = oapiGetVesselByIndex(static_cast<int>(i));
+        const char* known = oapiGetVesselInterface(handle)->GetClassNameA();
+        plainClass = known && className == known && !host.HasModule(handle);
+    }
+    if (!module && !plainClass) {
+        std::string classes;
+        for (const std::string& known : ModuleClassNames())
+            classes += (classes.empty() ? "" : ", ") + known;
+        const std::string hint = DidYouMean(className, ModuleClassNames());
+        return c.Fail("no module file for class " + Quote(className) +
+                      (hint.empty() ? " (the classes are " + classes + ")" : hint));
+    }
     // Free flight, at rest relative to `other`, with its orientation.
     VESSEL* v = oapiGetVesselInterface(other);
     VESSELSTATUS status = {};
@@ -399,17 +575,18 @@ bool Runner::Create(Context& c) {
     status.fuel = status.eng_main = status.eng_hovr = 0;
     OBJHANDLE made = oapiCreateVessel(name.c_str(), className.c_str(), status);
     if (!made) return c.Fail("the host refused to create " + Quote(name));
-    // A class without a module is allowed, but is most often a typing slip.
-    if (!host.HasModule(made))
-        out << "no module file for class " << className << ParenthesisedHint(className, ModuleClassNames()) << ": "
-            << name << " is a plain vessel of the host\n";
+    out << "created " << name << " (" << className << (module ? "" : ", a plain vessel of the host: no module file")
+        << "): " << Whereabouts(oapiGetVesselInterface(made)) << "\n";
     return true;
 }
 
 bool Runner::Delete(Context& c) {
     OBJHANDLE vessel = nullptr;
     if (!c.Vessel(host, &vessel) || !c.End()) return false;
-    return oapiDeleteVessel(vessel, nullptr) ? true : c.Fail("the host refused the deletion");
+    const std::string name = VesselName(vessel);
+    if (!oapiDeleteVessel(vessel, nullptr)) return c.Fail("the host refused the deletion");
+    out << "deleted " << name << "\n";
+    return true;
 }
 
 bool Runner::Focus(Context& c) {

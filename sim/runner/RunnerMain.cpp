@@ -127,6 +127,10 @@ int Finish(Host& host, const Runner& runner, bool clean, bool summary, const std
     if (runner.ExpectFailures() > 0)
         std::cerr << "gatesim: " << runner.ExpectFailures() << " of " << runner.Expectations()
                   << " expectations failed\n";
+    else if (summary && clean && runner.Expectations() == 0)
+        std::cout << "gatesim: no expectations were checked\n";
+    else if (summary && clean && runner.Expectations() == 1)
+        std::cout << "gatesim: the 1 expectation was met\n";
     else if (summary && clean)
         std::cout << "gatesim: all " << runner.Expectations() << " expectations met\n";
     if (badHandles > 0) std::cerr << "gatesim: the host saw " << badHandles << " stale or foreign handles\n";

@@ -166,10 +166,15 @@ const CommandHelp kCommandHelp[] = {
     {"step", R"(  step <seconds> [<count>]              advance time, count steps (default 1; steps
                                         times vessels at most 1000000)
 )"},
-    {"key", R"(  key <vessel> <key>                    a key-down: 0-9, A-Z, ESC, SPACE, RETURN
+    {"key", R"(  key <vessel> <key>                    a key-down: 0-9, A-Z, ESC, SPACE, RETURN;
+                                        says whether the vessel took it and
+                                        its HUD line when that changed
 )"},
     {"mfd", R"(  mfd <vessel> left|right open <mode>   open a display mode ("PAX")
-  mfd <vessel> left|right button <n>    press a display button (0, 1, ...)
+  mfd <vessel> left|right button <n>    press a display button (0, 1, ... as many
+                                        as the page has); says what the page
+                                        did (the PAX page ignores the same
+                                        button within 0.2 s: step the time)
   mfd <vessel> left|right key <key>     a key on the display
 )"},
     {"show", R"(  show hud <vessel>                     draw and print the HUD
@@ -203,7 +208,9 @@ const CommandHelp kCommandHelp[] = {
                                         point of other's frame, moving as
                                         other does (at rest relative to the
                                         ground when other is landed); it falls
-                                        until it comes to rest on the ground
+                                        until it comes to rest on the ground;
+                                        a class needs its module file, or a
+                                        vessel of the world of that class
 )"},
     {"delete", R"(  delete <vessel>                       delete a vessel
 )"},

@@ -88,24 +88,37 @@ bool Runner::SnapHud(Context& c, const DeviceContext& hud, const std::string& fi
     return WritePicture(c, HudPicture(hud), file);
 }
 
+namespace {
+
+// A picture is a PNG file, and is named so; refused before anything is drawn.
+bool PictureName(Runner::Context& c, std::string* file) {
+    if (!c.Word("file", file)) return false;
+    const std::string& name = *file;
+    const bool png = name.size() > 4 &&
+                     (name.compare(name.size() - 4, 4, ".png") == 0 || name.compare(name.size() - 4, 4, ".PNG") == 0);
+    return png ? true : c.Fail("a picture is a PNG file: " + Quote(name) + " does not end in .png");
+}
+
+} // namespace
+
 bool Runner::Snap(Context& c) {
     OBJHANDLE vessel = nullptr;
     std::string file;
     if (c.Keyword("mfd")) {
         DisplaySide side = kLeftDisplay;
-        if (!c.Vessel(host, &vessel) || !c.Side(&side) || !c.Word("file", &file) || !c.End()) return false;
+        if (!c.Vessel(host, &vessel) || !c.Side(&side) || !PictureName(c, &file) || !c.End()) return false;
         const DeviceContext* display = host.DrawMfd(vessel, side);
         if (!display) return c.Fail("the display is closed");
         return SnapMfd(c, vessel, side, *display, file);
     }
     if (c.Keyword("hud")) {
-        if (!c.Vessel(host, &vessel) || !c.Word("file", &file) || !c.End()) return false;
+        if (!c.Vessel(host, &vessel) || !PictureName(c, &file) || !c.End()) return false;
         const DeviceContext* hud = host.DrawHud(vessel);
         return hud ? SnapHud(c, *hud, file) : c.Fail("no HUD");
     }
     if (!c.Keyword("map")) return c.FailExpected("mfd, hud or map expected", {"mfd", "hud", "map"});
     std::string base, error;
-    if (!c.Base(host, &base) || !c.Word("file", &file)) return false;
+    if (!c.Base(host, &base) || !PictureName(c, &file)) return false;
     double metres = 0;
     const bool close = c.More();
     if (close && !c.Number("metres", &metres)) return false;

@@ -1,6 +1,8 @@
 // The runner's script words and values: the tokenizer, numbers, texts.
 #include "sim/runner/RunnerSupport.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -165,7 +167,19 @@ bool FindScenario(const std::string& directory, const std::string& root, const s
         *path = fromRoot.string();
         return true;
     }
-    *error = "no scenario " + Quote(file) + " here or in " + (fs::path(root) / "scenarios").make_preferred().string();
+    // The scenario files of both folders, for a name typed in part or amiss.
+    std::vector<std::string> names;
+    for (const fs::path& folder : {fs::path(directory), fs::path(root) / "scenarios"}) {
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (it->path().extension() == ".scn" && std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+        ec.clear();
+    }
+    std::sort(names.begin(), names.end());
+    *error = "no scenario " + Quote(file) + " here or in " + (fs::path(root) / "scenarios").make_preferred().string() +
+             DidYouMean(fs::path(file).filename().string(), names);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "sim/platform/Platform.h"
 #include "sim/platform/TextLines.h"
 #include "sim/platform/Trace.h"
+#include "sim/world/Callbacks.h"
 #include "sim/world/Frames.h"
 #include "sim/world/Motion.h"
 #include "sim/world/Scenario.h"
@@ -254,6 +255,11 @@ bool Host::HasModule(OBJHANDLE handle) const {
     return false;
 }
 
+bool Host::ClassHasModule(const std::string& className) const {
+    const std::string path = ClassModulePath(className);
+    return !path.empty() && !platform::FindModuleFile("modules", path.substr(8)).empty();
+}
+
 bool Host::LoadScenarioText(const std::string& text, const std::string& fileName, std::string* error) {
     std::string ignored;
     return LoadOverRunningWorld(text, fileName, false, error ? error : &ignored);
@@ -266,7 +272,7 @@ std::string Host::SavedText(const std::string& description) {
 
 std::string Host::SaveDescription() const {
     const World& world = TheWorld();
-    char time[64];
+    char time[320]; // any finite time in full
     std::snprintf(time, sizeof time, "%.2f", world.simTime);
     const std::string from =
         world.scenarioFile.empty() ? "" : ", from " + std::filesystem::path(world.scenarioFile).filename().string();
@@ -320,12 +326,37 @@ bool Host::PluginLoaded(const std::string& name) const {
 
 // ---- Time -----------------------------------------------------------------------------
 
+namespace {
+
+// Before the state moves: every vessel's pre-step callback, in list order,
+// and the focus vessel's look at the keyboard (no key held).
+void PreStep(World& world, double dt) {
+    std::vector<OBJHANDLE> order;
+    for (const auto& vessel : world.vessels)
+        order.push_back(vessel->handle);
+    const double mjd = WorldDate(world);
+    for (OBJHANDLE handle : order) {
+        if (!IsVesselObject(handle)) continue; // deleted during this step
+        VesselRecord* vessel = FindVesselRecord(handle, "Host::Step");
+        CodeSide side(vessel->module != nullptr);
+        ClbkPreStep(vessel->iface, world.simTime, dt, mjd);
+    }
+    if (VesselRecord* focus = world.focus ? FindVesselRecord(world.focus, "Host::Step") : nullptr) {
+        char kstate[256] = {};
+        CodeSide side(focus->module != nullptr);
+        ClbkConsumeDirectKey(focus->iface, kstate);
+    }
+}
+
+} // namespace
+
 // Vessels created during a step get their first clbkPostStep in the next one.
 void Host::Step(double dt) {
     World& world = TheWorld();
     if (!world.running || !(dt >= 0.0) || !std::isfinite(world.simTime + dt)) return; // the clock stays finite
     CallScope scope;
     world.simStep = dt;
+    PreStep(world, dt);
     const double before = world.simTime;
     world.simTime += dt;
     PlaceBodies(world);
@@ -339,7 +370,7 @@ void Host::Step(double dt) {
         if (!IsVesselObject(handle)) continue; // deleted during this step
         VesselRecord* vessel = FindVesselRecord(handle, "Host::Step");
         CodeSide side(vessel->module != nullptr);
-        vessel->callbacks()->clbkPostStep(world.simTime, dt, mjd);
+        ClbkPostStep(vessel->iface, world.simTime, dt, mjd);
     }
     // A page's redraw may create or delete vessels: walk a copy of the list.
     order.clear();
@@ -365,7 +396,7 @@ bool Host::SendKey(OBJHANDLE vessel, DWORD key, bool down) {
     CallScope scope;
     char kstate[256] = {};
     CodeSide side(record->module != nullptr);
-    return record->callbacks()->clbkConsumeBufferedKey(key, down, kstate) != 0;
+    return ClbkConsumeBufferedKey(record->iface, key, down, kstate) != 0;
 }
 
 bool Host::MoveTo(OBJHANDLE vessel, const VECTOR3& local, OBJHANDLE other) {
@@ -523,6 +554,19 @@ std::string Host::MfdButtonLabel(OBJHANDLE vessel, DisplaySide side, int button)
     return display->ButtonLabel(button);
 }
 
+int Host::MfdButtonCount(OBJHANDLE vessel, DisplaySide side) {
+    Display* display = DisplayOf(vessel, side, "Host::MfdButtonCount");
+    if (!display) return 0;
+    CallScope scope;
+    return display->ButtonCount();
+}
+
+std::string Host::MfdModeName(OBJHANDLE vessel, DisplaySide side) {
+    Display* display = DisplayOf(vessel, side, "Host::MfdModeName");
+    const ModeInfo* mode = display && display->IsOpen() ? FindModeById(display->ModeId()) : nullptr;
+    return mode ? mode->name : "";
+}
+
 const DeviceContext* Host::DrawMfd(OBJHANDLE vessel, DisplaySide side) {
     Display* display = DisplayOf(vessel, side, "Host::DrawMfd");
     if (!display || !display->IsOpen()) return nullptr;
@@ -536,9 +580,15 @@ const DeviceContext* Host::DrawHud(OBJHANDLE vessel) {
     CallScope scope;
     DeviceContext* hud = record->hud.get();
     hud->Clear();
-    HUDPAINTSPEC paint = {kHudWidth, kHudHeight, kHudWidth / 2, kHudHeight / 2};
+    HUDPAINTSPEC paint = {};
+    paint.W = kHudWidth;
+    paint.H = kHudHeight;
+    paint.CX = kHudWidth / 2;
+    paint.CY = kHudHeight / 2;
+    paint.Scale = kHudWidth / 60.0; // a field of view of 60 degrees across
+    paint.Markersize = kHudHeight / 2;
     CodeSide side(record->module != nullptr);
-    record->callbacks()->clbkDrawHUD(1, &paint, hud->Handle());
+    ClbkDrawHUD(record->iface, 1, &paint, hud->Handle());
     return hud;
 }
 

@@ -90,11 +90,12 @@ class Host {
     void Step(double dt);
 
     // Vessels.
-    OBJHANDLE FindVessel(const std::string& name) const;  // null when none
-    std::vector<std::string> VesselNames() const;         // in the vessel list's order
-    std::vector<std::string> BaseNames() const;           // in the world file's order
-    bool HasModule(OBJHANDLE vessel) const;               // its class has a module file (not a plain vessel)
-    bool SendKey(OBJHANDLE vessel, DWORD key, bool down); // true when consumed
+    OBJHANDLE FindVessel(const std::string& name) const;     // null when none
+    std::vector<std::string> VesselNames() const;            // in the vessel list's order
+    std::vector<std::string> BaseNames() const;              // in the world file's order
+    bool HasModule(OBJHANDLE vessel) const;                  // its class has a module file (not a plain vessel)
+    bool ClassHasModule(const std::string& className) const; // modules/<class>.dll is there (any letter case)
+    bool SendKey(OBJHANDLE vessel, DWORD key, bool down);    // true when consumed
     // Place a vessel (in free flight, at rest relative to `other`, or to the
     // ground when `other` is landed) at a point of another vessel's local
     // frame, keeping the other's orientation.
@@ -114,6 +115,8 @@ class Host {
     bool MfdButton(OBJHANDLE vessel, DisplaySide side, int button); // event 16
     bool MfdKey(OBJHANDLE vessel, DisplaySide side, DWORD key);
     std::string MfdButtonLabel(OBJHANDLE vessel, DisplaySide side, int button); // "" for null
+    int MfdButtonCount(OBJHANDLE vessel, DisplaySide side);                     // Display::ButtonCount; 0 when closed
+    std::string MfdModeName(OBJHANDLE vessel, DisplaySide side);                // "" when closed
     const DeviceContext* DrawMfd(OBJHANDLE vessel, DisplaySide side);           // redraws now; null if closed
     const DeviceContext* DrawHud(OBJHANDLE vessel);                             // redraws now
     std::string HudText(OBJHANDLE vessel);                                      // the HUD's text runs, in order

@@ -13,9 +13,11 @@
 // Free flight: rpos and rvel relative to the body's centre, in global axes
 // (the axes do not turn). Each host step is integrated in sub-steps of at
 // most kFallSubStep (velocity Verlet), so a long step ends where as many
-// short ones would. A vessel whose sub-step ends at or below the body's
-// radius has reached the ground: it is landed there from then on, upright,
-// with the heading it had, and turns with the body.
+// short ones would. A vessel whose sub-step brings its touchdown points to
+// the ground (its origin to the body's radius plus RestHeight) has reached
+// it: it is landed there from then on, upright, with the heading it had, and
+// turns with the body (the host treats a vessel at rest on the ground as
+// landed).
 //
 // A still world (HostOptions::stillWorld): nothing turns or orbits and
 // nothing falls; a free vessel moves on a straight line.
@@ -33,8 +35,10 @@ inline double WorldDate(const World& world) { return kMjdEpoch + WorldSeconds(wo
 // The world's clock at that date from now on; the bodies move there.
 void SetWorldDate(World& world, double mjd);
 
-constexpr double kFallSubStep = 0.05;   // seconds
-constexpr int kMostFallSubSteps = 4000; // per host step: longer steps take longer sub-steps
+constexpr double kFallSubStep = 0.05; // seconds
+// Per host step and vessel: steps beyond 20 s take longer sub-steps, so a
+// command's work stays bounded (the runner bounds steps times vessels).
+constexpr int kMostFallSubSteps = 400;
 
 // Bodies where the world's clock puts them: turn, spin, position, velocity.
 void PlaceBodies(World& world);

@@ -5,6 +5,7 @@
 #include "sim/platform/Trace.h"
 #include "sim/world/Frames.h"
 #include "sim/world/Scenario.h"
+#include "sim/world/Callbacks.h"
 #include "sim/world/World.h"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ VESSEL* oapiGetVesselInterface(OBJHANDLE vessel) {
     return static_cast<VesselRecord*>(slot->object)->iface;
 }
 
-OBJHANDLE oapiGetObjectByName(const char* name) {
+OBJHANDLE oapiGetObjectByName(char* name) {
     HOST_CALL("oapiGetObjectByName");
     if (!name) return nullptr;
     if (VesselRecord* vessel = sim::VesselByName(name)) return vessel->handle;
@@ -121,7 +122,7 @@ OBJHANDLE oapiCreateVessel(const char* name, const char* className, const VESSEL
     vessel->state = state;
     sim::SettleOnGround(vessel);
     sim::CodeSide side(vessel->module != nullptr); // the module's code, though inside a host call
-    vessel->callbacks()->clbkPostCreation();
+    sim::ClbkPostCreation(vessel->iface);
     return handle;
 }
 
@@ -168,7 +169,7 @@ bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line) {
     return true;
 }
 
-void oapiWriteScenario_string(FILEHANDLE scn, const char* key, const char* value) {
+void oapiWriteScenario_string(FILEHANDLE scn, char* key, char* value) {
     HOST_CALL("oapiWriteScenario_string");
     sim::ScenarioWriter* writer = sim::FindWriter(scn, "oapiWriteScenario_string");
     if (!writer || !key) return;

@@ -8,9 +8,11 @@
 #include "sim/world/Frames.h"
 #include "sim/world/Motion.h"
 #include "sim/world/PointerTable.h"
+#include "sim/world/Callbacks.h"
 #include "sim/world/World.h"
 
 #include <algorithm>
+#include <fstream>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -249,6 +251,34 @@ std::string ClassModulePath(const std::string& className) {
     return path + ".dll";
 }
 
+std::string ClassFilePath(const std::string& className) {
+    const std::string modulePath = ClassModulePath(className); // "modules/<folders>/<name>.dll"
+    return modulePath.empty() ? "" : "config" + modulePath.substr(7, modulePath.size() - 7 - 4) + ".cfg";
+}
+
+namespace {
+
+// The value of a class file's "Module" entry: the key in any letter case,
+// blanks around '=', the value up to a blank or ';'; "" when there is none.
+std::string ModuleEntry(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos || line.compare(0, 1, ";") == 0) continue;
+        std::string key = line.substr(0, equals);
+        key.erase(0, key.find_first_not_of(" \t"));
+        key.erase(key.find_last_not_of(" \t\r") + 1);
+        if (!SameWord(key, "Module")) continue;
+        const size_t start = line.find_first_not_of(" \t", equals + 1);
+        if (start == std::string::npos) return "";
+        return line.substr(start, line.find_first_of(" \t\r;", start) - start);
+    }
+    return "";
+}
+
+} // namespace
+
 bool ClassModuleFor(const std::string& className, ClassModule** module, std::string* error) {
     *module = nullptr;
     World& world = TheWorld();
@@ -263,10 +293,29 @@ bool ClassModuleFor(const std::string& className, ClassModule** module, std::str
         *error = "bad class name \"" + className + "\"";
         return false;
     }
-    const std::string path = platform::FindModuleFile("modules", wanted.substr(8));
-    if (path.empty()) return true; // a plain vessel of the host
+    // As the host finds a class: its class file, whose Module entry names the
+    // module file. A module file without a class file the host never loads.
+    const std::string classFile = platform::FindModuleFile("config", ClassFilePath(className).substr(7));
+    if (classFile.empty()) {
+        if (platform::FindModuleFile("modules", wanted.substr(8)).empty()) return true; // a plain vessel of the host
+        *error = "class " + className + " has the module file " + wanted + " but no class file " +
+                 ClassFilePath(className) + " (\"Module = <module>\"), without which the host does not create it";
+        return false;
+    }
+    const std::string moduleName = ModuleEntry(classFile);
+    const std::string modulePath = moduleName.empty() ? "" : ClassModulePath(moduleName);
+    if (!moduleName.empty() && modulePath.empty()) {
+        *error = classFile + ": bad module name \"" + moduleName + "\"";
+        return false;
+    }
+    // A class file without a Module entry, or naming a module file that is
+    // not there: the host's own vessel.
+    const std::string path = modulePath.empty() ? "" : platform::FindModuleFile("modules", modulePath.substr(8));
+    if (path.empty()) return true;
     auto loaded = std::make_unique<ClassModule>();
     loaded->className = className;
+    loaded->classFile = classFile;
+    std::replace(loaded->classFile.begin(), loaded->classFile.end(), '\\', '/');
     loaded->path = path;
     std::replace(loaded->path.begin(), loaded->path.end(), '\\', '/'); // as Windows joins it
     std::string why;
@@ -318,6 +367,12 @@ VesselState DefaultState() {
     return state;
 }
 
+// A vessel of a class without a module: the host's own VESSEL2.
+class HostVessel final : public VESSEL2 {
+  public:
+    using VESSEL2::VESSEL2;
+};
+
 // Drops the records of a vessel that is being destroyed.
 void ReleaseRecords(VesselRecord* vessel) {
     for (DockRecord* dock : vessel->docks) {
@@ -347,7 +402,7 @@ void DestroyVesselObject(VesselRecord* vessel) {
             CodeSide side(true);
             vessel->module->exit(iface);
         } else {
-            delete iface; // through the virtual destructor, in the code that made it
+            delete static_cast<HostVessel*>(iface); // the host's own object
         }
     }
     if (vessel->iface) { // the module did not destroy it: forget it all the same
@@ -390,7 +445,7 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
     {
         // A module's callbacks run as its code, also inside a host call that creates a vessel.
         CodeSide side(module != nullptr);
-        made = module ? module->init(vessel->handle, 1) : new VESSEL2(vessel->handle, 1);
+        made = module ? module->init(vessel->handle, 1) : new HostVessel(vessel->handle, 1);
     }
     world.creating = outer;
     if (!made || made != vessel->iface) {
@@ -414,7 +469,7 @@ VesselRecord* CreateVesselObject(const std::string& name, const std::string& cla
     TraceEvent("vessel created " + name + " " + (hasClass ? className : "(no class)"));
     if (!world.focus) SetFocus(vessel->handle);
     CodeSide side(module != nullptr);
-    vessel->callbacks()->clbkSetClassCaps(nullptr);
+    ClbkSetClassCaps(vessel->iface, nullptr);
     return vessel;
 }
 
@@ -442,7 +497,7 @@ bool RehearseVesselObject(const std::string& name, const std::string& className,
     bool accepted = made && made == vessel.iface;
     if (accepted) {
         CodeSide side(true);
-        vessel.callbacks()->clbkSetClassCaps(nullptr);
+        ClbkSetClassCaps(vessel.iface, nullptr);
     }
     *ports = static_cast<int>(vessel.docks.size());
     if (!accepted)
@@ -566,21 +621,15 @@ void WatchExchangeFiles(bool report) {
 // ---- The VESSEL object's registration (host code the module's constructor runs) ----
 
 namespace sim {
-void RegisterInterface(VESSEL* vessel, OBJHANDLE handle) {
+VesselRecord* RegisterInterface(VESSEL* vessel, OBJHANDLE handle) {
     World& world = TheWorld();
     VesselRecord* creating = world.creating;
     if (!creating || creating->handle != handle || creating->iface) {
         ReportBadHandle("VESSEL::VESSEL", handle);
-        return;
+        return nullptr;
     }
     creating->iface = vessel;
     liveInterfaces.Insert(vessel, creating);
-}
-
-void UnregisterInterface(VESSEL* vessel) {
-    VesselRecord* record = liveInterfaces.Find(vessel);
-    if (!record) return;
-    if (record->iface == vessel) record->iface = nullptr;
-    liveInterfaces.Erase(vessel);
+    return creating;
 }
 } // namespace sim

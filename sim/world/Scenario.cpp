@@ -6,6 +6,7 @@
 #include "sim/platform/Platform.h"
 #include "sim/platform/TextLines.h"
 #include "sim/platform/Trace.h"
+#include "sim/world/Callbacks.h"
 #include "sim/world/Frames.h"
 #include "sim/world/Motion.h"
 
@@ -694,7 +695,8 @@ bool CheckBlock(Block& block, Parser& parser, std::set<std::string>* names, std:
             parser.Note(block.line, "no module file " + wanted + ": vessels of class " + block.className +
                                         " keep their lines as read");
         // The file system takes any letter case; a module that compares class names does not.
-        if (module && module->path != wanted && noted->insert(block.className).second)
+        if (module && module->path != wanted && SameWord(module->path, wanted.c_str()) &&
+            noted->insert(block.className).second)
             parser.Note(block.line, "class " + block.className + " differs from its module file " +
                                         module->path.substr(8) + " in letter case: modules comparing class names see " +
                                         block.className);
@@ -790,7 +792,7 @@ VesselRecord* CreateFromBlock(const Block& block, int ports, StateLines* lines, 
         LiveGuard readerLive(liveReaders, &reader);
         LiveGuard linesLive(liveStateLines, lines);
         CodeSide side(vessel->module != nullptr);
-        vessel->callbacks()->clbkLoadStateEx(&reader, lines);
+        ClbkLoadStateEx(vessel->iface, &reader, lines);
     }
     if (!vessel->deleted) {
         if (ApplyStateLines(*lines, &vessel->state)) SettleOnGround(vessel);
@@ -962,7 +964,7 @@ bool LoadScenarioText(const std::string& text, const std::string& fileName, std:
         VesselRecord* vessel = FindVesselRecord(handle, "clbkPostCreation");
         if (!vessel) continue;
         CodeSide side(vessel->module != nullptr);
-        vessel->callbacks()->clbkPostCreation();
+        ClbkPostCreation(vessel->iface);
     }
     focus = world.focus && IsVesselObject(world.focus) ? FindVesselRecord(world.focus, "load") : nullptr;
     OpenDisplays(file, focus, parser);
@@ -976,7 +978,7 @@ std::string SaveVesselBlock(VesselRecord* vessel) {
     {
         LiveGuard live(liveWriters, &writer);
         CodeSide side(vessel->module != nullptr);
-        vessel->callbacks()->clbkSaveState(&writer);
+        ClbkSaveState(vessel->iface, &writer);
     }
     return vessel->name + ":" + vessel->className + "\n" + writer.text + "END\n";
 }

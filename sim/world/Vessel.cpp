@@ -7,6 +7,7 @@
 #include "sim/platform/Platform.h"
 #include "sim/platform/TextLines.h"
 #include "sim/platform/Trace.h"
+#include "sim/world/Callbacks.h"
 #include "sim/world/Frames.h"
 #include "sim/world/Scenario.h"
 #include "sim/world/World.h"
@@ -44,19 +45,21 @@ sim::AttachmentRecord* OwnAttachment(VesselRecord* vessel, ATTACHMENTHANDLE hand
 
 } // namespace
 
-VESSEL::VESSEL(OBJHANDLE hVessel, int flightModel) : hostHandle(hVessel), hostFlightModel(flightModel) {
-    sim::RegisterInterface(this, hVessel);
-}
-
-VESSEL::~VESSEL() { sim::UnregisterInterface(this); }
+// The object has no destructor: the host forgets it when its module's
+// ovcExit has returned (DestroyVesselObject).
+VESSEL::VESSEL(OBJHANDLE hVessel, int fmodel)
+    : hostVessel(sim::RegisterInterface(this, hVessel)), flightmodel(static_cast<short>(fmodel)), version(0) {}
 
 // ---- Identity ---------------------------------------------------------------------
 
-OBJHANDLE VESSEL::GetHandle() const {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wignored-qualifiers"
+const OBJHANDLE VESSEL::GetHandle() const {
     HOST_CALL("VESSEL::GetHandle");
     VesselRecord* self = Self(this, "VESSEL::GetHandle");
     return self ? self->handle : nullptr;
 }
+#pragma GCC diagnostic pop
 
 char* VESSEL::GetName() const {
     HOST_CALL("VESSEL::GetName");
@@ -78,12 +81,15 @@ void VESSEL::GetStatus(VESSELSTATUS& status) const {
     VesselRecord* self = Self(this, "VESSEL::GetStatus");
     if (!self) return;
     const sim::VesselState& state = self->state;
-    status.rbody = state.body ? state.body->handle : nullptr;
-    status.status = state.landed ? 1 : 0;
     status.rpos = sim::RelativePosition(state);
     status.rvel = sim::RelativeVelocity(state);
-    status.arot = sim::AnglesFromRotation(sim::Rotation(state));
     status.vrot = state.vrot;
+    status.arot = sim::AnglesFromRotation(sim::Rotation(state));
+    // No tanks or engines: fuel and engine levels 0, as are the further fields.
+    status.rbody = state.body ? state.body->handle : nullptr;
+    status.base = state.landed && state.base ? state.base->handle : nullptr;
+    status.port = state.landed && state.base ? state.pad : 0;
+    status.status = state.landed ? 1 : 0;
 }
 
 void VESSEL::GetStatusEx(void* status) const {
@@ -92,6 +98,12 @@ void VESSEL::GetStatusEx(void* status) const {
     VESSELSTATUS2* out = static_cast<VESSELSTATUS2*>(status);
     if (!self || !out || out->version != 2) return;
     const sim::VesselState& state = self->state;
+    // The whole record: the flag asks for lists this host does not keep
+    // (no tanks, thrusters or further ports to tell), so each is empty.
+    const DWORD flag = out->flag;
+    *out = VESSELSTATUS2{};
+    out->version = 2;
+    out->flag = flag;
     out->rbody = state.body ? state.body->handle : nullptr;
     out->base = state.landed && state.base ? state.base->handle : nullptr;
     out->port = state.landed && state.base ? state.pad : -1;
@@ -120,19 +132,21 @@ void VESSEL::GetRelativePos(OBJHANDLE ref, VECTOR3& pos) const {
     pos = sim::Sub(sim::GlobalPosition(self->state), other);
 }
 
-void VESSEL::GetEquPos(double& lng, double& lat, double& rad) const {
+OBJHANDLE VESSEL::GetEquPos(double& lng, double& lat, double& rad) const {
     HOST_CALL("VESSEL::GetEquPos");
     lng = lat = rad = 0.0;
     VesselRecord* self = Self(this, "VESSEL::GetEquPos");
-    if (!self) return;
+    if (!self) return nullptr;
     const sim::VesselState& state = self->state;
+    OBJHANDLE body = state.body ? state.body->handle : nullptr;
     if (state.landed) {
         lng = state.lng;
         lat = state.lat;
         rad = state.body ? state.body->radius : 0.0;
-        return;
+        return body;
     }
     sim::EquatorialFromPoint(sim::BodyPosition(state), &lng, &lat, &rad);
+    return body;
 }
 
 void VESSEL::GetRotationMatrix(MATRIX3& R) const {
@@ -343,26 +357,94 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
 }
 
 // ---- VESSEL2 ------------------------------------------------------------------------------
+// The host's defaults of every callback. Each counts as a host call under
+// its own name (sim/world/Callbacks.h), so what a vtable slot reached can be told.
 
-VESSEL2::VESSEL2(OBJHANDLE hVessel, int flightModel) : VESSEL(hVessel, flightModel) {}
+VESSEL2::VESSEL2(OBJHANDLE hVessel, int fmodel) : VESSEL(hVessel, fmodel) { version = 1; }
 
-void VESSEL2::clbkSetClassCaps(FILEHANDLE) {}
+void VESSEL2::clbkSetClassCaps(FILEHANDLE) { sim::CountDefaultCallback(sim::kClbkSetClassCaps); }
 
-void VESSEL2::clbkSaveState(FILEHANDLE scn) { SaveDefaultState(scn); }
+void VESSEL2::clbkSaveState(FILEHANDLE scn) {
+    sim::CountDefaultCallback(sim::kClbkSaveState);
+    SaveDefaultState(scn);
+}
 
 void VESSEL2::clbkLoadStateEx(FILEHANDLE scn, void* status) {
+    sim::CountDefaultCallback(sim::kClbkLoadStateEx);
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line))
         ParseScenarioLineEx(line, status);
 }
 
-void VESSEL2::clbkPostStep(double, double, double) {}
+void VESSEL2::clbkSetStateEx(const void*) { sim::CountDefaultCallback(sim::kClbkSetStateEx); }
+void VESSEL2::clbkPostCreation() { sim::CountDefaultCallback(sim::kClbkPostCreation); }
+void VESSEL2::clbkFocusChanged(bool, OBJHANDLE, OBJHANDLE) { sim::CountDefaultCallback(sim::kClbkFocusChanged); }
+void VESSEL2::clbkPreStep(double, double, double) { sim::CountDefaultCallback(sim::kClbkPreStep); }
+void VESSEL2::clbkPostStep(double, double, double) { sim::CountDefaultCallback(sim::kClbkPostStep); }
+
+bool VESSEL2::clbkPlaybackEvent(double, double, const char*, const char*) {
+    sim::CountDefaultCallback(sim::kClbkPlaybackEvent);
+    return false;
+}
+
+void VESSEL2::clbkVisualCreated(VISHANDLE, int) { sim::CountDefaultCallback(sim::kClbkVisualCreated); }
+void VESSEL2::clbkVisualDestroyed(VISHANDLE, int) { sim::CountDefaultCallback(sim::kClbkVisualDestroyed); }
 
 void VESSEL2::clbkDrawHUD(int, const HUDPAINTSPEC*, HDC hDC) {
+    sim::CountDefaultCallback(sim::kClbkDrawHUD);
     const char* name = GetName();
     GATE_GDI(TextOutA)(hDC, 0, 0, name, static_cast<int>(std::strlen(name)));
 }
 
-int VESSEL2::clbkConsumeBufferedKey(DWORD, bool, char*) { return 0; }
+void VESSEL2::clbkRCSMode(int) { sim::CountDefaultCallback(sim::kClbkRCSMode); }
+void VESSEL2::clbkADCtrlMode(DWORD) { sim::CountDefaultCallback(sim::kClbkADCtrlMode); }
+void VESSEL2::clbkHUDMode(int) { sim::CountDefaultCallback(sim::kClbkHUDMode); }
+void VESSEL2::clbkMFDMode(int, int) { sim::CountDefaultCallback(sim::kClbkMFDMode); }
+void VESSEL2::clbkNavMode(int, bool) { sim::CountDefaultCallback(sim::kClbkNavMode); }
+void VESSEL2::clbkDockEvent(int, OBJHANDLE) { sim::CountDefaultCallback(sim::kClbkDockEvent); }
+void VESSEL2::clbkAnimate(double) { sim::CountDefaultCallback(sim::kClbkAnimate); }
 
-void VESSEL2::clbkPostCreation() {}
+int VESSEL2::clbkConsumeDirectKey(char*) {
+    sim::CountDefaultCallback(sim::kClbkConsumeDirectKey);
+    return 0;
+}
+
+int VESSEL2::clbkConsumeBufferedKey(DWORD, bool, char*) {
+    sim::CountDefaultCallback(sim::kClbkConsumeBufferedKey);
+    return 0;
+}
+
+bool VESSEL2::clbkLoadGenericCockpit() {
+    sim::CountDefaultCallback(sim::kClbkLoadGenericCockpit);
+    return false;
+}
+
+bool VESSEL2::clbkLoadPanel(int) {
+    sim::CountDefaultCallback(sim::kClbkLoadPanel);
+    return false;
+}
+
+bool VESSEL2::clbkPanelMouseEvent(int, int, int, int) {
+    sim::CountDefaultCallback(sim::kClbkPanelMouseEvent);
+    return false;
+}
+
+bool VESSEL2::clbkPanelRedrawEvent(int, int, SURFHANDLE) {
+    sim::CountDefaultCallback(sim::kClbkPanelRedrawEvent);
+    return false;
+}
+
+bool VESSEL2::clbkLoadVC(int) {
+    sim::CountDefaultCallback(sim::kClbkLoadVC);
+    return false;
+}
+
+bool VESSEL2::clbkVCMouseEvent(int, int, VECTOR3&) {
+    sim::CountDefaultCallback(sim::kClbkVCMouseEvent);
+    return false;
+}
+
+bool VESSEL2::clbkVCRedrawEvent(int, int, SURFHANDLE) {
+    sim::CountDefaultCallback(sim::kClbkVCRedrawEvent);
+    return false;
+}

@@ -73,7 +73,7 @@ TEST_P(BaseIndexTest, IndexFindsTheWalksNearestBaseWithOneBuild) {
     WriteFile("config/world.cfg", world.str());
     ASSERT_NO_FATAL_FAILURE(StartBoarding());
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Ship", "Shuttle", LandedAt(0, 0)))));
-    OBJHANDLE moon = oapiGetObjectByName("Moon");
+    OBJHANDLE moon = oapiGetObjectByName(const_cast<char*>("Moon"));
     // Bodies of the earlier tests give up their room once idle long enough.
     for (DWORD i = 0; i <= kIdleSearches; ++i) {
         DWORD index = 0;
@@ -100,5 +100,58 @@ TEST_P(BaseIndexTest, IndexFindsTheWalksNearestBaseWithOneBuild) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BaseIndexTest, ::testing::ValuesIn(kLayouts));
+
+} // namespace
+
+namespace {
+
+class TurningBaseIndexTest : public BoardingFixture {};
+
+// Bases turn with their bodies (the Earth once a sidereal day, the Moon once
+// a month as it goes round the Earth): after an hour, a day and ten days the
+// index still gives the walk's answer, and no search rebuilds it.
+TEST_F(TurningBaseIndexTest, TimePassingOnTurningBodiesRebuildsNothing) {
+    std::mt19937 random(3);
+    std::ostringstream world;
+    world.precision(17);
+    const char* const kBodies[] = {"Moon", "Earth"};
+    world << "BODY Moon\nRADIUS 1737400\nPOSITION 0 0 0\nROTATION_PERIOD 2360591.5\nORBIT Earth 2360591.5\n";
+    for (int b = 0; b < 300; ++b) {
+        double lng = 0.0, lat = 0.0;
+        Scattered(0, 0, random, lng, lat);
+        world << "BASE M" << b << "\nPOS " << lng << " " << lat << "\n";
+    }
+    world << "BODY Earth\nRADIUS 6371000\nPOSITION 384400000 0 0\nROTATION_PERIOD 86164.09\n";
+    for (int b = 0; b < 300; ++b) {
+        double lng = 0.0, lat = 0.0;
+        OneParallel(b, 300, random, lng, lat);
+        world << "BASE E" << b << "\nPOS " << lng << " " << lat + 0.3 * (b % 3) << "\n";
+    }
+    WriteFile("config/world.cfg", world.str());
+    ASSERT_NO_FATAL_FAILURE(StartBoarding());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("MoonShip", "Shuttle", "  STATUS Landed Moon\n  POS 0 0\n") +
+                                               Block("EarthShip", "Shuttle", "  STATUS Landed Earth\n  POS 0 0\n"))));
+    DWORD builds = 0;
+    double clock = 0.0;
+    for (double until : {0.0, 3600.0, 86400.0, 864000.0}) {
+        if (until > clock) host().Step(until - clock);
+        clock = until;
+        for (int probe = 0; probe < 80; ++probe) {
+            OBJHANDLE body = oapiGetObjectByName(const_cast<char*>(kBodies[probe % 2]));
+            const std::string ship = std::string(kBodies[probe % 2]) + "Ship";
+            double lng = 0.0, lat = 0.0;
+            Scattered(0, 0, random, lng, lat);
+            ASSERT_TRUE(host().LandAt(Handle(ship), lng, lat));
+            DWORD walkIndex = 0, indexIndex = 0;
+            OBJHANDLE walked = NearestBaseByWalk(Vessel(ship), body, walkIndex);
+            OBJHANDLE indexed = NearestBaseByIndex(Vessel(ship), body, indexIndex);
+            ASSERT_EQ(indexed, walked) << ship << " after " << until << " s, at " << lng << " " << lat;
+            ASSERT_EQ(indexIndex, walkIndex);
+            // The first searches of the run build each body's index once.
+            if (until == 0.0 && probe == 1) builds = GateIndexBuilds();
+        }
+    }
+    EXPECT_EQ(GateIndexBuilds(), builds) << "a search rebuilt an index as time passed";
+}
 
 } // namespace

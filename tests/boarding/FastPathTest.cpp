@@ -57,7 +57,7 @@ class FastPathTest : public BoardingFixture {
     std::vector<Spot> PadSpots() {
         std::vector<Spot> spots;
         for (const char* name : {"Moon", "Mars"}) {
-            OBJHANDLE body = oapiGetObjectByName(name);
+            OBJHANDLE body = oapiGetObjectByName(const_cast<char*>(name));
             for (DWORD b = 0; b < oapiGetBaseCount(body); ++b) {
                 OBJHANDLE base = oapiGetBaseByIndex(body, static_cast<int>(b));
                 for (DWORD p = 0; p < oapiGetBasePadCount(base); ++p) {
@@ -344,7 +344,7 @@ TEST_F(FastPathTest, RememberedGateIndexedBaseTowerAndPairsAreTheWalksAnswersInR
 TEST_F(FastPathTest, LiveCheckAtAnIndexIsTheWalksAnswer) {
     ASSERT_NO_FATAL_FAILURE(StartBoarding());
     std::mt19937 random(7);
-    OBJHANDLE moon = oapiGetObjectByName("Moon");
+    OBJHANDLE moon = oapiGetObjectByName(const_cast<char*>("Moon"));
     struct Seen {
         OBJHANDLE handle;
         VESSEL* vessel;

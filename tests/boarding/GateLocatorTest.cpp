@@ -85,7 +85,7 @@ TEST_F(GateLocatorFlightTest, OutputsAreSetOnEveryCallTheBaseOnlyWithAGate) {
     EXPECT_EQ(base, nullptr) << "about 90 m from the pad";
     EXPECT_EQ(gate, 0u);
     LocateGate(Vessel("Ship"), base, gate);
-    EXPECT_EQ(base, oapiGetObjectByName("Lone"));
+    EXPECT_EQ(base, oapiGetObjectByName(const_cast<char*>("Lone")));
     EXPECT_EQ(gate, 1u);
     ASSERT_TRUE(host().TakeOff(Handle("Ship"), 1.0));
     LocateGate(Vessel("Ship"), base, gate);

@@ -19,7 +19,7 @@ class PaxAllocTest : public BoardingFixture {
         options.displayRefresh = 1e9;
         ASSERT_NO_FATAL_FAILURE(StartHost(options));
         InstallInterception();
-        MFDMODESPEC mode = {kPaxModeName, kPaxModeKey, PaxMsgProc};
+        MFDMODESPEC mode = {const_cast<char*>(kPaxModeName), kPaxModeKey, PaxMsgProc};
         ASSERT_NE(oapiRegisterMFDMode(mode), 0);
         ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Tower", "KoviBase", AtPad("Luna Port", 1)) +
                                                    Block("Ship", "Shuttle", AtPad("Luna Port", 3)) +

@@ -333,11 +333,11 @@ TEST_F(PaxObjectTest, ButtonEventsOtherThanAPressChangeNothing) {
     std::unique_ptr<MFD> page = NewPage("Ship");
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->ConsumeButton(5, PANEL_MOUSE_LBDOWN));
-    EXPECT_FALSE(page->ConsumeButton(3, 1));
+    EXPECT_FALSE(page->ConsumeButton(3, PANEL_MOUSE_LBPRESSED));
     EXPECT_FALSE(page->ConsumeButton(5, PANEL_MOUSE_LBDOWN)) << "button 3 did not become the last button";
     EXPECT_EQ(DockStatus("Tower"), Handle("Ship"));
     host().Step(0.125);
-    EXPECT_FALSE(page->ConsumeButton(5, 1));
+    EXPECT_FALSE(page->ConsumeButton(5, PANEL_MOUSE_LBPRESSED));
     host().Step(0.125);
     EXPECT_TRUE(page->ConsumeButton(5, PANEL_MOUSE_LBDOWN)) << "the time stamp was not renewed";
     EXPECT_EQ(DockStatus("Tower"), nullptr);

@@ -23,7 +23,7 @@ int writtenCount = 0;
 
 // The wrapper of the host function's C++ name (the linker's --wrap takes the symbol).
 extern "C" {
-void __wrap__Z24oapiWriteScenario_stringPvPKcS1_(FILEHANDLE, const char* key, const char* value) {
+void __wrap__Z24oapiWriteScenario_stringPvPcS0_(FILEHANDLE, char* key, char* value) {
     if (writtenCount < 8) std::snprintf(writtenLines[writtenCount++], sizeof writtenLines[0], "%s %s", key, value);
 }
 }

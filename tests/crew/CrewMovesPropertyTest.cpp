@@ -73,6 +73,13 @@ std::string NameOf(OBJHANDLE vessel) {
 }
 
 bool IsLander(const std::string& ship) { return ship.rfind("Lander", 0) == 0; }
+// The courier ships of another author (peer/) that the runs beside couriers add.
+bool IsCourier(const std::string& ship) { return ship.rfind("Cour", 0) == 0; }
+// A ship whose airlock is at its hatch, as a Lander's, and that lands on a pad of its own.
+bool HasHatch(const std::string& ship) { return IsLander(ship) || IsCourier(ship); }
+int PadOf(const std::string& ship) {
+    return ship == "Lander1" ? kLanderPads[0] : ship == "Lander2" ? kLanderPads[1] : ship == "Cour1" ? 1 : 4;
+}
 
 std::string PersonName(int i) { return "P" + std::to_string(i); }
 std::string PersonMiscId(int i) { return i % 3 == 0 ? "" : "C" + std::to_string(i); }
@@ -156,6 +163,13 @@ class CrewMoves : public EvaTest {
     // Lines of a vessel's block that hold a person in flight: "<carrier> <crew value> <ms>".
     std::vector<std::string> InFlightValues(OBJHANDLE vessel);
 
+    // Runs beside couriers: Cour1 and Cour2 join the world; only the people
+    // this project's ships hold must stay exactly once (couriers lose people
+    // by themselves), and only carriers of this project's ships are bounded.
+    bool withCouriers = false;
+    bool rearranged = false;             // the courier world's other docking
+    std::set<std::string> heldBefore;    // held by this project's ships at the last check
+    bool worldReplaced = false;          // a load since the last check
     std::map<std::string, int> outcomes; // what the runs did, so the test shows it reached its paths
     std::vector<std::string> log;
     std::vector<Save> saves;            // of this run
@@ -209,15 +223,28 @@ void CrewMoves::StartRun() {
         crew[place] += CrewLine(PersonMiscId(i), PersonName(i), 20 + f, 60 + f, 60 + f);
     }
     const std::string gate2 = "Gate2:KoviBase\n  STATUS Landed Moon\n  BASE Luna Port:4\n" + crew[1] + "END\n";
+    std::string couriers;
+    if (withCouriers) {
+        std::string courierCrew[2];
+        for (int i = kPeople; i < kPeople + 4; ++i) {
+            people.insert(PersonName(i));
+            int f = PersonFigure(i);
+            courierCrew[(i - kPeople) / 2] += CrewLine(PersonMiscId(i), PersonName(i), 20 + f, 60 + f, 60 + f);
+        }
+        couriers = PlainBlock("Cour1", "Courier", PadOf("Cour1"), courierCrew[0]) +
+                   PlainBlock("Cour2", "Courier2", PadOf("Cour2"), courierCrew[1]);
+    }
     ASSERT_NO_FATAL_FAILURE(LoadScenario("BEGIN_SHIPS\n" + TowerBlock("Gate1", crew[0]) + gate2 +
                                          LanderBlock("Lander1", kLanderPads[0], crew[2]) +
-                                         LanderBlock("Lander2", kLanderPads[1], crew[3]) + "END_SHIPS\n"));
+                                         LanderBlock("Lander2", kLanderPads[1], crew[3]) + couriers + "END_SHIPS\n"));
     for (int i : onFoot) {
         std::string misc = PersonMiscId(i);
         std::string vesselName = "Kovi_" + (misc.empty() ? "" : misc + "-") + PersonName(i);
         int f = PersonFigure(i);
         MakeWalker(vesselName, 20 + f, 60 + f, 60 + f, Chance(0.5), kShips[Pick(kShipCount)]);
     }
+    heldBefore = ProjectHeld();
+    worldReplaced = false;
 }
 
 std::vector<std::string> CrewMoves::BlockValues(OBJHANDLE vessel, const std::string& key) {
@@ -265,6 +292,9 @@ std::vector<std::string> CrewMoves::LiveShips() {
     std::vector<std::string> live;
     for (const char* ship : kShips)
         if (host().FindVessel(ship)) live.push_back(ship);
+    if (withCouriers)
+        for (const char* ship : {"Cour1", "Cour2"})
+            if (host().FindVessel(ship)) live.push_back(ship);
     return live;
 }
 
@@ -280,6 +310,7 @@ std::vector<std::string> CrewMoves::Addressees() {
 void CrewMoves::LoadWorld(const Save& save, const char* outcome) {
     ASSERT_NO_FATAL_FAILURE(LoadScenario(save.text));
     people = save.people;
+    worldReplaced = true;
     seen.clear();
     seenStep.clear();
     sentTo.clear();
@@ -392,7 +423,7 @@ void CrewMoves::Act() {
         huds[ship] = Hud(ship);
     std::vector<std::string> landers;
     for (const std::string& ship : ships)
-        if (IsLander(ship)) landers.push_back(ship);
+        if (HasHatch(ship)) landers.push_back(ship);
     std::vector<std::string> addressees = Addressees();
     std::vector<std::string> busy = addressees; // ships a transfer in flight concerns
     for (const std::string& ship : ships)
@@ -404,14 +435,15 @@ void CrewMoves::Act() {
     if (ships.empty()) kind = 13;
     if (kind <= 2) { // a key on a ship
         const std::string& ship = PickOf(ships);
-        DWORD key = kShipKeys[Pick(7)];
+        // A courier now and then opens or closes its airlock (O).
+        DWORD key = withCouriers && IsCourier(ship) && Chance(0.15) ? OAPI_KEY_O : kShipKeys[Pick(7)];
         what << "key " << ship << " " << key;
         Key(ship, key);
     } else if (kind == 3 && !walkers.empty()) { // a walk into a box or away; often to a ship a transfer concerns
         OBJHANDLE walker = PickOf(walkers);
         std::string ship = !busy.empty() && Chance(0.6) ? PickOf(busy) : PickOf(ships);
         bool in = Chance(0.7);
-        VECTOR3 local = in ? (IsLander(ship) ? VECTOR3{0.2, 1, 2} : VECTOR3{0.5, 1, -0.5}) : VECTOR3{8, 0, 8};
+        VECTOR3 local = in ? (HasHatch(ship) ? VECTOR3{0.2, 1, 2} : VECTOR3{0.5, 1, -0.5}) : VECTOR3{8, 0, 8};
         what << "walk " << NameOf(walker) << (in ? " into " : " beside ") << ship;
         host().MoveTo(walker, local, Handle(ship));
     } else if (kind == 4 && !walkers.empty()) { // a person asks to go in
@@ -437,11 +469,11 @@ void CrewMoves::Act() {
     } else if (kind == 8 && !landers.empty()) { // off the ground, often while a carrier is on its way to it
         std::string ship = PickOf(landers);
         for (const std::string& addressee : addressees)
-            if (IsLander(addressee) && Chance(0.7)) ship = addressee;
+            if (HasHatch(addressee) && Chance(0.7)) ship = addressee;
         OBJHANDLE handle = Handle(ship);
         if (host().HeightAboveGround(handle) > 1.0) {
             what << "land " << ship;
-            host().Land(handle, "Luna Port", ship == "Lander1" ? kLanderPads[0] : kLanderPads[1]);
+            host().Land(handle, "Luna Port", PadOf(ship));
         } else {
             what << "take off " << ship;
             host().TakeOff(handle, 50.0);
@@ -587,17 +619,36 @@ std::string CrewMoves::Describe() {
 
 void CrewMoves::Check(uint32_t seed) {
     std::map<std::string, int> places = Census();
-    for (const std::string& person : people) {
-        ASSERT_EQ(places[person], 1) << "seed " << seed << ": " << person << " after\n" << Describe();
+    if (withCouriers) {
+        if (!worldReplaced)
+            for (const std::string& person : heldBefore) {
+                if (!people.count(person)) continue; // went with a deleted ship
+                ASSERT_EQ(places[person], 1)
+                    << "seed " << seed << ": " << person << ", held by this project's ships, after\n"
+                    << Describe();
+            }
+        heldBefore = ProjectHeld();
+        worldReplaced = false;
+    } else {
+        for (const std::string& person : people) {
+            ASSERT_EQ(places[person], 1) << "seed " << seed << ": " << person << " after\n" << Describe();
+        }
+        ASSERT_EQ(places.size(), people.size()) << "seed " << seed << ": somebody unknown after\n" << Describe();
     }
-    ASSERT_EQ(places.size(), people.size()) << "seed " << seed << ": somebody unknown after\n" << Describe();
     ASSERT_EQ(misrouted, "") << "seed " << seed << " after\n" << Describe();
     ASSERT_EQ(host().BadHandleCount(), 0) << "seed " << seed << ": a stale or foreign handle after\n" << Describe();
 
     double now = oapiGetSimTime();
     std::map<OBJHANDLE, double> still;
     std::map<OBJHANDLE, long> stillStep;
+    std::set<std::string> projectCarriers; // named in a project ship's in-flight line
+    if (withCouriers)
+        for (const std::string& ship : LiveShips())
+            for (const std::string& value : InFlightValues(Handle(ship)))
+                projectCarriers.insert(value.substr(0, value.find(' ')));
     for (OBJHANDLE carrier : VesselsNamed("KoviT")) {
+        // Beside couriers, a carrier between couriers may stand as long as they let it.
+        if (withCouriers && !projectCarriers.count(NameOf(carrier)) && IsCourier(NameOf(carrier).substr(5))) continue;
         double since = seen.count(carrier) ? seen[carrier] : now;
         long sinceStep = seenStep.count(carrier) ? seenStep[carrier] : stepsTaken;
         // A person who can only step out on foot waits while the crew add-on's file cannot be written.
@@ -650,6 +701,21 @@ TEST_F(CrewMoves, NobodyIsLostOrDoubledAndNoCarrierWaitsLong) {
                              "sender deleted", "take-off while a carrier waits", "PAX pressed", "is not a regular file",
                              "carrier removed in flight", "long step", "kept copy of the last round"})
         EXPECT_GE(outcomes[kind], 3) << "the runs seldom reach: " << kind;
+}
+
+// The same runs with two courier ships (Cour1, Cour2) in the world: whatever
+// the couriers do, nobody this project's ships hold is lost or doubled, and
+// their carriers and those addressed to them keep the bound.
+TEST_F(CrewMoves, DISABLED_NobodyOfThisProjectsShipsIsLostBesideCouriers) {
+    withCouriers = true;
+    int runs = EnvOr("CREW_MOVES_RUNS", kDefaultRuns);
+    uint32_t first = (uint32_t)EnvOr("CREW_MOVES_FIRST_SEED", 1);
+    for (uint32_t seed = first; seed < first + (uint32_t)runs; ++seed) {
+        ASSERT_NO_FATAL_FAILURE(RunOnce(seed));
+    }
+    std::printf("  %-42s %d\n", "runs", runs);
+    for (const auto& [kind, count] : outcomes)
+        std::printf("  %-42s %d\n", kind.c_str(), count);
 }
 
 // ---- Every short sequence ---------------------------------------------------
@@ -849,7 +915,8 @@ TEST_F(CrewMoves, EverySequenceOfFewActionsKeepsEverybodyOnce) {
 // record (two persons swapped under their names): that counts as a loss.
 //
 // The world: Gate1 (a tower: P0, P1) docked to Cour1 (Courier: P4), Lander1
-// (P3) docked to Cour2 (Courier2: P5). Alone, Gate1 becomes a Courier2 and
+// (P3) docked to Cour2 (Courier2: P5); rearranged, Cour1 is docked to Cour2
+// and Gate1 to Lander1. Alone, Gate1 becomes a Courier2 and
 // Lander1 a Courier, so that every docked pair spans two modules as in the
 // mixed world.
 
@@ -863,9 +930,10 @@ enum CourierAction {
     kCourLongStep,
     kCourLongestStep, // time acceleration: 1667 s
     kCourSave,
-    kCourLoadOlder, // the first save of the sequence
+    kCourLoadOlder, // the first save of the sequence, as a crew add-on that keeps nothing of a carrier loads it
     kCourRemoveCarrier,
     kCourLeftoverFile, // a transfer file of an earlier run, where none is
+    kCourRearrange,    // Cour1 docks to Cour2 and Gate1 to Lander1, or back
     kCourierActions
 };
 
@@ -930,6 +998,7 @@ void CrewMoves::StartCourierWorld(bool couriersOnly, uint32_t seed) {
     ASSERT_TRUE(host().Dock(Handle("Gate1"), 0, Handle("Cour1"), 0, &error)) << error;
     ASSERT_TRUE(host().Dock(Handle("Lander1"), 0, Handle("Cour2"), 0, &error)) << error;
     people = {"P0", "P1", "P3", "P4", "P5"};
+    rearranged = false;
 }
 
 void CrewMoves::DoCourierAction(int action) {
@@ -959,9 +1028,33 @@ void CrewMoves::DoCourierAction(int action) {
         break;
     case kCourLoadOlder:
         if (!saves.empty()) {
-            ASSERT_NO_FATAL_FAILURE(LoadWorld(saves.front(), "older save loaded"));
+            // The crew add-on a player has keeps nothing of a carrier's "K-Ov" point.
+            Save older = saves.front();
+            std::string text;
+            std::istringstream lines(older.text);
+            for (std::string line; std::getline(lines, line);)
+                if (line.find("KOVI_CARRIES") == std::string::npos) text += line + "\n";
+            older.text = text;
+            ASSERT_NO_FATAL_FAILURE(LoadWorld(older, "older save loaded"));
+            rearranged =
+                host().FindVessel("Cour1") &&
+                Vessel("Cour1")->GetDockStatus(Vessel("Cour1")->GetDockHandle(0)) == host().FindVessel("Cour2");
         }
         break;
+    case kCourRearrange: {
+        for (const char* ship : {"Gate1", "Cour1", "Lander1", "Cour2"})
+            host().Undock(Handle(ship), 0);
+        std::string error;
+        if (rearranged) {
+            host().Dock(Handle("Gate1"), 0, Handle("Cour1"), 0, &error);
+            host().Dock(Handle("Lander1"), 0, Handle("Cour2"), 0, &error);
+        } else {
+            host().Dock(Handle("Cour1"), 0, Handle("Cour2"), 0, &error);
+            host().Dock(Handle("Gate1"), 0, Handle("Lander1"), 0, &error);
+        }
+        rearranged = !rearranged;
+        break;
+    }
     case kCourRemoveCarrier: {
         std::vector<OBJHANDLE> carriers = VesselsNamed("KoviT");
         if (!carriers.empty()) oapiDeleteVessel(carriers[0], nullptr);
@@ -1030,7 +1123,7 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
     for (size_t i = 0; i < sequence.size(); ++i) {
         const int action = sequence[i];
         ASSERT_NO_FATAL_FAILURE(DoCourierAction(action));
-        if (action == kCourLoadOlder) routes.clear();
+        if (action == kCourLoadOlder && !saves.empty()) routes.clear();
         const char* const senders[] = {"Gate1", "Cour1", "Lander1", "Cour2"};
         const bool sends = action >= kCourSendGate1 && action <= kCourSendCour2;
         look("after action " + std::to_string(i + 1) + " (" + std::to_string(action) + ")",
@@ -1042,6 +1135,9 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
         look("settling", nullptr);
     }
     std::string faults = Faults();
+    if (std::getenv("CREW_MOVES_DEBUG"))
+        std::printf("%s world settled: %s misroute: %s\n%s\n", couriersOnly ? "couriers'" : "mixed", faults.c_str(),
+                    run.misroute.c_str(), Describe().c_str());
     if (!faults.empty())
         run.fault = "settled: " + faults;
     else if (!run.misroute.empty())

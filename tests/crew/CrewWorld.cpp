@@ -36,7 +36,7 @@ void CrewTest::StartWith(const std::string& ships) {
 
 OBJHANDLE CrewTest::CreatePlain(const std::string& name) {
     VESSELSTATUS status = {};
-    status.rbody = oapiGetObjectByName("Moon");
+    status.rbody = oapiGetObjectByName(const_cast<char*>("Moon"));
     status.status = 0;
     status.rpos = VECTOR3{0.0, 1737400.0 + 1000.0, 0.0};
     OBJHANDLE created = oapiCreateVessel(name.c_str(), "Plain", status);

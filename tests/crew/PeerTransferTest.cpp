@@ -115,6 +115,30 @@ TEST_F(PeerTest, CourierAndProjectShipsExchangePeopleBothWays) {
     EXPECT_EQ(LostOrDoubled(kEverybody), "");
 }
 
+// A courier's hand-over is the 104-byte record as the project's ships read it,
+// and its "Kovi" point is read by their seat query.
+TEST_F(PeerTest, CourierWritesTheTransferRecordAndPublishesItsSeats) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(CourierBlock("Cour1", "Courier", 2, kAnn + kZed) + Hopper()));
+    ASSERT_TRUE(Dock("Cour1", "Hopper"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    ExchangeRecord posted = ReadRecord("config/KovitmpT.cfg");
+    ASSERT_TRUE(posted.found);
+    EXPECT_STREQ(posted.record.name, "Kovi_Capt-Ann Lee");
+    EXPECT_EQ(posted.record.age, 30);
+    EXPECT_EQ(posted.record.pulse, 70);
+    EXPECT_EQ(posted.record.weight, 75);
+    EXPECT_FALSE(Gone("KoviTHopper"));
+    VESSEL* cour1 = Vessel("Cour1");
+    ASSERT_EQ(cour1->AttachmentCount(false), 1u);
+    VECTOR3 pos, dir, rot;
+    cour1->GetAttachmentParams(cour1->GetAttachmentHandle(false, 0), pos, dir, rot);
+    EXPECT_EQ(rot.x, 1.0);
+    EXPECT_EQ(rot.y, 0.0);
+    EXPECT_EQ(rot.z, 7.0); // 8 seats, Zed aboard
+    EXPECT_EQ(pos.x, -1.0);
+    EXPECT_EQ(dir.z, 3.0);
+}
+
 // ---- Faults of this project's ships beside couriers -------------------------
 
 struct Crossing {
@@ -301,21 +325,28 @@ TEST_F(PeerTest, CarrierMadeByHandIsResolved) {
     EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford"}), "");
 }
 
-// At steps of time acceleration, a receiver that takes off while a carrier
+// At steps of time acceleration, a receiver that fills up while a carrier
 // waits holds no unrelated transfer up for the sender's steps.
 TEST_F(PeerTest, LongStepsHoldNoUnrelatedTransfer) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Hopper() +
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + CourierBlock("Hopper", "Lander", 3, kDan + Seats(6)) +
                                       "Gate2:KoviBase\n  STATUS Landed Moon\n  BASE Luna Port:4\n" +
                                       CrewLine("", "Eve Hall", 33, 66, 66) + "END\n" + LanderBlock("Lander2", 2)));
+    OBJHANDLE fay = MakeWalker("Kovi_Fay", 30, 70, 70, false, "Hopper");
+    Place(fay, VECTOR3{0.2, 1, 2}, "Hopper");
+    ASSERT_TRUE(host().SendKey(fay, OAPI_KEY_E, true)); // she takes Hopper's last seat first
     ASSERT_TRUE(Dock("Gate1", "Hopper"));
     ASSERT_TRUE(Dock("Gate2", "Lander2"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    ASSERT_TRUE(host().TakeOff(Handle("Hopper"), 50.0));
+    EXPECT_EQ(Hud("Gate1"), "Transfer to docked ship Ok - Ann Lee transfered");
     host().Step(1667.0);
+    EXPECT_TRUE(Gone("Kovi_Fay"));
     EXPECT_TRUE(Key("Gate2", OAPI_KEY_E));
     EXPECT_EQ(Hud("Gate2"), "Transfer to docked ship Ok - Eve Hall transfered");
     Settle();
-    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford", "Eve Hall"}), "");
+    std::set<std::string> people = {"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford", "Eve Hall", "Fay"};
+    for (int i = 0; i < 6; ++i)
+        people.insert("Pax" + std::to_string(i));
+    EXPECT_EQ(LostOrDoubled(people), "") << host().ScenarioText();
 }
 
 } // namespace

@@ -17,7 +17,7 @@ const int kStates[kMachineCount] = {kTransitStateCount, kWatchStateCount, kWatch
 uint32_t FactsOf(int machine) {
     const uint32_t slot = kSeesCarrier | kSeesCarrierKnown | kSeesOwnRecord | kSeesAnyRecord | kSeesAddressee |
                           kSeesBoundsPassed | kSeesOwnLink | kSeesSeat | kSeesSenderGone | kSeesUnread |
-                          kSeesOtherCarrier;
+                          kSeesOtherCarrier | kSeesTimePassed | kSeesRefused;
     const uint32_t file = kSeesFile | kSeesSameFile | kSeesTimeBack | kSeesStepped | kSeesUnmarked | kSeesCarrierFits;
     const uint32_t carrier = kSeesWatched | kSeesOtherWatched | kSeesWatchPassed;
     return machine == kMachineSlot ? slot : machine == kMachineFile ? file : carrier;
@@ -117,6 +117,10 @@ TEST(TransitRules, TransitionsThatDecideWhereAPersonEnds) {
          kSeesFile | kSeesSameFile | kSeesStepped | kSeesCarrierFits, kWatchIdle, kDoFileFree},
         {"carrier stands, file replaced by another's hand-over: it can never be delivered", kMachineSlot,
          kTransitWaiting, kSeesCarrier | kSeesAnyRecord | kSeesAddressee, kTransitReturning, kDoDeleteCarrier},
+        {"the addressee filled up or closed, a second has passed: back at once, whatever the steps", kMachineSlot,
+         kTransitWaiting, waiting | kSeesTimePassed | kSeesRefused, kTransitReturning, kDoDeleteCarrier},
+        {"the addressee refuses, but not yet a second: it may open again", kMachineSlot, kTransitWaiting,
+         waiting | kSeesRefused, kTransitWaiting, kDoPostAgain},
         {"crossing: replaced before any step, carrier taken with the other record", kMachineSlot, kTransitWaiting,
          kSeesUnread | kSeesOtherCarrier, kTransitReturning, kDoRemoveFile},
         {"taken in, a later carrier stands", kMachineSlot, kTransitWaiting, kSeesOtherCarrier, kTransitNone, kDoFree},

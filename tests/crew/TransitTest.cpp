@@ -204,8 +204,9 @@ TEST_F(EvaTest, RemovedSenderLetsItsPersonStepOutOnFoot) {
 }
 
 // Two towers of one module sending at once, across each other: the second
-// waits until the first is resolved, also when the first carrier is removed
-// before its sender's next step, and each person ends where they belong.
+// waits until the first is resolved; when the first carrier is removed, its
+// sender, asked to look again by the second's key, hands its person back at
+// once, and each person ends where they belong.
 TEST_F(EvaTest, CrossingTransfersGoOneAtATime) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower(kAnn) + LanderBlock("Lander1", 2) +
                                       LanderBlock("Lander2", 3)));
@@ -217,8 +218,8 @@ TEST_F(EvaTest, CrossingTransfersGoOneAtATime) {
               "Error, a transfer to Lander1 near Luna Port is still waiting to be taken in, transfer failed");
     ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander1"), nullptr));
     EXPECT_TRUE(Key("Gate2", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate2"), "Error, an earlier transfer is still waiting to be taken in, transfer failed")
-        << "John's record still waits to be handed back";
+    EXPECT_EQ(Hud("Gate2"), "Transfer to docked ship Ok - Ann transfered")
+        << "asked again at once, John's sender has handed him back";
     StepScan();
     EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
     EXPECT_TRUE(Key("Gate2", OAPI_KEY_E));

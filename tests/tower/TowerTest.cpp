@@ -121,6 +121,9 @@ TEST_F(TowerTest, TheModuleExportsItsEntryPoints) {
     EXPECT_EQ(version(), 20060425);
     EXPECT_NE(module.Export("ovcInit"), nullptr);
     EXPECT_NE(module.Export("ovcExit"), nullptr);
+    auto date = reinterpret_cast<MODULE_DATE>(module.Export("ModuleDate"));
+    ASSERT_NE(date, nullptr);
+    EXPECT_GT(Date2Int(date()), 20060425) << "the build date, in the compiler's form";
     EXPECT_EQ(module.Export("AirlockLinkTable"), nullptr) << "the crew library stays private";
 }
 
@@ -148,6 +151,14 @@ TEST_F(TowerCrewTest, EvaAndWalkingBackInAreReported) {
     EXPECT_EQ(host().HudText(tower), "Capt \"Ann Lee\" aged 30 entered into our ship");
     EXPECT_EQ(host().FindVessel("Kovi_Capt-Ann_Lee"), nullptr);
     EXPECT_EQ(Press(OAPI_KEY_S), "1 souls aboard ship Gate1, 99 seats available");
+}
+
+// The tower looks only for the crew add-on's module file: its version file
+// is the add-on's own, and a player without it loses nothing.
+TEST_F(TowerCrewTest, TheCrewAddonsVersionFileIsNotNeeded) {
+    RemoveModule("meshes/Kovi/ver.dtf");
+    ASSERT_NO_FATAL_FAILURE(StartTower("  KOVICREW Capt-Ann_Lee-30-70-75\n"));
+    EXPECT_EQ(Press(OAPI_KEY_E), "EVA OK - Ann Lee left the ship");
 }
 
 TEST_F(TowerCrewTest, SuccessesResetTheSelection) {

@@ -62,9 +62,9 @@ class Displays : public ::testing::Test {
     void SetUp() override {
         pageLog = PageLog();
         trace::Forget();
-        MFDMODESPEC test = {"TEST", OAPI_KEY_T, TestMsgProc};
-        MFDMODESPEC other = {"OTHER", OAPI_KEY_O, TestMsgProc};
-        MFDMODESPEC refusing = {"NONE", OAPI_KEY_N, RefusingMsgProc};
+        MFDMODESPEC test = {const_cast<char*>("TEST"), OAPI_KEY_T, TestMsgProc};
+        MFDMODESPEC other = {const_cast<char*>("OTHER"), OAPI_KEY_O, TestMsgProc};
+        MFDMODESPEC refusing = {const_cast<char*>("NONE"), OAPI_KEY_N, RefusingMsgProc};
         testId = oapiRegisterMFDMode(test);
         otherId = oapiRegisterMFDMode(other);
         refusingId = oapiRegisterMFDMode(refusing);
@@ -87,13 +87,13 @@ TEST_F(Displays, ModeIdsCountUpAndAreNeverReused) {
     EXPECT_TRUE(oapiUnregisterMFDMode(testId));
     EXPECT_FALSE(oapiUnregisterMFDMode(testId));
     EXPECT_EQ(sim::FindMode("TEST"), nullptr);
-    MFDMODESPEC again = {"TEST", OAPI_KEY_T, TestMsgProc};
+    MFDMODESPEC again = {const_cast<char*>("TEST"), OAPI_KEY_T, TestMsgProc};
     EXPECT_GT(oapiRegisterMFDMode(again), refusingId);
     sim::ForgetModes();
     EXPECT_GT(oapiRegisterMFDMode(again), refusingId + 1);
 
     MFDMODESPEC unnamed = {nullptr, 0, TestMsgProc};
-    MFDMODESPEC noProc = {"X", 0, nullptr};
+    MFDMODESPEC noProc = {const_cast<char*>("X"), 0, nullptr};
     EXPECT_EQ(oapiRegisterMFDMode(unnamed), 0);
     EXPECT_EQ(oapiRegisterMFDMode(noProc), 0);
 }

@@ -135,6 +135,13 @@ TEST_F(MapSnapshot, PlacesVesselsAndGateCirclesToScale) {
     const int centreX = 400, centreY = 400; // the reference point
     EXPECT_EQ(p.At(centreX + 60 * 2, centreY + 80 * 2), sim::kMapShip) << "Walker";
     EXPECT_EQ(p.At(centreX, centreY), sim::kMapShip) << "Ref";
+    // A day later the Moon has turned; the map reads in its frame, unchanged.
+    for (int hour = 0; hour < 24; ++hour)
+        host().Step(3600.0);
+    Picture later(1, 1, Rgb{0, 0, 0});
+    ASSERT_TRUE(sim::MapPicture("Luna Port", 200, &later, &error)) << error;
+    EXPECT_EQ(later.At(centreX + 60 * 2, centreY + 80 * 2), sim::kMapShip) << "Walker, a day later";
+    EXPECT_EQ(later.At(centreX, centreY), sim::kMapShip) << "Ref, a day later";
     // Pad 1, 100 m east: its gate circle 50 m = 100 pixels around it, 2 pixels wide.
     const int padX = centreX + 100 * 2;
     EXPECT_EQ(p.At(padX, centreY - 100), sim::kMapGateCircle);

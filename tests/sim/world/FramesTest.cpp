@@ -121,12 +121,12 @@ TEST_F(VesselFrames, LandedVesselStandsUprightOnItsPad) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Ship", "Plain", OnPad(3) + "  HEADING 30\n"))));
     VESSEL* v = Vessel("Ship");
-    OBJHANDLE moon = oapiGetObjectByName("Moon");
+    OBJHANDLE moon = oapiGetObjectByName(const_cast<char*>("Moon"));
     ExpectConsistentFrames(v, moon);
 
     double lng, lat, radius, padLng, padLat, padRad;
     v->GetEquPos(lng, lat, radius);
-    ASSERT_TRUE(oapiGetBasePadEquPos(oapiGetObjectByName("Luna Port"), 2, &padLng, &padLat, &padRad));
+    ASSERT_TRUE(oapiGetBasePadEquPos(oapiGetObjectByName(const_cast<char*>("Luna Port")), 2, &padLng, &padLat, &padRad));
     EXPECT_DOUBLE_EQ(lng, padLng);
     EXPECT_DOUBLE_EQ(lat, padLat);
     EXPECT_DOUBLE_EQ(radius, kMoonRadius);
@@ -140,7 +140,7 @@ TEST_F(VesselFrames, LandedVesselStandsUprightOnItsPad) {
     v->GetStatusEx(&ex);
     EXPECT_EQ(ex.status, 1);
     EXPECT_EQ(ex.rbody, moon);
-    EXPECT_EQ(ex.base, oapiGetObjectByName("Luna Port"));
+    EXPECT_EQ(ex.base, oapiGetObjectByName(const_cast<char*>("Luna Port")));
     EXPECT_EQ(ex.port, 2);
     EXPECT_DOUBLE_EQ(ex.surf_lng, lng);
     EXPECT_NEAR(ex.surf_hdg, 30.0 * kPi / 180.0, 1e-12);
@@ -153,7 +153,7 @@ TEST_F(VesselFrames, FreeFlightMovesWithItsVelocityAndKeepsItsMatrix) {
                                                     "  STATUS Orbiting Moon\n  RPOS 1800000 10 -20\n"
                                                     "  RVEL 1 2 3\n  AROT 10 20 30\n  VROT 0 0 5\n"))));
     VESSEL* v = Vessel("Probe");
-    ExpectConsistentFrames(v, oapiGetObjectByName("Moon"));
+    ExpectConsistentFrames(v, oapiGetObjectByName(const_cast<char*>("Moon")));
     host().Step(2.0);
     VESSELSTATUS status;
     v->GetStatus(status);
@@ -163,7 +163,7 @@ TEST_F(VesselFrames, FreeFlightMovesWithItsVelocityAndKeepsItsMatrix) {
     VECTOR3 omega;
     v->GetAngularVel(omega);
     ExpectNear(omega, {0, 0, 5 * kPi / 180}, 1e-12);
-    ExpectConsistentFrames(v, oapiGetObjectByName("Moon"));
+    ExpectConsistentFrames(v, oapiGetObjectByName(const_cast<char*>("Moon")));
 
     MATRIX3 turned = sim::RotationFromAngles({0.5, -0.25, 1.0});
     v->SetRotationMatrix(turned);
@@ -185,7 +185,7 @@ TEST_F(VesselFrames, SetRotationMatrixOnTheGroundTakesOnlyTheHeading) {
     ex.version = 2;
     v->GetStatusEx(&ex);
     EXPECT_NEAR(ex.surf_hdg, 1.25, 1e-12);
-    ExpectConsistentFrames(v, oapiGetObjectByName("Moon"));
+    ExpectConsistentFrames(v, oapiGetObjectByName(const_cast<char*>("Moon")));
 }
 
 // The status a vessel gives creates a vessel in the same place.
@@ -213,15 +213,15 @@ TEST_F(VesselFrames, StatusRoundTripsThroughCreation) {
 // Pads given in metres lie that far from the base's reference, on the surface.
 TEST_F(VesselFrames, WorldFilePadsLieWhereTheFileSays) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
-    OBJHANDLE moon = oapiGetObjectByName("Moon");
-    OBJHANDLE port = oapiGetObjectByName("Luna Port");
-    OBJHANDLE yard = oapiGetObjectByName("Crater Yard");
+    OBJHANDLE moon = oapiGetObjectByName(const_cast<char*>("Moon"));
+    OBJHANDLE port = oapiGetObjectByName(const_cast<char*>("Luna Port"));
+    OBJHANDLE yard = oapiGetObjectByName(const_cast<char*>("Crater Yard"));
     ASSERT_EQ(oapiGetBaseCount(moon), 3u);
     EXPECT_EQ(oapiGetBaseByIndex(moon, 0), port);
     EXPECT_EQ(oapiGetBaseByIndex(moon, 1), yard);
-    EXPECT_EQ(oapiGetBaseByIndex(moon, 2), oapiGetObjectByName("Brighton Beach"));
+    EXPECT_EQ(oapiGetBaseByIndex(moon, 2), oapiGetObjectByName(const_cast<char*>("Brighton Beach")));
     EXPECT_EQ(oapiGetBaseByIndex(moon, 3), nullptr);
-    EXPECT_EQ(oapiGetBaseCount(oapiGetObjectByName("Earth")), 0u);
+    EXPECT_EQ(oapiGetBaseCount(oapiGetObjectByName(const_cast<char*>("Earth"))), 0u);
     EXPECT_EQ(oapiGetBasePadCount(port), 4u);
     EXPECT_EQ(oapiGetBasePadCount(yard), 2u);
 

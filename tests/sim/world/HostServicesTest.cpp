@@ -235,7 +235,7 @@ TEST_F(HostServices, OwnWorldFileWithPadsInDegreesAndMetres) {
     WriteFile("config/world.cfg", "BODY Ball\n RADIUS 1000\nBASE North\n POS 0 60\n PAD 10 0\n PAD 0 10\n"
                                   " PAD_POS 1.5 -2\n");
     ASSERT_NO_FATAL_FAILURE(StartWorld());
-    OBJHANDLE base = oapiGetObjectByName("North");
+    OBJHANDLE base = oapiGetObjectByName(const_cast<char*>("North"));
     ASSERT_EQ(oapiGetBasePadCount(base), 3u);
     double lng, lat, rad;
     ASSERT_TRUE(oapiGetBasePadEquPos(base, 0, &lng, &lat, &rad));
@@ -255,7 +255,7 @@ TEST_F(HostServices, BasesAndPadsMayStandAtThePoles) {
     const double halfPi = 3.14159265358979323846 / 2;
     for (const char* name : {"North", "South"}) {
         SCOPED_TRACE(name);
-        OBJHANDLE base = oapiGetObjectByName(name);
+        OBJHANDLE base = oapiGetObjectByName(const_cast<char*>(name));
         ASSERT_TRUE(base);
         for (DWORD pad = 0; pad < oapiGetBasePadCount(base); ++pad) {
             double lng, lat, rad;

@@ -39,8 +39,8 @@ TEST_F(VesselLife, ObjectNamesAreCutAndTerminatedWithinTheGivenSize) {
         {Handle("Alpha 1"), 8, "Alpha 1"},
         {Handle("Alpha 1"), 7, "Alpha "},
         {Handle("Alpha 1"), 1, ""},
-        {oapiGetObjectByName("Luna Port"), 5, "Luna"},
-        {oapiGetObjectByName("Moon"), 12, "Moon"},
+        {oapiGetObjectByName(const_cast<char*>("Luna Port")), 5, "Luna"},
+        {oapiGetObjectByName(const_cast<char*>("Moon")), 12, "Moon"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +184,7 @@ TEST_F(VesselLife, HandlesAreNeverReusedAcrossStarts) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("T1", "Plain", OnPad(1)))));
     OBJHANDLE first = Handle("T1");
-    OBJHANDLE moon = oapiGetObjectByName("Moon");
+    OBJHANDLE moon = oapiGetObjectByName(const_cast<char*>("Moon"));
     host().Stop();
     std::string error;
     sim::HostOptions options;
@@ -193,7 +193,7 @@ TEST_F(VesselLife, HandlesAreNeverReusedAcrossStarts) {
     ASSERT_TRUE(host().Start(options, &error)) << error;
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("T1", "Plain", OnPad(1)))));
     EXPECT_NE(Handle("T1"), first);
-    EXPECT_NE(oapiGetObjectByName("Moon"), moon);
+    EXPECT_NE(oapiGetObjectByName(const_cast<char*>("Moon")), moon);
 }
 
 // A deleted vessel's slot in the handle table is given out again with a new
@@ -202,7 +202,7 @@ TEST_F(VesselLife, HandlesAreNeverReusedAcrossStarts) {
 TEST_F(VesselLife, HandlesStayUniqueAndStaleThroughSlotReuse) {
     ASSERT_NO_FATAL_FAILURE(StartWorldWithBadHandles());
     VESSELSTATUS status = {};
-    status.rbody = oapiGetObjectByName("Moon");
+    status.rbody = oapiGetObjectByName(const_cast<char*>("Moon"));
     status.rpos = {1.8e6, 0, 0};
     std::set<OBJHANDLE> seen;
     OBJHANDLE previous = nullptr;

@@ -50,7 +50,7 @@ int MessageProc(UINT msg, UINT, WPARAM wparam, LPARAM lparam) {
 } // namespace
 
 DLLEXPORT void InitModule(HINSTANCE) {
-    static MFDMODESPEC mode = {"TESTMODE", OAPI_KEY_T, MessageProc};
+    static MFDMODESPEC mode = {const_cast<char*>("TESTMODE"), OAPI_KEY_T, MessageProc};
     modeId = oapiRegisterMFDMode(mode);
 }
 

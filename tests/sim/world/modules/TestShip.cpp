@@ -18,10 +18,10 @@ namespace {
 int liveObjects = 0;
 int exitCalls = 0;
 
-class TestShip : public VESSEL2 {
+class TestShip final : public VESSEL2 {
   public:
     TestShip(OBJHANDLE hVessel, int flightModel) : VESSEL2(hVessel, flightModel) { ++liveObjects; }
-    ~TestShip() override { --liveObjects; }
+    ~TestShip() { --liveObjects; }
 
     void clbkSetClassCaps(FILEHANDLE) override {
         Log("caps");
@@ -46,7 +46,7 @@ class TestShip : public VESSEL2 {
 
     void clbkSaveState(FILEHANDLE scn) override {
         SaveDefaultState(scn);
-        if (testLine[0]) oapiWriteScenario_string(scn, "TESTLINE", testLine);
+        if (testLine[0]) oapiWriteScenario_string(scn, const_cast<char*>("TESTLINE"), testLine);
     }
 
     void clbkPostCreation() override { Log("post"); }
