@@ -5,10 +5,10 @@
 #include "sim/platform/Platform.h"
 #include "sim/platform/TextLines.h"
 #include "sim/platform/Trace.h"
+#include "sim/world/Callbacks.h"
 #include "sim/world/Frames.h"
 #include "sim/world/Motion.h"
 #include "sim/world/PointerTable.h"
-#include "sim/world/Callbacks.h"
 #include "sim/world/World.h"
 
 #include <algorithm>
@@ -72,14 +72,28 @@ PointerTable<AttachmentRecord>& liveAttachments = *new PointerTable<AttachmentRe
 // ---- State ------------------------------------------------------------------------
 
 VECTOR3 BodyPosition(const VesselState& state) {
-    if (state.landed)
-        return SurfacePoint(state.lng, state.lat, (state.body ? state.body->radius : 0.0) + state.elevation);
-    return state.body ? ApplyTransposed(state.body->turn, state.rpos) : state.rpos;
+    if (!state.landed) return state.body ? ApplyTransposed(state.body->turn, state.rpos) : state.rpos;
+    GroundCache& c = state.ground;
+    const double radius = (state.body ? state.body->radius : 0.0) + state.elevation;
+    if (!(c.pointLng == state.lng && c.pointLat == state.lat && c.pointRadius == radius)) {
+        c.point = SurfacePoint(state.lng, state.lat, radius);
+        c.pointLng = state.lng;
+        c.pointLat = state.lat;
+        c.pointRadius = radius;
+    }
+    return c.point;
 }
 
 MATRIX3 BodyRotation(const VesselState& state) {
-    if (state.landed) return SurfaceRotation(state.lng, state.lat, state.heading);
-    return state.body ? Multiply(Transpose(state.body->turn), state.rotation) : state.rotation;
+    if (!state.landed) return state.body ? Multiply(Transpose(state.body->turn), state.rotation) : state.rotation;
+    GroundCache& c = state.ground;
+    if (!(c.axesLng == state.lng && c.axesLat == state.lat && c.axesHeading == state.heading)) {
+        c.axes = SurfaceRotation(state.lng, state.lat, state.heading);
+        c.axesLng = state.lng;
+        c.axesLat = state.lat;
+        c.axesHeading = state.heading;
+    }
+    return c.axes;
 }
 
 VECTOR3 RelativePosition(const VesselState& state) {

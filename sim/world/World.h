@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,6 +84,17 @@ struct AttachmentRecord {
 // Where a vessel is. Landed: on the body's surface at (lng, lat), turned by
 // heading, possibly on a pad of a base; it turns with the body. Free flight:
 // rpos, rvel (relative to the body, global axes) and rotation.
+// A landed vessel's place and axes in its body's frame, as last worked out
+// for the same longitude, latitude, radius and heading: they change only
+// when the vessel moves, and their trigonometry is most of a position's cost.
+struct GroundCache {
+    static constexpr double kNone = std::numeric_limits<double>::quiet_NaN(); // equal to nothing
+    double pointLng = kNone, pointLat = kNone, pointRadius = kNone;
+    double axesLng = kNone, axesLat = kNone, axesHeading = kNone;
+    VECTOR3 point = {};
+    MATRIX3 axes = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+};
+
 struct VesselState {
     Planet* body = nullptr;
     bool landed = false;
@@ -93,6 +105,7 @@ struct VesselState {
     VECTOR3 rpos = {}, rvel = {};
     MATRIX3 rotation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     VECTOR3 vrot = {}; // rad/s, vessel frame; constant
+    mutable GroundCache ground;
 };
 
 VECTOR3 RelativePosition(const VesselState& state); // to the body, global axes
