@@ -46,7 +46,9 @@ void Kovi::clbkSetClassCaps(FILEHANDLE) {
     const VECTOR3 down = {0, -1, 0};
     const VECTOR3 forward = {0, 0, 1};
     CreateAttachment(true, kZero, down, forward, kOwnPointId);
-    // A person stands on the feet: at rest on the ground the origin is at the waist.
+    // A person stands on the feet: at rest on the ground the origin is at the
+    // waist, inside an airlock box whose floor is the ground (with the origin
+    // on the round ground, a step beside the ship's origin is below the floor).
     const VECTOR3 feet[3] = {{0, -kWaistHeight, 0.2}, {-0.2, -kWaistHeight, -0.2}, {0.2, -kWaistHeight, -0.2}};
     SetTouchdownPoints(feet[0], feet[1], feet[2]);
 }

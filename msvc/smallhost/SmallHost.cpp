@@ -301,18 +301,23 @@ bool VESSEL2::clbkVCRedrawEvent(int, int, SURFHANDLE) { return ++defaultCalls[27
 
 MFD::MFD(DWORD w, DWORD h, VESSEL* vessel) : W(w), H(h), cw(w / 35), ch(h / 28), pV(vessel), page(nullptr) {}
 MFD::~MFD() {}
-bool MFD::ConsumeKeyBuffered(DWORD) { return false; }
-bool MFD::ConsumeKeyImmediate(char*) { return false; }
-bool MFD::ConsumeButton(int, int) { return false; }
-char* MFD::ButtonLabel(int) { return nullptr; }
+// A page's defaults count their calls by slot, as VESSEL2's do.
+namespace {
+int pageDefaultCalls[11];
+}
+bool MFD::ConsumeKeyBuffered(DWORD) { return ++pageDefaultCalls[2], false; }
+bool MFD::ConsumeKeyImmediate(char*) { return ++pageDefaultCalls[3], false; }
+bool MFD::ConsumeButton(int, int) { return ++pageDefaultCalls[4], false; }
+char* MFD::ButtonLabel(int) { return ++pageDefaultCalls[5], nullptr; }
 int MFD::ButtonMenu(const MFDBUTTONMENU** menu) const {
+    ++pageDefaultCalls[6];
     if (menu) *menu = nullptr;
     return 0;
 }
-void MFD::WriteStatus(FILEHANDLE) const {}
-void MFD::ReadStatus(FILEHANDLE) {}
-void MFD::StoreStatus() const {}
-void MFD::RecallStatus() {}
+void MFD::WriteStatus(FILEHANDLE) const { ++pageDefaultCalls[7]; }
+void MFD::ReadStatus(FILEHANDLE) { ++pageDefaultCalls[8]; }
+void MFD::StoreStatus() const { ++pageDefaultCalls[9]; }
+void MFD::RecallStatus() { ++pageDefaultCalls[10]; }
 HFONT MFD::SelectDefaultFont(HDC dc, DWORD) const {
     return static_cast<HFONT>(SelectObject(dc, GetStockObject(ANSI_FIXED_FONT)));
 }
@@ -525,6 +530,32 @@ const char* ModuleDateOf(HMODULE module) {
     MODULE_DATE date = reinterpret_cast<MODULE_DATE>(GetProcAddress(module, "ModuleDate"));
     const char* text = date ? date() : nullptr;
     return text && strlen(text) == 11 && text[3] == ' ' && text[6] == ' ' ? text : nullptr;
+}
+
+// The page's virtual functions that the PAX page does not override (slots
+// 3, 7 to 10), called through its vtable: each reaches the host's default
+// of that very slot, and nothing else.
+bool PageDefaultsInTheirSlots(MFD* page) {
+    bool ok = true;
+    char kstate[256] = {};
+    static const int slots[] = {3, 7, 8, 9, 10};
+    for (int slot : slots) {
+        int before[11];
+        memcpy(before, pageDefaultCalls, sizeof before);
+        switch (slot) {
+        case 3: page->ConsumeKeyImmediate(kstate); break;
+        case 7: page->WriteStatus(nullptr); break;
+        case 8: page->ReadStatus(nullptr); break;
+        case 9: page->StoreStatus(); break;
+        case 10: page->RecallStatus(); break;
+        }
+        for (int i = 0; i < 11; ++i) {
+            if (pageDefaultCalls[i] == before[i] + (i == slot ? 1 : 0)) continue;
+            printf("      the PAX page: slot %d reached the default of slot %d\n", slot, i);
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 // Every callback of the table that the vessel's class does not override
@@ -843,6 +874,7 @@ void Run() {
           "the PAX page greets the ship at gate 3 of Brighton Beach");
     FreeCanvas(mfd);
     Check(page->ButtonLabel(5) && strcmp(page->ButtonLabel(5), "PAX") == 0, "button 5 reads PAX");
+    Check(PageDefaultsInTheirSlots(page), "the PAX page: MFD's 11 slots, its own functions in theirs");
     Check(tower->iface->GetDockStatus(tower->iface->GetDockHandle(0)) == nullptr, "an unpaired tower's port is free");
     simTime += 1.0;
     Check(page->ConsumeButton(5, PANEL_MOUSE_LBDOWN), "button 5 pairs the ship with the tower");

@@ -198,26 +198,6 @@ bool Runner::Step(Context& c) {
     return true;
 }
 
-bool Runner::Key(Context& c) {
-    OBJHANDLE vessel = nullptr;
-    DWORD key = 0;
-    if (!c.Vessel(host, &vessel)) return false;
-    const std::string name = c.More() ? c.Peek() : "";
-    if (!c.KeyName(&key) || !c.End()) return false;
-    const std::string before = host.HudText(vessel), shown = VesselName(vessel);
-    const bool taken = host.SendKey(vessel, key, true);
-    // What the vessel did with it shows on its HUD, where it changed.
-    out << "key " << name << " reached " << shown << ": " << (taken ? "taken" : "not taken");
-    if (host.FindVessel(shown) != vessel) {
-        out << "; the vessel is gone";
-    } else {
-        const std::string after = host.HudText(vessel);
-        if (after != before && !after.empty()) out << "; its HUD: " << after;
-    }
-    out << "\n";
-    return true;
-}
-
 bool Runner::Mfd(Context& c) {
     OBJHANDLE vessel = nullptr;
     DisplaySide side = kLeftDisplay;
@@ -326,6 +306,89 @@ std::string Fixed(double value, int decimals) {
     return text.str();
 }
 
+// Where the PAX page sees a landed vessel: the nearest base of its body by
+// the base's reference point, and its first pad within 50 m on the flat
+// longitude-latitude plane at the vessel's radius (gate 0: none). So a ship
+// on a pad of one base may stand at no gate, or at another base's.
+OBJHANDLE PageBase(VESSEL* v, OBJHANDLE body, DWORD* gate) {
+    *gate = 0;
+    OBJHANDLE nearest = nullptr;
+    double best = -1.0;
+    for (DWORD i = 0; i < oapiGetBaseCount(body); ++i) {
+        OBJHANDLE base = oapiGetBaseByIndex(body, static_cast<int>(i));
+        VECTOR3 d = {};
+        v->GetRelativePos(base, d);
+        const double distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (best < 0.0 || distance < best) {
+            best = distance;
+            nearest = base;
+        }
+    }
+    if (!nearest) return nullptr;
+    double lng = 0, lat = 0, rad = 0;
+    v->GetEquPos(lng, lat, rad);
+    for (DWORD pad = 0; pad < oapiGetBasePadCount(nearest) && !*gate; ++pad) {
+        double padLng = 0, padLat = 0;
+        if (!oapiGetBasePadEquPos(nearest, pad, &padLng, &padLat)) continue;
+        if (std::hypot(padLng - lng, padLat - lat) * rad < 50.0) *gate = pad + 1;
+    }
+    return nearest;
+}
+
+// What the PAX page makes of a landed vessel where that differs from the
+// pad it stands on: "; the PAX page: gate 2 of Crater Yard, the base nearest
+// by its reference point" or "; the PAX page: no gate (...)".
+std::string PageView(VESSEL* v, const VESSELSTATUS2& status) {
+    DWORD gate = 0;
+    OBJHANDLE base = PageBase(v, status.rbody, &gate);
+    if (!base) return "";
+    const bool onPad = status.base != nullptr;
+    if (onPad && base == status.base && gate == static_cast<DWORD>(status.port + 1)) return "";
+    if (!onPad && !gate) return "";
+    const std::string nearest = VesselName(base) + ", the base nearest by its reference point";
+    return gate ? "; the PAX page: gate " + std::to_string(gate) + " of " + nearest
+                : "; the PAX page: no gate (" + nearest + ", has no pad within 50 m)";
+}
+
+// For a person on foot: the nearest airlock box a ship publishes (its "Kovi"
+// point: pos = xMin, xMax, yMin; dir = yMax, zMin, zMax, the ship's frame),
+// and whether the person stands in it, where the ship's scan takes them in
+// once they ask (E). The crew add-on's HUD says "press E" wherever it is.
+std::string AirlockNote(VESSEL* person) {
+    VECTOR3 at = {};
+    oapiGetGlobalPos(person->GetHandle(), &at);
+    double best = -1.0;
+    std::string nearest;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        VESSEL* ship = oapiGetVesselInterface(oapiGetVesselByIndex(static_cast<int>(i)));
+        if (!ship || ship == person) continue;
+        for (DWORD j = 0; j < ship->AttachmentCount(false); ++j) {
+            ATTACHMENTHANDLE point = ship->GetAttachmentHandle(false, j);
+            const char* id = ship->GetAttachmentId(point);
+            if (!id || std::string(id) != "Kovi") continue;
+            VECTOR3 pos = {}, dir = {}, rot = {}, local = {};
+            ship->GetAttachmentParams(point, pos, dir, rot);
+            ship->Global2Local(at, local);
+            const double lo[3] = {pos.x, pos.z, dir.y}, hi[3] = {pos.y, dir.x, dir.z};
+            const double p[3] = {local.x, local.y, local.z};
+            double sum = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                const double out = std::max({lo[k] - p[k], 0.0, p[k] - hi[k]});
+                sum += out * out;
+            }
+            const double distance = std::sqrt(sum);
+            if (best < 0.0 || distance < best) {
+                best = distance;
+                nearest = ship->GetName();
+            }
+            break;
+        }
+    }
+    if (best < 0.0) return "; no ship publishes an airlock";
+    if (best < 1e-6) return "; in " + nearest + "'s airlock box: E goes in";
+    return "; the nearest airlock box, " + nearest + "'s, is " + Fixed(best, 1) + " m away: E goes in only there";
+}
+
 std::string Whereabouts(VESSEL* v) {
     VESSELSTATUS2 status = {};
     status.version = 2;
@@ -335,17 +398,17 @@ std::string Whereabouts(VESSEL* v) {
     const bool person = className && std::string(className) == kPersonClass;
     if (status.status == 1 && person)
         return "on foot on " + body + " at lng " + Fixed(status.surf_lng * kDegrees, 4) + " lat " +
-               Fixed(status.surf_lat * kDegrees, 4);
+               Fixed(status.surf_lat * kDegrees, 4) + AirlockNote(v);
     if (status.status == 1 && status.base)
-        return "landed at " + VesselName(status.base) + " pad " + std::to_string(status.port + 1);
+        return "landed at " + VesselName(status.base) + " pad " + std::to_string(status.port + 1) + PageView(v, status);
     if (status.status == 1)
         return "landed on " + body + " at lng " + Fixed(status.surf_lng * kDegrees, 4) + " lat " +
-               Fixed(status.surf_lat * kDegrees, 4);
+               Fixed(status.surf_lat * kDegrees, 4) + PageView(v, status);
     double lng = 0, lat = 0, rad = 0;
     v->GetEquPos(lng, lat, rad);
     const std::string at = " at lng " + Fixed(lng * kDegrees, 4) + " lat " + Fixed(lat * kDegrees, 4);
     const double height = Host::Instance().HeightAboveGround(v->GetHandle());
-    if (person && std::fabs(height) <= kOnFootHeight) return "on foot on " + body + at;
+    if (person && std::fabs(height) <= kOnFootHeight) return "on foot on " + body + at + AirlockNote(v);
     return "flying over " + body + at + ", " + Fixed(height, 1) + " m up";
 }
 
@@ -376,6 +439,29 @@ bool Runner::ShowVessels(Context&) {
     }
     if (count == 0) out << "(no vessels)\n";
     if (focusShown) out << "(* marks the focus vessel)\n";
+    return true;
+}
+
+bool Runner::Key(Context& c) {
+    OBJHANDLE vessel = nullptr;
+    DWORD key = 0;
+    if (!c.Vessel(host, &vessel)) return false;
+    const std::string name = c.More() ? c.Peek() : "";
+    if (!c.KeyName(&key) || !c.End()) return false;
+    const std::string before = host.HudText(vessel), shown = VesselName(vessel);
+    const bool taken = host.SendKey(vessel, key, true);
+    // What the vessel did with it shows on its HUD, where it changed.
+    out << "key " << name << " reached " << shown << ": " << (taken ? "taken" : "not taken");
+    if (host.FindVessel(shown) != vessel) {
+        out << "; the vessel is gone";
+    } else {
+        const std::string after = host.HudText(vessel);
+        if (after != before && !after.empty()) out << "; its HUD: " << after;
+        VESSEL* v = oapiGetVesselInterface(vessel);
+        const char* className = v ? v->GetClassNameA() : nullptr;
+        if (taken && className && std::string(className) == kPersonClass) out << AirlockNote(v);
+    }
+    out << "\n";
     return true;
 }
 

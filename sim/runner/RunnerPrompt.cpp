@@ -87,8 +87,24 @@ void AddFiles(const std::string& base, const std::string& partial, std::vector<s
     }
 }
 
-// What a slot of a form offers.
-std::vector<std::string> Offered(const std::string& slot, const std::string& partial) {
+// The keys a vessel itself answers, where the world shows them: one that
+// publishes the crew library's "Kovi" point takes 1, 2, S, E and ESC, a
+// person of the crew add-on ("Kovi") E; empty for any other.
+std::vector<std::string> OwnKeys(const std::string& vesselName) {
+    VESSEL* v = oapiGetVesselInterface(Host::Instance().FindVessel(vesselName));
+    if (!v) return {};
+    const char* className = v->GetClassNameA();
+    if (className && std::string(className) == "Kovi") return {"E"};
+    for (bool toParent : {false, true})
+        for (DWORD i = 0; i < v->AttachmentCount(toParent); ++i) {
+            const char* id = v->GetAttachmentId(v->GetAttachmentHandle(toParent, i));
+            if (id && std::string(id) == "Kovi") return {"1", "2", "S", "E", "ESC"};
+        }
+    return {};
+}
+
+// What a slot of a form offers; `vessel` is the vessel the line names before it.
+std::vector<std::string> Offered(const std::string& slot, const std::string& partial, const std::string& vessel) {
     std::vector<std::string> words;
     if (slot == "<file>" || slot == "<picture>" || slot == "<scenario>") {
         const char* extension = slot == "<scenario>" ? ".scn" : nullptr;
@@ -102,6 +118,8 @@ std::vector<std::string> Offered(const std::string& slot, const std::string& par
         words = VesselNames();
     } else if (slot == "<base>") {
         words = BaseNames();
+    } else if (slot == "<key>" && !OwnKeys(vessel).empty()) {
+        words = OwnKeys(vessel);
     } else if (slot == "<key>") {
         for (const std::string& key : Host::KeyNames())
             if (key.size() > 1) words.push_back(key); // ESC, SPACE, RETURN; a letter is typed as fast
@@ -188,7 +206,9 @@ std::vector<std::string> CompleteWord(const std::vector<std::string>& before, co
         bool fits = true;
         for (size_t i = 0; i < position && fits; ++i)
             fits = Fits(slots[i], before[i + 1]);
-        if (fits) AddMatching(Offered(slots[position], partial), partial, &out);
+        std::string vessel; // of `key`: the vessel whose own keys are offered (a display's are its page's)
+        if (before[0] == "key" && position == 1) vessel = before[1];
+        if (fits) AddMatching(Offered(slots[position], partial, vessel), partial, &out);
     }
     return out;
 }

@@ -35,7 +35,7 @@ inline double WorldDate(const World& world) { return kMjdEpoch + WorldSeconds(wo
 // The world's clock at that date from now on; the bodies move there.
 void SetWorldDate(World& world, double mjd);
 
-constexpr double kFallSubStep = 0.05;   // seconds
+constexpr double kFallSubStep = 0.05; // seconds
 // Per host step and vessel: steps beyond 20 s take longer sub-steps, so a
 // command's work stays bounded (the runner bounds steps times vessels).
 constexpr int kMostFallSubSteps = 400;

@@ -5,13 +5,14 @@
 #include "sim/platform/Platform.h"
 #include "sim/platform/TextLines.h"
 #include "sim/platform/Trace.h"
+#include "sim/world/Callbacks.h"
 #include "sim/world/Frames.h"
 #include "sim/world/Motion.h"
 #include "sim/world/PointerTable.h"
-#include "sim/world/Callbacks.h"
 #include "sim/world/World.h"
 
 #include <algorithm>
+#include <fstream>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -71,14 +72,28 @@ PointerTable<AttachmentRecord>& liveAttachments = *new PointerTable<AttachmentRe
 // ---- State ------------------------------------------------------------------------
 
 VECTOR3 BodyPosition(const VesselState& state) {
-    if (state.landed)
-        return SurfacePoint(state.lng, state.lat, (state.body ? state.body->radius : 0.0) + state.elevation);
-    return state.body ? ApplyTransposed(state.body->turn, state.rpos) : state.rpos;
+    if (!state.landed) return state.body ? ApplyTransposed(state.body->turn, state.rpos) : state.rpos;
+    GroundCache& c = state.ground;
+    const double radius = (state.body ? state.body->radius : 0.0) + state.elevation;
+    if (!(c.pointLng == state.lng && c.pointLat == state.lat && c.pointRadius == radius)) {
+        c.point = SurfacePoint(state.lng, state.lat, radius);
+        c.pointLng = state.lng;
+        c.pointLat = state.lat;
+        c.pointRadius = radius;
+    }
+    return c.point;
 }
 
 MATRIX3 BodyRotation(const VesselState& state) {
-    if (state.landed) return SurfaceRotation(state.lng, state.lat, state.heading);
-    return state.body ? Multiply(Transpose(state.body->turn), state.rotation) : state.rotation;
+    if (!state.landed) return state.body ? Multiply(Transpose(state.body->turn), state.rotation) : state.rotation;
+    GroundCache& c = state.ground;
+    if (!(c.axesLng == state.lng && c.axesLat == state.lat && c.axesHeading == state.heading)) {
+        c.axes = SurfaceRotation(state.lng, state.lat, state.heading);
+        c.axesLng = state.lng;
+        c.axesLat = state.lat;
+        c.axesHeading = state.heading;
+    }
+    return c.axes;
 }
 
 VECTOR3 RelativePosition(const VesselState& state) {
@@ -250,6 +265,34 @@ std::string ClassModulePath(const std::string& className) {
     return path + ".dll";
 }
 
+std::string ClassFilePath(const std::string& className) {
+    const std::string modulePath = ClassModulePath(className); // "modules/<folders>/<name>.dll"
+    return modulePath.empty() ? "" : "config" + modulePath.substr(7, modulePath.size() - 7 - 4) + ".cfg";
+}
+
+namespace {
+
+// The value of a class file's "Module" entry: the key in any letter case,
+// blanks around '=', the value up to a blank or ';'; "" when there is none.
+std::string ModuleEntry(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos || line.compare(0, 1, ";") == 0) continue;
+        std::string key = line.substr(0, equals);
+        key.erase(0, key.find_first_not_of(" \t"));
+        key.erase(key.find_last_not_of(" \t\r") + 1);
+        if (!SameWord(key, "Module")) continue;
+        const size_t start = line.find_first_not_of(" \t", equals + 1);
+        if (start == std::string::npos) return "";
+        return line.substr(start, line.find_first_of(" \t\r;", start) - start);
+    }
+    return "";
+}
+
+} // namespace
+
 bool ClassModuleFor(const std::string& className, ClassModule** module, std::string* error) {
     *module = nullptr;
     World& world = TheWorld();
@@ -264,10 +307,29 @@ bool ClassModuleFor(const std::string& className, ClassModule** module, std::str
         *error = "bad class name \"" + className + "\"";
         return false;
     }
-    const std::string path = platform::FindModuleFile("modules", wanted.substr(8));
-    if (path.empty()) return true; // a plain vessel of the host
+    // As the host finds a class: its class file, whose Module entry names the
+    // module file. A module file without a class file the host never loads.
+    const std::string classFile = platform::FindModuleFile("config", ClassFilePath(className).substr(7));
+    if (classFile.empty()) {
+        if (platform::FindModuleFile("modules", wanted.substr(8)).empty()) return true; // a plain vessel of the host
+        *error = "class " + className + " has the module file " + wanted + " but no class file " +
+                 ClassFilePath(className) + " (\"Module = <module>\"), without which the host does not create it";
+        return false;
+    }
+    const std::string moduleName = ModuleEntry(classFile);
+    const std::string modulePath = moduleName.empty() ? "" : ClassModulePath(moduleName);
+    if (!moduleName.empty() && modulePath.empty()) {
+        *error = classFile + ": bad module name \"" + moduleName + "\"";
+        return false;
+    }
+    // A class file without a Module entry, or naming a module file that is
+    // not there: the host's own vessel.
+    const std::string path = modulePath.empty() ? "" : platform::FindModuleFile("modules", modulePath.substr(8));
+    if (path.empty()) return true;
     auto loaded = std::make_unique<ClassModule>();
     loaded->className = className;
+    loaded->classFile = classFile;
+    std::replace(loaded->classFile.begin(), loaded->classFile.end(), '\\', '/');
     loaded->path = path;
     std::replace(loaded->path.begin(), loaded->path.end(), '\\', '/'); // as Windows joins it
     std::string why;

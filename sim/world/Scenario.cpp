@@ -695,7 +695,8 @@ bool CheckBlock(Block& block, Parser& parser, std::set<std::string>* names, std:
             parser.Note(block.line, "no module file " + wanted + ": vessels of class " + block.className +
                                         " keep their lines as read");
         // The file system takes any letter case; a module that compares class names does not.
-        if (module && module->path != wanted && noted->insert(block.className).second)
+        if (module && module->path != wanted && SameWord(module->path, wanted.c_str()) &&
+            noted->insert(block.className).second)
             parser.Note(block.line, "class " + block.className + " differs from its module file " +
                                         module->path.substr(8) + " in letter case: modules comparing class names see " +
                                         block.className);

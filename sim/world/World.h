@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,6 +84,17 @@ struct AttachmentRecord {
 // Where a vessel is. Landed: on the body's surface at (lng, lat), turned by
 // heading, possibly on a pad of a base; it turns with the body. Free flight:
 // rpos, rvel (relative to the body, global axes) and rotation.
+// A landed vessel's place and axes in its body's frame, as last worked out
+// for the same longitude, latitude, radius and heading: they change only
+// when the vessel moves, and their trigonometry is most of a position's cost.
+struct GroundCache {
+    static constexpr double kNone = std::numeric_limits<double>::quiet_NaN(); // equal to nothing
+    double pointLng = kNone, pointLat = kNone, pointRadius = kNone;
+    double axesLng = kNone, axesLat = kNone, axesHeading = kNone;
+    VECTOR3 point = {};
+    MATRIX3 axes = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+};
+
 struct VesselState {
     Planet* body = nullptr;
     bool landed = false;
@@ -93,6 +105,7 @@ struct VesselState {
     VECTOR3 rpos = {}, rvel = {};
     MATRIX3 rotation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     VECTOR3 vrot = {}; // rad/s, vessel frame; constant
+    mutable GroundCache ground;
 };
 
 VECTOR3 RelativePosition(const VesselState& state); // to the body, global axes
@@ -113,7 +126,8 @@ VECTOR3 GlobalPosition(const VesselState& state);
 // The module of a vessel class, loaded once and kept until Stop.
 struct ClassModule {
     std::string className;
-    std::string path; // the module file as found, "modules/<folders>/<name>.dll"
+    std::string classFile; // the class file as found, "config/<folders>/<name>.cfg"
+    std::string path;      // the module file its Module entry names, as found, "modules/<folders>/<name>.dll"
     void* file = nullptr;
     OVC_INIT init = nullptr;
     OVC_EXIT exit = nullptr;
@@ -324,12 +338,19 @@ void SetFocus(OBJHANDLE vessel);
 // null for an object made outside ovcInit.
 VesselRecord* RegisterInterface(VESSEL* vessel, OBJHANDLE handle);
 
-// The module of a class: *module null when the class has no module file.
+// The module of a class, found as the host finds it: the class file
+// config/<Class>.cfg names it in its Module entry. *module null when the
+// class has neither file, or a class file without a Module entry or whose
+// module file is not there (the host's own vessel); false, with the reason,
+// for a class that has a module file but no class file.
 // A class name may name folders of modules/ before the file's name, with the
 // host's '\\' (or '/') between them: "ProjectApollo\\Saturn5".
 bool ClassModuleFor(const std::string& className, ClassModule** module, std::string* error);
-// "modules/<folders>/<name>.dll" of a class; empty for a name that is no such path.
+// "modules/<folders>/<name>.dll" of a class (or of a class file's Module
+// entry); empty for a name that is no such path.
 std::string ClassModulePath(const std::string& className);
+// "config/<folders>/<name>.cfg", the class file; empty as above.
+std::string ClassFilePath(const std::string& className);
 void UnloadClassModules();
 
 // Marks a call of the host into module code. When the outermost one ends,

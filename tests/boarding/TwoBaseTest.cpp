@@ -4,6 +4,7 @@
 // another tower of its own base; a tower far from every pad stands at no
 // base, and a pair ends when either side leaves its base.
 #include "BoardingFixture.h"
+#include "sim/runner/Runner.h"
 
 #include <cmath>
 #include <string>
@@ -233,6 +234,43 @@ TEST_F(TwoBaseTest, APairEndsWhenASideLeavesWithoutMoving) {
         EXPECT_EQ(DockStatus(c.asks), nullptr);
         EXPECT_EQ(DockStatus("Gate1"), nullptr);
         EXPECT_EQ(DockStatus("Hopper"), nullptr);
+        host().Stop();
+    }
+}
+
+// A pad of one base can lie nearer to another base's reference point, by
+// which the PAX page picks its base: `show vessels` says what the page makes
+// of the ship, and the page agrees.
+TEST_F(TwoBaseTest, ShowVesselsSaysWhichBaseThePageUsesForAPadOfAnother) {
+    const struct {
+        const char* padEast; // Far Field's pad, metres east of its reference point (1 km east of Luna Port's)
+        const char* shown;
+        const char* row7;
+    } cases[] = {
+        {"-800",
+         "landed at Far Field pad 1; the PAX page: no gate (Luna Port, the base nearest by its reference "
+         "point, has no pad within 50 m)\n",
+         ""},
+        {"-870",
+         "landed at Far Field pad 1; the PAX page: gate 1 of Luna Port, the base nearest by its reference "
+         "point\n",
+         "WELCOME AT GATE 1 OF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.padEast);
+        WriteFile("config/world.cfg", std::string("BODY Moon\nRADIUS 1737400\nBASE Luna Port\nPOS 10.0 20.0\nPAD "
+                                                  "100 0\nBASE Far Field\nPOS ") +
+                                          std::to_string(10.0 + EastDegrees(1000.0) / std::cos(20.0 * kDegree)) +
+                                          " 20.0\nPAD " + c.padEast + " 0\n");
+        ASSERT_NO_FATAL_FAILURE(StartBoarding());
+        ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Ferry", "Shuttle", AtPad("Far Field", 1)))));
+        std::ostringstream out, err;
+        sim::Runner runner(host(), host().Options(), Path(""), out, err, false, false);
+        ASSERT_TRUE(runner.ExecuteLine("<stdin>", 1, "show vessels")) << err.str();
+        EXPECT_NE(out.str().find(c.shown), std::string::npos) << out.str();
+        const sim::DeviceContext& page = DrawPax("Ferry");
+        EXPECT_EQ(page.RowText(7), c.row7);
+        EXPECT_EQ(page.RowText(13), std::string(c.row7).empty() ? "NO SERVICE" : "NO TOWER AT THIS BASE");
         host().Stop();
     }
 }

@@ -1123,7 +1123,7 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
     for (size_t i = 0; i < sequence.size(); ++i) {
         const int action = sequence[i];
         ASSERT_NO_FATAL_FAILURE(DoCourierAction(action));
-        if (action == kCourLoadOlder) routes.clear();
+        if (action == kCourLoadOlder && !saves.empty()) routes.clear();
         const char* const senders[] = {"Gate1", "Cour1", "Lander1", "Cour2"};
         const bool sends = action >= kCourSendGate1 && action <= kCourSendCour2;
         look("after action " + std::to_string(i + 1) + " (" + std::to_string(action) + ")",
@@ -1135,6 +1135,9 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
         look("settling", nullptr);
     }
     std::string faults = Faults();
+    if (std::getenv("CREW_MOVES_DEBUG"))
+        std::printf("%s world settled: %s misroute: %s\n%s\n", couriersOnly ? "couriers'" : "mixed", faults.c_str(),
+                    run.misroute.c_str(), Describe().c_str());
     if (!faults.empty())
         run.fault = "settled: " + faults;
     else if (!run.misroute.empty())

@@ -153,6 +153,14 @@ TEST_F(TowerCrewTest, EvaAndWalkingBackInAreReported) {
     EXPECT_EQ(Press(OAPI_KEY_S), "1 souls aboard ship Gate1, 99 seats available");
 }
 
+// The tower looks only for the crew add-on's module file: its version file
+// is the add-on's own, and a player without it loses nothing.
+TEST_F(TowerCrewTest, TheCrewAddonsVersionFileIsNotNeeded) {
+    RemoveModule("meshes/Kovi/ver.dtf");
+    ASSERT_NO_FATAL_FAILURE(StartTower("  KOVICREW Capt-Ann_Lee-30-70-75\n"));
+    EXPECT_EQ(Press(OAPI_KEY_E), "EVA OK - Ann Lee left the ship");
+}
+
 TEST_F(TowerCrewTest, SuccessesResetTheSelection) {
     ASSERT_NO_FATAL_FAILURE(StartTower(kThree));
     Press(OAPI_KEY_1);

@@ -50,6 +50,19 @@ TEST_F(Completion, OffersWhatMayStandThere) {
     }
 }
 
+// A vessel's own keys where the world shows them: a ship carrying the crew
+// library (its "Kovi" point) and a person on foot; any other gets them all.
+TEST_F(Completion, OffersAVesselsOwnKeys) {
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Gate1", "KoviBase", OnPad(1)) +
+                                               Ship("Hopper", "Lander", OnPad(2)) + Ship("Cargo", "Plain", OnPad(3)))));
+    EXPECT_EQ(sim::CompleteWord({"key", "Gate1"}, ""), (Words{"1", "2", "S", "E", "ESC"}));
+    EXPECT_EQ(sim::CompleteWord({"key", "Hopper"}, "E"), (Words{"E", "ESC"}));
+    EXPECT_EQ(sim::CompleteWord({"key", "Cargo"}, "E"), (Words{"ESC"}));
+    EXPECT_EQ(sim::CompleteWord({"mfd", "Gate1", "left", "key"}, "E"), (Words{"ESC"}))
+        << "a display's keys are its page's";
+}
+
 // Files where a command takes one: in the work folder, a scenario also in
 // the host folder's scenarios/; a folder ends in / so that the name goes on.
 TEST_F(Completion, OffersFileNames) {

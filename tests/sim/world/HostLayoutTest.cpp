@@ -181,6 +181,8 @@ TEST_F(HostLayout, ClassNamesWithFoldersFindTheirModules) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     std::filesystem::create_directories(Path("modules/Ships/Test"));
     LinkFile(std::filesystem::path(SIM_TEST_MODULES) / "TestShip.dll", Path("modules/Ships/Test/TestShip.dll"));
+    std::filesystem::create_directories(Path("config/Ships/Test"));
+    WriteFile("config/Ships/Test/TestShip.cfg", "Module = Ships\\Test\\TestShip\n");
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("A", "Ships\\Test\\TestShip", "  STATUS Landed Moon\n") +
                                                Ship("B", "ships/test/TestShip", "  STATUS Landed Moon\n"))));
     EXPECT_EQ(Hud("A").substr(0, 6), "live=2") << "both vessels their module's";
@@ -191,6 +193,29 @@ TEST_F(HostLayout, ClassNamesWithFoldersFindTheirModules) {
         EXPECT_FALSE(host().LoadScenarioText(Ships(Ship("C", bad, "  STATUS Landed Moon\n")), "bad.scn", &error));
         EXPECT_EQ(error, std::string("bad.scn:2: bad class name \"") + bad + "\"");
     }
+}
+
+// A class is found through its class file, whose Module entry names the
+// module file; a module file without a class file is refused, as the host
+// would not create its vessel; a class file without a module that is there
+// makes the host's own vessel.
+TEST_F(HostLayout, ClassFilesNameTheModules) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    LinkFile(std::filesystem::path(SIM_TEST_MODULES) / "TestShip.dll", Path("modules/Orphan.dll"));
+    WriteFile("config/Tug.cfg", "; a class of the test ship's module\nClassName = Tug\n  module   =   TestShip ; its file\n");
+    WriteFile("config/Hulk.cfg", "ClassName = Hulk\nModule = NoSuchModule\n");
+    WriteFile("config/Crate.cfg", "ClassName = Crate\nSize = 2\n");
+    std::string error;
+    EXPECT_FALSE(host().LoadScenarioText(Ships(Ship("O", "Orphan", "  STATUS Landed Moon\n")), "orphan.scn", &error));
+    EXPECT_EQ(error, "orphan.scn:2: class Orphan has the module file modules/Orphan.dll but no class file "
+                     "config/Orphan.cfg (\"Module = <module>\"), without which the host does not create it");
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("T", "Tug", "  STATUS Landed Moon\n") +
+                                               Ship("H", "Hulk", "  STATUS Landed Moon\n") +
+                                               Ship("C", "Crate", "  STATUS Landed Moon\n"))));
+    EXPECT_EQ(Hud("T").rfind("live=", 0), 0u) << "Tug's vessel is the test ship module's";
+    EXPECT_STREQ(Vessel("T")->GetClassNameA(), "Tug");
+    for (const char* plain : {"H", "C"})
+        EXPECT_EQ(host().HudText(Handle(plain)), plain) << "the host's own vessel draws its name";
 }
 
 // A plug-in's file is found whatever the letter case of its name, and loads once.

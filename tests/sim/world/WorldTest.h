@@ -1,6 +1,6 @@
 // The shared fixture with the host's test modules linked into the scratch
-// folder: modules/TestShip.dll (class "TestShip") and
-// modules/plugin/TestPlugin.dll.
+// folder: modules/TestShip.dll (class "TestShip", its class file
+// config/TestShip.cfg) and modules/plugin/TestPlugin.dll.
 #pragma once
 
 #include "HostFixture.h"
@@ -15,6 +15,7 @@ class WorldTest : public HostFixture {
     void StartWorld(sim::HostOptions options = {}) {
         namespace fs = std::filesystem;
         LinkFile(fs::path(SIM_TEST_MODULES) / "TestShip.dll", Path("modules/TestShip.dll"));
+        WriteFile("config/TestShip.cfg", "ClassName = TestShip\nModule = TestShip\n");
         LinkFile(fs::path(SIM_TEST_MODULES) / "TestPlugin.dll", Path("modules/plugin/TestPlugin.dll"));
         options.pluginsGiven = true; // only what the test asks for
         StartHost(options);
