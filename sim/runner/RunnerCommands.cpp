@@ -404,6 +404,9 @@ std::string Whereabouts(VESSEL* v) {
     if (status.status == 1)
         return "landed on " + body + " at lng " + Fixed(status.surf_lng * kDegrees, 4) + " lat " +
                Fixed(status.surf_lat * kDegrees, 4) + PageView(v, status);
+    if (Host::Instance().StateNotComputed(v->GetHandle()))
+        return "orbiting " + body +
+               " as its lines say (a state the stand-in does not compute: held until a command moves it)";
     double lng = 0, lat = 0, rad = 0;
     v->GetEquPos(lng, lat, rad);
     const std::string at = " at lng " + Fixed(lng * kDegrees, 4) + " lat " + Fixed(lat * kDegrees, 4);

@@ -460,6 +460,11 @@ double Host::HeightAboveGround(OBJHANDLE vessel) const {
     return Length(record->state.rpos) - record->state.body->radius;
 }
 
+bool Host::StateNotComputed(OBJHANDLE vessel) const {
+    VesselRecord* record = Record(vessel, "Host::StateNotComputed");
+    return record && StateAsLoaded(*record);
+}
+
 bool Host::TakeOff(OBJHANDLE vessel, double metres) {
     VesselRecord* record = Record(vessel, "Host::TakeOff");
     if (!record || !record->state.body) return false;

@@ -104,6 +104,7 @@ class Host {
     bool LandAt(OBJHANDLE vessel, double lng, double lat);         // on its body, off any pad; degrees
     int BasePadCount(const std::string& base) const;               // -1 when there is no such base
     double HeightAboveGround(OBJHANDLE vessel) const;              // metres above its body's surface; 0 when landed
+    bool StateNotComputed(OBJHANDLE vessel) const; // orbiting by elements as read, held where the load put it
     // Free flight that far above the ground where it stands, at rest relative
     // to the ground; it falls back unless moved.
     bool TakeOff(OBJHANDLE vessel, double metres);
