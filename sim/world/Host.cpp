@@ -597,6 +597,23 @@ const DeviceContext* Host::DrawHud(OBJHANDLE vessel) {
     return hud;
 }
 
+std::vector<std::string> Host::TowerPairs() {
+    World& world = TheWorld();
+    std::vector<std::string> pairs;
+    CallScope scope; // the tower's query runs the plug-in's code
+    for (size_t i = 0; i < world.vessels.size(); ++i) {
+        VesselRecord* tower = world.vessels[i].get();
+        if (tower->deleted || !tower->iface || tower->className != "KoviBase") continue;
+        for (DockRecord* dock : tower->docks) {
+            OBJHANDLE other = tower->iface->GetDockStatus(dock);
+            if (!other || other == dock->mate || other == tower->handle) continue;
+            for (const auto& ship : world.vessels)
+                if (ship->handle == other && !ship->deleted) pairs.push_back(ship->name + " with " + tower->name);
+        }
+    }
+    return pairs;
+}
+
 std::string Host::HudText(OBJHANDLE vessel) {
     const DeviceContext* hud = DrawHud(vessel);
     std::string text;
