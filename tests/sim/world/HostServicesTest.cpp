@@ -170,6 +170,23 @@ TEST_F(HostServices, BadConfigurationStopsTheStart) {
          "config/world.cfg:4: PAD needs the base's POS first"},
         {"config/world.cfg", "BODY Moon\nRADIUS 10\nBODY Moon\nRADIUS 10\n",
          "config/world.cfg:3: name Moon used twice"},
+        // How bodies move: a period and a pull of 0 or more; an orbit round another body of the file,
+        // from a place apart from it, about a centre that stays where it is.
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nROTATION_PERIOD -1\n",
+         "config/world.cfg:3: ROTATION_PERIOD needs seconds, 0 or more (0: the body does not turn)"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nGM 1e12 x\n", "config/world.cfg:3: GM needs m^3/s^2, 0 or more"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nORBIT Earth\n",
+         "config/world.cfg:3: ORBIT needs the centre body's name and the period in seconds, above 0"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nORBIT Earth 100\n",
+         "config/world.cfg:3: ORBIT names no body of this file: Earth"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nORBIT Moon 100\n",
+         "config/world.cfg:3: a body cannot go round itself"},
+        {"config/world.cfg", "BODY Moon\nRADIUS 10\nORBIT Earth 100\nBODY Earth\nRADIUS 10\n",
+         "config/world.cfg:3: ORBIT needs the body's POSITION away from its centre's"},
+        {"config/world.cfg",
+         "BODY A\nRADIUS 1\nORBIT B 10\nBODY B\nRADIUS 1\nPOSITION 9 0 0\nORBIT C 10\nBODY C\nRADIUS 1\nPOSITION 99 0 "
+         "0\n",
+         "config/world.cfg:3: ORBIT's centre B goes round a body itself"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

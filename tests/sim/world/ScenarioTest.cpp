@@ -81,6 +81,8 @@ TEST_F(Scenarios, MalformedScenariosAreRefusedWithFileAndLine) {
         {"kept section without end before the next",
          "BEGIN_ENVIRONMENT\n  System Sol\nBEGIN_FOCUS\n  Ship Keep\nEND_FOCUS\n" + Ships(Ship("A", "Plain", pad)),
          "bad.scn:1: BEGIN_ENVIRONMENT has no END_ENVIRONMENT"},
+        {"a date that is no number of days", "BEGIN_ENVIRONMENT\n  Date MJD 51544.5x\nEND_ENVIRONMENT\n",
+         "bad.scn:2: Date MJD needs a number of days: 51544.5x"},
         {"plug-in's section without END", "BEGIN_FlightLog\n  Entries 0\n" + Ships(Ship("A", "Plain", pad)),
          "bad.scn:1: BEGIN_FlightLog has no END_FlightLog"},
         {"vessels without END_SHIPS before the next",
