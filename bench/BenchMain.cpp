@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -277,6 +278,59 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
         std::snprintf(goal, sizeof goal, "<= %.2g %%", kIntakeGoal[crowd]);
         std::snprintf(name, sizeof name, "intake_%s", kCrowds[crowd]);
         Verdict(name, intake != nullptr, share, unit, goal, share <= kIntakeGoal[crowd]);
+    }
+
+    // The intake at scale: 1, 20 and 100 ships among 100 to 10 000 vessels,
+    // all but the ships people on foot round them. The exponent fitted to
+    // the growth in vessels (least squares over log-log, 1 for linear), the
+    // dearest step of 5 % more vessels, and the growth in ships.
+    const int kScaleVessels[] = {100, 1000, 2000, 2100, 5000, 5250, 10000};
+    auto atScale = [&](int vessels, int ships) {
+        return Find(r, "IntakeAtScale/vessels:" + std::to_string(vessels) + "/ships:" + std::to_string(ships));
+    };
+    for (int ships : {1, 20, 100}) {
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        int n = 0;
+        std::string figures;
+        for (int vessels : kScaleVessels) {
+            const Result* found = atScale(vessels, ships);
+            if (!found || found->nanoseconds <= 0) continue;
+            double x = std::log(static_cast<double>(vessels)), y = std::log(found->nanoseconds);
+            sx += x, sy += y, sxx += x * x, sxy += x * y, ++n;
+            char text[400];
+            std::snprintf(text, sizeof text, "%s%d: %.3f", figures.empty() ? "" : ", ", vessels,
+                          100.0 * found->nanoseconds / kFrameNs);
+            figures += text;
+        }
+        bool known = n >= 5;
+        double exponent = known ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0.0;
+        double step = 0.0;
+        for (auto pair : {std::make_pair(2000, 2100), std::make_pair(5000, 5250)}) {
+            const Result* a = atScale(pair.first, ships);
+            const Result* b = atScale(pair.second, ships);
+            if (a && b && a->nanoseconds > 0) step = std::max(step, b->nanoseconds / a->nanoseconds);
+        }
+        char unit[4000], name[64];
+        std::snprintf(unit, sizeof unit,
+                      ", exponent in vessels (%% of a frame by vessels: %s); dearest 5 %% more vessels: %.3gx",
+                      figures.c_str(), step);
+        std::snprintf(name, sizeof name, "intake_scale_%d_ships", ships);
+        Verdict(name, known, exponent, unit, "<= 1.1 and <= 1.2x a 5 % step",
+                known && exponent <= 1.1 && step <= 1.2);
+    }
+    {
+        const Result* twenty = atScale(5000, 20);
+        const Result* hundred = atScale(5000, 100);
+        bool known = twenty && hundred && twenty->nanoseconds > 0;
+        double exponent = known ? std::log(hundred->nanoseconds / twenty->nanoseconds) / std::log(5.0) : 0.0;
+        Verdict("intake_ships_at_most_linear", known, exponent,
+                ", exponent of the growth from 20 to 100 ships at 5000 vessels", "<= 1", known && exponent <= 1.0);
+        double share = hundred ? 100.0 * hundred->nanoseconds / kFrameNs : 0.0;
+        char unit[400];
+        std::snprintf(unit, sizeof unit, " %% of a 60 Hz frame, %.0f host calls a frame",
+                      hundred ? hundred->hostCalls : 0.0);
+        Verdict("intake_5000_vessels_100_ships", hundred != nullptr, share, unit, "<= 0.5 %",
+                hundred && share <= 0.5);
     }
 
     for (int teardown = 0; teardown < 2; ++teardown) {

@@ -14,6 +14,7 @@
 #include "BenchSupport.h"
 #include "crew/CrewManager.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -48,7 +49,7 @@ void AddPeopleAtShips(int ships) {
     }
 }
 
-CrewManager crews[20];
+CrewManager crews[100];
 
 // `ships` crew ships of class `shipClass` side by side, and a crowd around
 // the first one up to kVessels vessels in all.
@@ -124,6 +125,55 @@ void IntakeTwentyShipsPerFrame(benchmark::State& state) {
     sim::Host::Instance().Stop();
 }
 
+// The intake of `ships` crew ships a frame among `vessels` vessels, all but
+// the ships people on foot, spread round the ships (each ship's share of
+// them from 5 to 200 m of it, outside its box), in the moving world:
+// the people stand on the turning Moon. The cost a frame, over whole scan
+// periods; the host's step is not timed.
+void IntakeAtScale(benchmark::State& state) {
+    const int vessels = static_cast<int>(state.range(0)), ships = static_cast<int>(state.range(1));
+    std::string scenario = "BEGIN_SHIPS\n";
+    for (int i = 0; i < ships; ++i)
+        scenario += "Ship" + std::to_string(i) + ":Plain\n  STATUS Landed Moon\n  POS " +
+                    std::to_string(10.0 + 0.01 * (i % 10)) + " " + std::to_string(20.0 + 0.01 * (i / 10)) + "\nEND\n";
+    scenario += "END_SHIPS\n";
+    if (!StartBenchHost(state, "", {}, scenario)) return;
+    sim::Host& host = sim::Host::Instance();
+    VESSELSTATUS status = {};
+    oapiGetVesselInterface(host.FindVessel("Ship0"))->GetStatus(status);
+    status.status = 0;
+    const VECTOR3 zero = {0, 0, 0}, figures = {30, 70, 70};
+    for (int i = ships, k = 0; i < vessels; ++i, ++k) {
+        const int ship = k % ships, nth = k / ships;
+        std::string name = "Kovi_P" + std::to_string(i);
+        OBJHANDLE person = oapiCreateVessel(name.c_str(), "KoviX", status);
+        VESSEL* v = oapiGetVesselInterface(person);
+        v->CreateAttachment(true, zero, zero, zero, "Seat", false);
+        v->CreateAttachment(true, figures, zero, zero, "K-Ov", false);
+        const double angle = 0.7 * nth, distance = 5.0 + 195.0 * ((nth * 37) % 100) / 100.0;
+        host.MoveTo(person, VECTOR3{distance * std::cos(angle), 0.5, distance * std::sin(angle)},
+                    host.FindVessel("Ship" + std::to_string(ship)));
+    }
+    // The people come to rest on the ground.
+    for (int step = 0; step < 120; ++step)
+        host.Step(kFrame);
+    if (!ManageShips(state, ships)) return;
+    HostCallMeter meter;
+    for (auto _ : state) {
+        state.PauseTiming();
+        host.Step(kFrame);
+        state.ResumeTiming();
+        for (int i = 0; i < ships; ++i)
+            benchmark::DoNotOptimize(crews[i].ProcessIntake());
+    }
+    meter.Report(state);
+    int taken = 0;
+    for (int i = 0; i < ships; ++i)
+        taken += crews[i].GetCrewCount();
+    state.counters["taken_in"] = benchmark::Counter(taken, benchmark::Counter::kAvgIterations);
+    host.Stop();
+}
+
 // Whole host steps with 20 real gate towers (or plain vessels) among 1000 vessels.
 void HostStep(benchmark::State& state) {
     if (!StartCrowd(state, 20, state.range(1) != 0 ? "KoviBase" : "Plain", (int)state.range(0))) return;
@@ -141,6 +191,14 @@ void HostStep(benchmark::State& state) {
 BENCHMARK(IntakeOneShip)->ArgNames({"crowd", "scan_due"})->ArgsProduct({{0, 1}, {0, 1}});
 BENCHMARK(IntakeTwentyShipsPerFrame)->ArgName("crowd")->Arg(0)->Arg(1)->Iterations(kScanPeriod* kScanPeriodsTimed);
 BENCHMARK(IntakeTwentyShipsPerFrame)->ArgName("crowd")->Arg(kTakenIn)->Iterations(kScanPeriod* kTakingPeriods);
+BENCHMARK(IntakeAtScale)
+    ->ArgNames({"vessels", "ships"})
+    ->ArgsProduct({{100, 1000, 2000, 2100, 5000, 5250, 10000}, {1, 20}})
+    ->Iterations(kScanPeriod * 8);
+BENCHMARK(IntakeAtScale)
+    ->ArgNames({"vessels", "ships"})
+    ->ArgsProduct({{1000, 2000, 2100, 5000, 5100, 5250, 10000}, {100}})
+    ->Iterations(kScanPeriod * 8);
 BENCHMARK(HostStep)
     ->ArgNames({"crowd", "towers"})
     ->ArgsProduct({{0, 1}, {0, 1}})

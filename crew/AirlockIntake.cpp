@@ -2,6 +2,7 @@
 // inside the airlock box or a transfer carrier addressed to this vessel, and
 // the crew manager's intake that turns a find into a roster entry.
 #include "crew/CrewManager.h"
+#include "crew/StepIndex.h"
 #include "crew/Transits.h"
 
 #include <algorithm>
@@ -34,8 +35,6 @@ bool Inside(const float (&box)[6], const VECTOR3& d) {
     if (d.y < box[2] || d.y > box[3]) return false;
     return d.x >= box[0] && d.x <= box[1];
 }
-
-void DropFromStepIndex(OBJHANDLE gone);
 
 // The crew vessel that entered: the scan deletes it now (mode 1) or keeps it
 // for the crew manager (mode 0).
@@ -179,179 +178,19 @@ bool ReadCrewVessel(int index, CrewVessel& found, char (&name)[kHostNameSize]) {
 // What a carrier is, as everywhere (crew/ShipContract.h).
 bool IsCarrierName(const CrewVessel& found, const char* name) { return IsCarrier(found.vessel->GetClassNameA(), name); }
 
-// The vessels a scan looks at in one host step, read once in that step by the
-// first ship that scans and shared by every ship of this module: the carriers
-// and the returning crew vessels (with their "K-Ov" figures and global
-// positions, ordered by x as well), each in the host's list order. A scan then
-// reads only what stands near its own box.
-//
-// The index belongs to one step. A new step shows by the clock, or, where the
-// clock no longer moves (a step too small for its value), by a ship that scans
-// again within the same generation of the index: every ready ship's intake
-// tells it once a step, whether it scans or not. A change of the list within
-// the step (a vessel made or deleted by other code) shows by the vessel count
-// and the first and last vessel; a ship's own intake takes the vessel it
-// deleted out of the index in place. A scan checks every vessel it acts on against the
-// host's list (handle, class, name, figures), and walks the list itself when
-// the index is stale or cannot hold the step's vessels; a world beyond its
-// size is then not read again for a while.
-constexpr int kIndexedPeople = 2048;
-constexpr int kIndexedCarriers = 64;
-constexpr int kNearPeople = 64;        // looked at in list order; more are walked in order
-constexpr uint32_t kOverfullRest = 32; // steps a world beyond the index's size is not read
-
-struct IndexedVessel {
-    OBJHANDLE handle; // null once this module's intake deleted it in the step
-    int32_t index;    // in the host's vessel list
-};
-
-struct FootIndexKey {
-    double simTime;
-    DWORD vesselCount;
-    OBJHANDLE firstVessel, lastVessel;
-};
-
-struct FootIndex {
-    uint32_t generation;   // one more at every step the scans see
-    bool read;             // read in this generation, and not found stale since
-    bool usable;           // it holds every vessel the step's scans need
-    uint32_t restingReads; // a world beyond its size: the reads still left out
-    FootIndexKey key;      // the step and list it was read from
-    int32_t people, carriers;
-    IndexedVessel person[kIndexedPeople];
-    Entry entry[kIndexedPeople];
-    VECTOR3 position[kIndexedPeople]; // global, as read
-    int32_t byX[kIndexedPeople];      // people ordered by position.x
-    IndexedVessel carrier[kIndexedCarriers];
-};
-
-FootIndex footIndex;
-
-FootIndexKey CurrentKey() {
-    FootIndexKey key = {oapiGetSimTime(), oapiGetVesselCount(), nullptr, nullptr};
-    if (key.vesselCount > 0) {
-        key.firstVessel = oapiGetVesselByIndex(0);
-        key.lastVessel = oapiGetVesselByIndex((int)key.vesselCount - 1);
-    }
-    return key;
-}
-
-bool SameList(const FootIndexKey& a, const FootIndexKey& b) {
-    return a.vesselCount == b.vesselCount && a.firstVessel == b.firstVessel && a.lastVessel == b.lastVessel;
-}
-
-// Called once by every intake of a ready ship, whether a scan is due or not:
-// the ship's second call in one generation begins the next step's.
-void NoteScanCall(AirlockLink& link) {
-    if (link.intakeGeneration == footIndex.generation) {
-        ++footIndex.generation;
-        footIndex.read = false;
-    }
-    link.intakeGeneration = footIndex.generation;
-}
-
-void SortPeopleByX(FootIndex& index) {
-    for (int32_t i = 0; i < index.people; ++i)
-        index.byX[i] = i;
-    std::sort(index.byX, index.byX + index.people,
-              [&index](int32_t a, int32_t b) { return index.position[a].x < index.position[b].x; });
-}
-
-void ReadFootIndex(FootIndex& index, const FootIndexKey& key) {
-    index.read = true;
-    index.usable = false;
-    index.key = key;
-    index.people = 0;
-    index.carriers = 0;
-    if (index.restingReads > 0) {
-        --index.restingReads; // the scans walk the list unread
-        return;
-    }
-    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
-        CrewVessel found;
-        char name[kHostNameSize];
-        if (!ReadCrewVessel((int)i, found, name)) continue;
-        const IndexedVessel vessel = {found.handle, (int32_t)i};
-        const bool carrier = IsCarrierName(found, name);
-        if (carrier ? index.carriers == kIndexedCarriers : index.people == kIndexedPeople) {
-            index.restingReads = kOverfullRest;
-            return;
-        }
-        if (carrier) {
-            index.carrier[index.carriers++] = vessel;
-            continue;
-        }
-        Entry& entry = index.entry[index.people];
-        if (!ReadEntryFigures(*found.vessel, found.parentPoints, entry.figures)) continue;
-        memcpy(entry.name, name, sizeof name);
-        oapiGetGlobalPos(found.handle, &index.position[index.people]);
-        index.person[index.people++] = vessel;
-    }
-    // The list changed while it was read: the next scan reads it again.
-    if (oapiGetVesselCount() != key.vesselCount) {
-        index.read = false;
-        return;
-    }
-    SortPeopleByX(index);
-    index.usable = true;
-}
-
-// The step's index, read when it belongs to an earlier step or the list has
-// changed since; null when it cannot hold this step's vessels (then read once
-// in the step all the same).
-FootIndex* StepIndex() {
-    FootIndexKey key = CurrentKey();
-    bool fresh = footIndex.read && footIndex.key.simTime == key.simTime;
-    if (!fresh || (footIndex.usable && !SameList(footIndex.key, key))) ReadFootIndex(footIndex, key);
-    return footIndex.usable ? &footIndex : nullptr;
-}
-
-// A vessel this module's intake has just deleted leaves the step's index in
-// place: its entry stays as a gap and the list places after it move up one,
-// as the host's list does. Where the list does not show exactly that, or the
-// index is of an earlier step, the next scan reads the index again.
-void DropFromStepIndex(OBJHANDLE gone) {
-    FootIndex& index = footIndex;
-    if (!index.read || !index.usable || !gone) return;
-    int32_t at = -1;
-    for (int32_t i = 0; i < index.people && at < 0; ++i)
-        if (index.person[i].handle == gone) at = index.person[i].index;
-    for (int32_t c = 0; c < index.carriers && at < 0; ++c)
-        if (index.carrier[c].handle == gone) at = index.carrier[c].index;
-    const FootIndexKey now = CurrentKey();
-    if (at < 0 || now.simTime != index.key.simTime || now.vesselCount + 1 != index.key.vesselCount ||
-        ((DWORD)at < now.vesselCount && oapiGetVesselByIndex(at) == gone)) {
-        index.read = false;
-        return;
-    }
-    for (int32_t i = 0; i < index.people; ++i) {
-        IndexedVessel& person = index.person[i];
-        if (person.handle == gone) person.handle = nullptr;
-        if (person.index > at) --person.index;
-    }
-    for (int32_t c = 0; c < index.carriers; ++c) {
-        IndexedVessel& carrier = index.carrier[c];
-        if (carrier.handle == gone) carrier.handle = nullptr;
-        if (carrier.index > at) --carrier.index;
-    }
-    index.key = now;
-}
-
 // Still at its place in the host's list: the vessel the index read.
 bool StillListed(const IndexedVessel& vessel) { return oapiGetVesselByIndex(vessel.index) == vessel.handle; }
 
 // The person the scan is about to take is the one the index read: the same
-// vessel at its place, of a crew class, with the name and figures read. A
-// host may give a deleted vessel's handle to a new one.
-bool StillThePerson(const FootIndex& index, int32_t i) {
+// vessel at its place, of a crew class, with the name read, and figures on
+// its last point; `entry` gets its name and figures. A host may give a
+// deleted vessel's handle to a new one.
+bool StillThePerson(const StepIndex& index, int32_t i, Entry& entry) {
     CrewVessel found;
-    char name[kHostNameSize];
-    const Entry& entry = index.entry[i];
-    if (!ReadCrewVessel(index.person[i].index, found, name) || found.handle != index.person[i].handle) return false;
-    if (IsCarrierName(found, name) || strcmp(name, entry.name) != 0) return false;
-    int32_t figures[3];
-    return ReadEntryFigures(*found.vessel, found.parentPoints, figures) &&
-           memcmp(figures, entry.figures, sizeof figures) == 0;
+    if (!ReadCrewVessel(index.person[i].index, found, entry.name) || found.handle != index.person[i].handle)
+        return false;
+    if (IsCarrierName(found, entry.name) || NameHash(entry.name) != index.personName[i]) return false;
+    return ReadEntryFigures(*found.vessel, found.parentPoints, entry.figures);
 }
 
 // How far a person may have been moved since the step's index was read (by
@@ -389,9 +228,9 @@ namespace {
 
 // The scan over the host's whole vessel list, in its order: the first
 // returning crew vessel inside the box or carrier that ends the scan wins.
-int ScanEveryVessel(AirlockLink& link, bool full) {
+int ScanEveryVessel(AirlockLink& link, bool full, DWORD from = 0) {
     OwnFrame own = {};
-    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+    for (DWORD i = from; i < oapiGetVesselCount(); ++i) {
         CrewVessel found;
         char name[kHostNameSize];
         if (!ReadCrewVessel((int)i, found, name) || found.handle == link.vesselHandle) continue;
@@ -415,61 +254,57 @@ int ScanEveryVessel(AirlockLink& link, bool full) {
 
 // The last returning crew vessel of the index before list place `before`
 // (other than the own vessel) gives the entered fields, as the walk in list
-// order would have left them.
-void NoteLastEntryBefore(AirlockLink& link, const FootIndex& index, int32_t before) {
+// order would have left them: its figures are read now. False when a vessel
+// it looks at has left its place in the list.
+bool NoteLastEntryBefore(AirlockLink& link, const StepIndex& index, int32_t before) {
     for (int32_t i = index.people - 1; i >= 0; --i) {
         const IndexedVessel& person = index.person[i];
         if (person.index >= before || !person.handle || person.handle == link.vesselHandle) continue;
-        NoteEntry(link, index.entry[i]);
-        return;
+        if (!StillListed(person)) return false;
+        Entry entry;
+        if (!ReadEntryFigures(*index.personVessel[i], entry.figures)) continue;
+        entry.name[0] = '\0';
+        oapiGetObjectName(person.handle, entry.name, kHostNameSize);
+        entry.name[kHostNameSize - 1] = '\0';
+        NoteEntry(link, entry);
+        return true;
     }
+    return true;
 }
 
 // The scan over the step's index: the same outcome as ScanEveryVessel, with
-// only the people near the box and the carriers read again. -1 when a vessel
-// it needs has left its place in the list since the index was read.
-int ScanIndexed(AirlockLink& link, bool full, const FootIndex& index) {
+// only the people near the box and the carriers read again, and the list
+// places past the index's room walked. -1 when a vessel it needs has left its
+// place in the list since the index was read.
+int ScanIndexed(AirlockLink& link, bool full, const StepIndex& index) {
     OwnFrame own = {};
     const int32_t kNone = 0x7fffffff;
     // The first returning crew vessel inside the box, in list order.
     int32_t found = -1, foundAt = kNone;
+    Entry foundEntry;
     if (!full && index.people > 0) {
-        OffsetInOwnFrame(link, own, link.vesselHandle); // reads the own frame
-        const double reach = BoxReach(link.airlockBox), reach2 = reach * reach;
-        const VECTOR3 centre = own.global;
-        auto inReach = [&](int32_t i) {
-            const VECTOR3& p = index.position[i];
-            double dx = p.x - centre.x, dy = p.y - centre.y, dz = p.z - centre.z;
-            return dx * dx + dy * dy + dz * dz <= reach2 && index.person[i].handle &&
-                   index.person[i].handle != link.vesselHandle;
-        };
-        int32_t nearPeople[kNearPeople];
-        int32_t nearCount = 0;
-        const int32_t* first = std::lower_bound(index.byX, index.byX + index.people, centre.x - reach,
-                                                [&index](int32_t i, double x) { return index.position[i].x < x; });
-        for (const int32_t* at = first; at < index.byX + index.people && index.position[*at].x <= centre.x + reach;
-             ++at) {
-            if (!inReach(*at)) continue;
-            if (nearCount == kNearPeople) {
-                nearCount = -1;
-                break;
-            }
-            nearPeople[nearCount++] = *at;
-        }
+        PersonPlace at;
+        at.body = link.vessel->GetEquPos(at.lng, at.lat, at.radius);
+        const double reach = BoxReach(link.airlockBox);
+        // Those near the box, in list order.
+        static int32_t nearPeople[kIndexedPeople];
+        const int32_t nearCount = NearPeople(index, at, reach, nearPeople);
         // The comparator keeps the sort in the header: a sort of plain ints
         // would call the C++ library's compiled one, which a module in the
         // host's own ABI does not have.
-        std::sort(nearPeople, nearPeople + std::max(nearCount, 0), [](int32_t a, int32_t b) { return a < b; });
-        // A crowd around the box is looked at in list order, person by person.
-        const int32_t looked = nearCount < 0 ? index.people : nearCount;
-        for (int32_t n = 0; n < looked; ++n) {
-            int32_t i = nearCount < 0 ? n : nearPeople[n];
-            if (nearCount < 0 && !inReach(i)) continue;
-            if (!StillListed(index.person[i])) return -1;
-            if (!InsideAirlock(link, own, index.person[i].handle)) continue;
-            if (!StillThePerson(index, i)) return -1;
+        std::sort(nearPeople, nearPeople + nearCount, [](int32_t a, int32_t b) { return a < b; });
+        for (int32_t n = 0; n < nearCount; ++n) {
+            const int32_t i = nearPeople[n];
+            const IndexedVessel& person = index.person[i];
+            if (!person.handle || person.handle == link.vesselHandle) continue;
+            if (!StillListed(person)) return -1;
+            if (!InsideAirlock(link, own, person.handle)) continue;
+            if (!StillThePerson(index, i, foundEntry)) {
+                RereadPlace(person.index);
+                return -1;
+            }
             found = i;
-            foundAt = index.person[i].index;
+            foundAt = person.index;
             break;
         }
     }
@@ -482,16 +317,19 @@ int ScanIndexed(AirlockLink& link, bool full, const FootIndex& index) {
         if (!ReadCrewVessel(carrier.index, listed, name) || listed.handle != carrier.handle ||
             !IsCarrierName(listed, name))
             return -1;
-        if (!full) NoteLastEntryBefore(link, index, carrier.index);
+        if (!full && !NoteLastEntryBefore(link, index, carrier.index)) return -1;
         CarrierOutcome outcome = TakeCarrier(link, own, carrier.handle, name);
         if (outcome == kCarrierSkipped) continue;
         return outcome == kCarrierTaken ? kScanCarrierFound : kScanCarrierStranded;
     }
     if (found < 0) {
-        if (!full) NoteLastEntryBefore(link, index, kNone);
+        if (!full && !NoteLastEntryBefore(link, index, kNone)) return -1;
+        // The places past the index's room, walked.
+        if (index.coveredUntil < static_cast<int32_t>(oapiGetVesselCount()))
+            return ScanEveryVessel(link, full, static_cast<DWORD>(index.coveredUntil));
         return kScanNothing;
     }
-    NoteEntry(link, index.entry[found]);
+    NoteEntry(link, foundEntry);
     TakeVessel(link, index.person[found].handle);
     return kScanCrewEntered;
 }
@@ -507,10 +345,10 @@ int AirlockLink::ScanAirlock() {
     if (!vessel || !vesselHandle) return kScanNoVessel;
     // A full vessel takes nobody in: people stay outside, carriers wait.
     bool full = freeSeats < 1;
-    if (const FootIndex* index = StepIndex()) {
+    if (const StepIndex* index = CurrentStepIndex()) {
         int scanned = ScanIndexed(*this, full, *index);
         if (scanned >= 0) return scanned;
-        footIndex.read = false; // stale: the next scan reads it again
+        ForgetStepIndex(); // stale: the next scan reads it again
     }
     return ScanEveryVessel(*this, full);
 }

@@ -39,6 +39,19 @@ constexpr size_t kLabelMiscIdChars = 5;
 // older save gives (a second transfer line, the copies it kept of others').
 constexpr int kTransitSlots = 9;
 
+// ---- The airlock scans' step index (crew/StepIndex.h) ---------------------------
+
+// Sized for the largest world the host plausibly runs: 16 384 vessels, all
+// of them people on foot, 1 024 carriers at once (about 1.3 MiB in all,
+// once per module). Past a table the scans walk the list places it could
+// not hold, so a vessel more costs one walk's step.
+constexpr int kIndexedVessels = 16384; // list places whose vessel is kept from step to step
+constexpr int kIndexedPeople = 16384;
+constexpr int kIndexedCarriers = 1024;
+constexpr int kDeletedLookahead = 4; // vessels deleted together whose places are still recognised
+constexpr int kRecheckedPlaces = 64; // list places read in full again every step
+constexpr int kMostGridCells = 64;   // cells a scan looks at; beyond (near a pole) every person
+
 // ---- A person's figures ------------------------------------------------------
 
 // What a roster entry holds, so that every crew line written reads back:

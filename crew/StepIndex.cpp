@@ -1,0 +1,307 @@
+// The airlock scans' shared index of one host step (crew/StepIndex.h).
+#include "crew/StepIndex.h"
+#include "crew/ShipContract.h"
+
+#include <cmath>
+#include <string.h>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// ---- What each place of the host's list holds, kept from step to step -------
+
+enum PlaceKind : uint8_t { kOtherVessel = 0, kCrewClass = 1, kCarrierVessel = 2 };
+
+struct ListPlace {
+    OBJHANDLE handle;
+    VESSEL* vessel; // its interface, which stays the same for the vessel's life
+    uint8_t kind;
+    uint32_t name; // hash, for the crew class
+    DWORD points;  // parent points when read; fewer than 2 are read again every step
+};
+
+ListPlace listPlace[kIndexedVessels];
+int32_t placesKept = 0;
+int32_t recheckFrom = 0;
+
+bool BeginsWithCrewClass(const char* className) {
+    return className && strncmp(className, kCrewVesselClass, strlen(kCrewVesselClass)) == 0;
+}
+
+// The vessel at a place read in full.
+ListPlace ReadPlace(OBJHANDLE handle) {
+    ListPlace place = {handle, nullptr, kOtherVessel, 0, 0};
+    VESSEL* vessel = handle ? oapiGetVesselInterface(handle) : nullptr;
+    if (!vessel) return place;
+    place.vessel = vessel;
+    const char* className = vessel->GetClassNameA();
+    if (!BeginsWithCrewClass(className)) return place;
+    char name[kScanNameChars];
+    name[0] = '\0';
+    oapiGetObjectName(handle, name, kScanNameChars);
+    name[kScanNameChars - 1] = '\0';
+    place.kind = IsCarrier(className, name) ? kCarrierVessel : kCrewClass;
+    place.name = NameHash(name);
+    place.points = vessel->AttachmentCount(true);
+    return place;
+}
+
+// ---- The step's index ----------------------------------------------------------
+
+struct StepKey {
+    double simTime;
+    DWORD vesselCount;
+    OBJHANDLE firstVessel, lastVessel;
+};
+
+struct IndexState {
+    uint32_t generation; // one more at every step the scans see
+    bool read;           // read in this generation, and not found stale since
+    bool usable;
+    StepKey key; // the step and list it was read from
+};
+
+IndexState state;
+StepIndex stepIndex;
+
+// The grid of the people's places: cells of kCellAngle in latitude and
+// longitude, hashed into a power-of-two count of buckets (the people's, or more),
+// each bucket's people together in cellPeople.
+constexpr double kCellAngle = 2e-5; // radians: 35 m on the Moon, 127 m on the Earth
+constexpr int32_t kLngCells = static_cast<int32_t>(2.0 * kPi / kCellAngle) + 1;
+constexpr int32_t kGridBuckets = kIndexedPeople;
+int32_t bucketStart[kGridBuckets + 1];
+int32_t cellPeople[kIndexedPeople];
+int32_t personCell[kIndexedPeople][2]; // lng cell, lat cell
+uint32_t bucketMask = 0;
+
+// Cells count from the south pole and from longitude -pi; a value outside
+// the range (a place not yet known) goes to the nearest cell.
+int32_t Cell(double offset) { return offset > 0.0 ? static_cast<int32_t>(offset / kCellAngle) : 0; }
+int32_t LatCell(double lat) { return Cell(lat + kPi / 2.0); }
+int32_t LngCell(double lng) {
+    double offset = lng + kPi;
+    if (offset < 0.0) offset += 2.0 * kPi;
+    return Cell(offset) % kLngCells;
+}
+uint32_t Bucket(int32_t lngCell, int32_t latCell) {
+    return ((static_cast<uint32_t>(lngCell) * 0x9E3779B1u) ^ (static_cast<uint32_t>(latCell) * 0x85EBCA77u)) &
+           bucketMask;
+}
+
+void BuildGrid(StepIndex& index) {
+    uint32_t buckets = 16;
+    while (buckets < static_cast<uint32_t>(index.people))
+        buckets *= 2;
+    bucketMask = buckets - 1;
+    memset(bucketStart, 0, (buckets + 1) * sizeof bucketStart[0]);
+    for (int32_t i = 0; i < index.people; ++i) {
+        personCell[i][0] = LngCell(index.place[i].lng);
+        personCell[i][1] = LatCell(index.place[i].lat);
+        ++bucketStart[Bucket(personCell[i][0], personCell[i][1]) + 1];
+    }
+    for (uint32_t b = 0; b < buckets; ++b)
+        bucketStart[b + 1] += bucketStart[b];
+    // Each bucket filled from its start; bucketStart[b] ends at the next one's start.
+    for (int32_t i = 0; i < index.people; ++i)
+        cellPeople[bucketStart[Bucket(personCell[i][0], personCell[i][1])]++] = i;
+    for (uint32_t b = buckets; b > 0; --b)
+        bucketStart[b] = bucketStart[b - 1];
+    bucketStart[0] = 0;
+}
+
+StepKey CurrentKey() {
+    StepKey key = {oapiGetSimTime(), oapiGetVesselCount(), nullptr, nullptr};
+    if (key.vesselCount > 0) {
+        key.firstVessel = oapiGetVesselByIndex(0);
+        key.lastVessel = oapiGetVesselByIndex((int)key.vesselCount - 1);
+    }
+    return key;
+}
+
+bool SameList(const StepKey& a, const StepKey& b) {
+    return a.vesselCount == b.vesselCount && a.firstVessel == b.firstVessel && a.lastVessel == b.lastVessel;
+}
+
+// The place kept for list place i, whose handle is now `handle`: the kept
+// place `from` onwards still holds it, or one of the few after it (vessels
+// deleted before it since); else it is read in full. Only places at or after
+// i are read: those before are this step's already.
+ListPlace PlaceAt(int32_t i, OBJHANDLE handle, int32_t& from, int32_t kept) {
+    for (int32_t ahead = 0; ahead < kDeletedLookahead && from + ahead < kept; ++ahead) {
+        if (from + ahead < i || listPlace[from + ahead].handle != handle) continue;
+        from += ahead + 1;
+        return listPlace[from - 1];
+    }
+    return ReadPlace(handle);
+}
+
+void ReadIndex(StepIndex& index, const StepKey& key) {
+    state.read = true;
+    state.usable = false;
+    state.key = key;
+    index.people = 0;
+    index.carriers = 0;
+    const int32_t count = static_cast<int32_t>(key.vesselCount);
+    index.coveredUntil = count;
+    const int32_t kept = placesKept;
+    int32_t from = 0;
+    const int32_t recheckTo = recheckFrom + kRecheckedPlaces;
+    int32_t i = 0;
+    for (; i < count; ++i) {
+        if (i == kIndexedVessels) break;
+        const OBJHANDLE handle = oapiGetVesselByIndex(i);
+        ListPlace place = PlaceAt(i, handle, from, kept);
+        if (i >= recheckFrom && i < recheckTo) place = ReadPlace(handle); // a handle given again
+        listPlace[i] = place;
+        if (place.kind == kOtherVessel) continue;
+        const IndexedVessel vessel = {handle, i};
+        if (place.kind == kCarrierVessel) {
+            if (index.carriers == kIndexedCarriers) break;
+            index.carrier[index.carriers++] = vessel;
+            continue;
+        }
+        // A person keeps its points; one still without its "K-Ov" point is
+        // looked at every step, so it is taken in as soon as it has it.
+        if (place.points < 2) place.points = listPlace[i].points = place.vessel->AttachmentCount(true);
+        const DWORD points = place.points;
+        if (points < 2) continue;
+        if (index.people == kIndexedPeople) break;
+        const int32_t p = index.people++;
+        index.person[p] = vessel;
+        index.personVessel[p] = place.vessel;
+        index.personPoints[p] = points;
+        index.personName[p] = place.name;
+        PersonPlace& at = index.place[p];
+        at.body = place.vessel->GetEquPos(at.lng, at.lat, at.radius);
+    }
+    index.coveredUntil = i;
+    placesKept = i;
+    recheckFrom = recheckTo < placesKept ? recheckTo : 0;
+    // The list changed while it was read: the next scan reads it again.
+    if (oapiGetVesselCount() != key.vesselCount) {
+        state.read = false;
+        return;
+    }
+    BuildGrid(index);
+    state.usable = true;
+}
+
+// What NearPeople compares: the latitude and longitude reach of a point,
+// radians; a longitude reach of pi or more takes in every longitude.
+struct Reach {
+    double lat, lng;
+};
+
+Reach ReachAround(const PersonPlace& at, double reach) {
+    // Within `reach` of the point the angle between the two is at most
+    // pi/2 reach / r, r the smaller radius.
+    const double r = at.radius - reach > reach ? at.radius - reach : reach;
+    Reach around;
+    around.lat = 1.6 * reach / r;
+    const double widest = std::fabs(at.lat) + around.lat < kPi / 2.0 ? std::fabs(at.lat) + around.lat : kPi / 2.0;
+    const double c = std::cos(widest);
+    around.lng = c > 1e-3 ? around.lat / c : kPi;
+    return around;
+}
+
+bool Near(const PersonPlace& p, const PersonPlace& at, double reach, const Reach& around) {
+    if (p.body != at.body || std::fabs(p.radius - at.radius) > reach || std::fabs(p.lat - at.lat) > around.lat)
+        return false;
+    if (around.lng >= kPi) return true;
+    double dLng = std::fabs(p.lng - at.lng);
+    if (dLng > kPi) dLng = 2.0 * kPi - dLng;
+    return dLng <= around.lng;
+}
+
+} // namespace
+
+uint32_t NameHash(const char* name) {
+    uint32_t hash = 2166136261u;
+    for (const char* c = name; *c; ++c)
+        hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
+    return hash;
+}
+
+void NoteScanCall(AirlockLink& link) {
+    if (link.intakeGeneration == state.generation) {
+        ++state.generation;
+        state.read = false;
+    }
+    link.intakeGeneration = state.generation;
+}
+
+const StepIndex* CurrentStepIndex() {
+    StepKey key = CurrentKey();
+    bool fresh = state.read && state.key.simTime == key.simTime;
+    if (!fresh || (state.usable && !SameList(state.key, key))) ReadIndex(stepIndex, key);
+    return state.usable ? &stepIndex : nullptr;
+}
+
+void ForgetStepIndex() { state.read = false; }
+
+void RereadPlace(int32_t listIndex) {
+    if (listIndex >= 0 && listIndex < placesKept) listPlace[listIndex].handle = nullptr;
+}
+
+// The vessel's entry stays as a gap and the list places after it move up
+// one, as the host's list does. Where the list does not show exactly that,
+// or the index is of an earlier step, the next scan reads the index again.
+void DropFromStepIndex(OBJHANDLE gone) {
+    StepIndex& index = stepIndex;
+    if (!state.read || !state.usable || !gone) return;
+    int32_t at = -1;
+    for (int32_t i = 0; i < index.people && at < 0; ++i)
+        if (index.person[i].handle == gone) at = index.person[i].index;
+    for (int32_t c = 0; c < index.carriers && at < 0; ++c)
+        if (index.carrier[c].handle == gone) at = index.carrier[c].index;
+    const StepKey now = CurrentKey();
+    if (at < 0 || now.simTime != state.key.simTime || now.vesselCount + 1 != state.key.vesselCount ||
+        ((DWORD)at < now.vesselCount && oapiGetVesselByIndex(at) == gone)) {
+        state.read = false;
+        return;
+    }
+    for (int32_t i = 0; i < index.people; ++i) {
+        IndexedVessel& person = index.person[i];
+        if (person.handle == gone) person.handle = nullptr;
+        if (person.index > at) --person.index;
+    }
+    for (int32_t c = 0; c < index.carriers; ++c) {
+        IndexedVessel& carrier = index.carrier[c];
+        if (carrier.handle == gone) carrier.handle = nullptr;
+        if (carrier.index > at) --carrier.index;
+    }
+    if (index.coveredUntil > at) --index.coveredUntil;
+    state.key = now;
+}
+
+int32_t NearPeople(const StepIndex& index, const PersonPlace& at, double reach, int32_t* found) {
+    const Reach around = ReachAround(at, reach);
+    int32_t count = 0;
+    auto take = [&](int32_t i) {
+        if (Near(index.place[i], at, reach, around)) found[count++] = i;
+    };
+    const int32_t latLow = LatCell(at.lat - around.lat), latHigh = LatCell(at.lat + around.lat);
+    const int32_t lngCells = around.lng >= kPi ? kLngCells : static_cast<int32_t>(2.0 * around.lng / kCellAngle) + 2;
+    if (static_cast<int64_t>(latHigh - latLow + 1) * lngCells > kMostGridCells) {
+        // Near a pole, or a reach of many cells: every person is looked at.
+        for (int32_t i = 0; i < index.people; ++i)
+            take(i);
+        return count;
+    }
+    const int32_t lngLow = LngCell(at.lng - around.lng);
+    for (int32_t lat = latLow; lat <= latHigh; ++lat) {
+        for (int32_t n = 0; n < lngCells; ++n) {
+            const int32_t lng = (lngLow + n) % kLngCells;
+            const uint32_t bucket = Bucket(lng, lat);
+            for (int32_t k = bucketStart[bucket]; k < bucketStart[bucket + 1]; ++k) {
+                const int32_t i = cellPeople[k];
+                // A bucket holds other cells too; each person is taken at its own.
+                if (personCell[i][0] != lng || personCell[i][1] != lat) continue;
+                take(i);
+            }
+        }
+    }
+    return count;
+}
