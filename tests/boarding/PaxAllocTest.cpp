@@ -131,8 +131,8 @@ TEST_F(PaxIndexAllocTest, IndexedSearchesAllocateNothingOnAnyPath) {
 
     CountAllocations(true);
     EXPECT_STREQ(RunOn(DrawPax("Ship"), 7)->text.c_str(), "WELCOME AT GATE 1 OF"); // builds the index
-    DrawPax("Far");                                                                 // no room left: walked
-    for (const char* base : {"B5", "B15999", "B16385", "B16386"}) { // the last ones past the room
+    DrawPax("Far");                                                                // no room left: walked
+    for (const char* base : {"B5", "B15999", "B16385", "B16386"}) {                // the last ones past the room
         CountAllocations(false);
         ASSERT_TRUE(host().Land(ship, base, 1));
         CountAllocations(true);
