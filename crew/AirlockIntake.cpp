@@ -52,8 +52,8 @@ void TakeVessel(AirlockLink& link, OBJHANDLE crewVessel) {
 // Watches a carrier that waits for an intake nobody gives it; true once it
 // has waited out the watch (crew/Transits.h). One carrier is watched at a
 // time: another one is looked at once the watched one is gone.
-bool StrandedTooLong(AirlockLink& link, OBJHANDLE carrier) {
-    return CarrierWaitedOut(link.strandedCarrier, link.strandedSince, link.strandedScans, carrier);
+bool StrandedTooLong(AirlockLink& link, OBJHANDLE carrier, bool forUs) {
+    return CarrierWaitedOut(link.strandedCarrier, link.strandedSince, link.strandedScans, carrier, forUs);
 }
 
 // The own vessel's place and axes, read once per scan and only when a
@@ -111,17 +111,22 @@ CarrierOutcome TakeCarrier(AirlockLink& link, OwnFrame& own, OBJHANDLE carrier, 
     const char* addressee = CarrierAddressee(carrierName);
     bool forUs = ownName && NamesShip(addressee, ownName);
     if (!forUs) {
-        // Its addressee's own scan resolves it; any ship watches one addressed elsewhere.
-        if (PublishesLink(ShipNamedInCarrier(addressee))) return kCarrierSkipped;
-        return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
+        // Any ship watches a carrier addressed elsewhere: one its addressee
+        // does not take in within the watch (airlock closed, full, a ship
+        // that ignores it, or gone) is resolved like one whose addressee is gone.
+        bool addresseeWatches = PublishesLink(ShipNamedInCarrier(addressee));
+        return StrandedTooLong(link, carrier, !addresseeWatches) ? kCarrierStranded : kCarrierSkipped;
     }
     CrewTransferRecord record;
     bool fits = link.freeSeats > 0 && NearAirlock(link, own, carrier) &&
-                ReadCrewRecordFile(kTransferRecordFile, record) && RecordFitsCarrier(record, carrier) &&
+                ReadCrewRecordFile(kTransferRecordFile, record) && HandOverOfCarrier(record, carrier) &&
                 !OtherCarrierFits(record, carrier); // else its sender hands the person back
-    if (!fits) return StrandedTooLong(link, carrier) ? kCarrierStranded : kCarrierSkipped;
+    // The file goes first: a receiver that cannot remove it (a folder turned
+    // read-only, a full disk) takes nobody in, or the sender would hand the
+    // person back as well.
+    if (!fits || RemoveCrewRecord(kTransferRecordFile) != 0)
+        return StrandedTooLong(link, carrier, true) ? kCarrierStranded : kCarrierSkipped;
     crewRecordArea = record;
-    RemoveCrewRecord(kTransferRecordFile);
     CopyCrewText(link.enteredName, sizeof link.enteredName, crewRecordArea.name);
     link.enteredAge = crewRecordArea.age;
     link.enteredPulse = crewRecordArea.pulse;
@@ -161,17 +166,19 @@ struct CrewVessel {
     DWORD parentPoints;
 };
 
+// A carrier counts whatever points it has: one a crew add-on loaded from a
+// save without its "K-Ov" point is watched and resolved like any other.
 bool ReadCrewVessel(int index, CrewVessel& found, char (&name)[kHostNameSize]) {
     OBJHANDLE handle = oapiGetVesselByIndex(index);
     if (!handle) return false;
     VESSEL* candidate = oapiGetVesselInterface(handle);
     if (!candidate || !IsCrewVesselClass(*candidate)) return false;
     DWORD parentPoints = candidate->AttachmentCount(true);
-    if (parentPoints < 2) return false;
-    found = CrewVessel{handle, candidate, parentPoints};
     name[0] = '\0';
     oapiGetObjectName(handle, name, kHostNameSize);
     name[kHostNameSize - 1] = '\0';
+    if (parentPoints < 2 && !IsCarrier(candidate->GetClassNameA(), name)) return false;
+    found = CrewVessel{handle, candidate, parentPoints};
     return true;
 }
 
@@ -375,6 +382,7 @@ int CrewManager::ProcessIntake() {
         int tended = TendTransfers();
         return tended == kIntakeNothing ? kIntakeNotReady : tended;
     }
+    WatchTransferFile();
     // A person this ship sent out is handed back whatever its own airlock does.
     int tended = TendTransfers();
     AirlockLink& link = Link();

@@ -11,6 +11,8 @@ constexpr const char* kNoOneToSelect = "Sorry no one aboard unable to select";
 constexpr const char* kNoSuchCrew = "Error, no crew by this name in ship";
 constexpr const char* kNoLinkRecord = "Error, all 100 crew links of this module are in use, unable to move crew";
 constexpr const char* kCrewAddonError = "Misc error with KOVI See " CREW_ADDON_SOURCE " to install it again";
+constexpr const char* kFolderNotWritable = "Error, an exchange file of the config folder cannot be written (full, "
+                                           "read-only, or no file there), nobody left the ship";
 
 // Keys 1 and 2: step the selection by `step` within the roster and show it.
 void SelectCrew(const CrewManager& crew, Message& message, int32_t& selectedSlot, int step) {
@@ -60,6 +62,7 @@ const RefusalText kSendOutRefusals[] = {
     {kEvaCarrierNameInUse, "Error, a transfer carrier for the docked ship still exists, transfer failed"},
     {kEvaNoLinkRecord, kNoLinkRecord},
     {kEvaDockedNoLinkRecord, "Error, all 100 crew links of the docked ship's module are in use, transfer failed"},
+    {kEvaFolderNotWritable, kFolderNotWritable},
 };
 
 const RefusalText kEjectRefusals[] = {
@@ -67,6 +70,7 @@ const RefusalText kEjectRefusals[] = {
     {kEvaNoSuchMember, kNoSuchCrew},
     {kEvaNotReady, kCrewAddonError},
     {kEvaNoLinkRecord, kNoLinkRecord},
+    {kEvaFolderNotWritable, kFolderNotWritable},
 };
 
 template <int N> void ShowRefusal(const RefusalText (&table)[N], int result, Message& message) {
@@ -77,9 +81,25 @@ template <int N> void ShowRefusal(const RefusalText (&table)[N], int result, Mes
     }
 }
 
+// A transfer refused for one that waits: the ship its carrier waits for, and
+// where. The carrier is resolved within seconds of simulated time.
+void ShowWaitingTransfer(Message& message) {
+    char addressee[kCrewVesselNameSize], place[kHostNameChars];
+    if (!WaitingCarrier(addressee, place)) {
+        ShowRefusal(kSendOutRefusals, kEvaTransferPending, message);
+        return;
+    }
+    snprintf(message, sizeof message,
+             "Error, a transfer to %s near %s is still waiting to be taken in, transfer failed", addressee, place);
+}
+
 // Key E: EVA or transfer of the selected member.
 void SendOut(CrewManager& crew, Message& message, int32_t& selectedSlot) {
     int result = crew.EvaOrTransfer(crew.GetNameBySlot(selectedSlot));
+    if (result == kEvaTransferPending) {
+        ShowWaitingTransfer(message);
+        return;
+    }
     if (result == kEvaDone || result == kTransferDone) {
         if (result == kEvaDone)
             snprintf(message, sizeof message, "EVA OK - %s left the ship", crew.GetLastLeftName());

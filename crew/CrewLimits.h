@@ -78,6 +78,11 @@ constexpr double kStrandedCarrierLimit = 2.0;
 // ...and at least this many of the watcher's scans: more than kTransferWaitSteps,
 // so a sender that is there always resolves its carrier first.
 constexpr int kStrandedCarrierScans = 5;
+// A carrier addressed to another ship that stands there (one that does not
+// take it in: airlock closed, full, or another author's that ignores it) is
+// resolved by any ship's watch, a little later than its addressee's own.
+constexpr double kStrandedElsewhereLimit = 2.5;
+constexpr int kStrandedElsewhereScans = 6;
 // The longest wait a transit line gives (milliseconds): far beyond every limit, and within an int.
 constexpr int kMostWaitedMs = 3600 * 1000;
 

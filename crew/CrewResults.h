@@ -21,6 +21,7 @@ enum EvaResult {
     kEvaCarrierNameInUse = -9,    // a vessel of the carrier's name exists already
     kEvaNoLinkRecord = -10,       // not ready: every link record belongs to a live vessel
     kEvaDockedNoLinkRecord = -12, // the docked ship was refused a link record: all of its module's in use
+    kEvaFolderNotWritable = -13,  // the exchange file cannot be written (config folder full or read-only)
 };
 
 // The free-seat figure a ship refused a link record publishes: a negative

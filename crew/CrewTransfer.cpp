@@ -213,6 +213,8 @@ int EvaResultOf(int spawnResult) {
         return kEvaCarrierNameTooLong;
     case kSpawnCarrierNameInUse:
         return kEvaCarrierNameInUse;
+    case kSpawnRecordNotWritten:
+        return kEvaFolderNotWritable;
     default:
         return kEvaNotReady;
     }
@@ -267,6 +269,14 @@ int CrewManager::EvaOrTransfer(const char* name) {
     int slot = FindMember(name);
     if (slot < 0) return kEvaNoSuchMember;
     // One carrier in flight in the world; and a slot to keep the person in.
+    if (docked == 2 && !TransferMayBePosted()) {
+        // This module's senders look again now: one whose addressee has
+        // filled up or closed hands its person back at once, rather than at
+        // its next step, so that an unrelated transfer is not held up.
+        for (AirlockLink& other : AirlockLinkTable)
+            if (other.owner && other.owner->Tends())
+                other.owner->transits.LookBetweenSteps(other.owner->AsTransitShip());
+    }
     if (docked == 2 && (!TransferMayBePosted() || !transits.FreeSlot())) return kEvaTransferPending;
     int spawned = SpawnMember(*this, slot, &evaPosition, &evaRotation, nullptr);
     return FinishLeaving(*this, slot, spawned);

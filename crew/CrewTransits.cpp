@@ -84,8 +84,8 @@ void CrewManager::ReturnHeldTransfers() {
             continue;
         }
         // No carrier may deliver a person handed back here.
-        OBJHANDLE carrier = oapiGetObjectByName(loaded.carrierName);
-        bool carried = carrier && RecordFitsCarrier(loaded.record, carrier);
+        OBJHANDLE carrier = CarrierOfLine(loaded.carrierName, loaded.record);
+        bool carried = carrier != nullptr;
         loaded.state = kTransitReturning;
         if (transits.HandBack(loaded, AsTransitShip()) == kIntakeNothing) {
             ++i;
@@ -113,14 +113,21 @@ int CrewManager::ResolveStranded() {
     bool known = ReadCrewRecordFile(kTransferRecordFile, record) && RecordFitsCarrier(record, carrier);
     transits.outcomeName[0] = '\0';
     if (known) {
+        // The file goes first, as at an intake; when the person cannot step
+        // out the hand-over is written back and the carrier watched again.
+        if (RemoveCrewRecord(kTransferRecordFile) != 0) {
+            link.strandedCarrier = carrier;
+            return kIntakeNothing;
+        }
         char label[kCrewLabelSize];
         NameOfRecord(record, label, transits.outcomeName);
         int spawned = SpawnOnFoot(*this, label, record.age, record.setting, record.pulse, record.weight);
         if (spawned != kSpawnedEva) {
+            crewRecordArea = record;
+            WriteCrewRecord(kTransferRecordFile);
             link.strandedCarrier = carrier; // watched again and retried
             return kIntakeNothing;
         }
-        RemoveCrewRecord(kTransferRecordFile);
     }
     oapiDeleteVessel(carrier, nullptr);
     return known ? kIntakeStrandedOnFoot : kIntakeCarrierRemoved;

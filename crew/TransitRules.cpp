@@ -21,8 +21,11 @@ const TransitRow kRows[] = {
     {kMachineSlot, kTransitLoaded,     kSeesSenderGone, kAny, kTransitNone, kDoLeaveBeside, false},
     {kMachineSlot, kTransitLoadedKept, kSeesSenderGone, kAny, kTransitLoadedKept, kDoNothing, false},
     // Waiting for the addressee (each look counts one more step of waiting).
+    {kMachineSlot, kTransitWaiting,    kSeesUnread | kSeesOtherCarrier, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kAny, kSeesCarrier | kSeesOwnRecord, kTransitNone, kDoFree, false},
     {kMachineSlot, kTransitWaiting,    kSeesOwnRecord, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
+    {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAnyRecord, kSeesOwnRecord, kTransitReturning, kDoDeleteCarrier, true},
+    {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAddressee | kSeesTimePassed | kSeesRefused, kAny, kTransitReturning, kDoDeleteCarrier, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAddressee, kSeesBoundsPassed, kTransitWaiting, kDoPostAgain, false},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier, kAny, kTransitReturning, kDoDeleteCarrier, true},
     // Handing the person back.
@@ -31,6 +34,7 @@ const TransitRow kRows[] = {
     {kMachineSlot, kTransitReturning,  kAny, kAny, kTransitNone, kDoToHeldLine, false},
     // From a save, at the first step: every vessel has found its carrier by then.
     {kMachineSlot, kTransitLoaded,     kSeesCarrier, kAny, kTransitWaiting, kDoNothing, true},
+    {kMachineSlot, kTransitLoaded,     kSeesUnread, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitLoaded,     kSeesCarrierKnown, kSeesAnyRecord, kTransitNone, kDoFree, false},
     {kMachineSlot, kTransitLoaded,     kAny, kAny, kTransitReturning, kDoRemoveFile, true},
     // An older save's copy of another ship's hand-over.
@@ -40,6 +44,10 @@ const TransitRow kRows[] = {
     // The transfer file as this module meets it when a transfer asks whether it may replace it.
     {kMachineFile, kWatchIdle,         kAny, kSeesFile, kWatchIdle, kDoFileFree, false},
     {kMachineFile, kWatchMet,          kAny, kSeesFile, kWatchIdle, kDoFileFree, false},
+    {kMachineFile, kWatchIdle,         kSeesFile | kSeesCarrierFits, kAny, kWatchIdle, kDoFileFree, false},
+    {kMachineFile, kWatchMet,          kSeesFile | kSeesCarrierFits, kAny, kWatchIdle, kDoFileFree, false},
+    {kMachineFile, kWatchIdle,         kSeesFile | kSeesUnmarked, kAny, kWatchIdle, kDoFileStale, false},
+    {kMachineFile, kWatchMet,          kSeesFile | kSeesUnmarked, kAny, kWatchIdle, kDoFileStale, false},
     {kMachineFile, kWatchIdle,         kSeesFile, kAny, kWatchMet, kDoMeetFile, false},
     {kMachineFile, kWatchMet,          kSeesFile, kSeesSameFile, kWatchMet, kDoMeetFile, false},
     {kMachineFile, kWatchMet,          kSeesFile | kSeesSameFile | kSeesTimeBack, kAny, kWatchMet, kDoMeetFile, false},
@@ -60,12 +68,13 @@ constexpr int kRowCount = (int)(sizeof kRows / sizeof kRows[0]);
 // When a sender owns a slot's person: always (kOwnedAlways), never (0), or
 // while any of these facts holds.
 constexpr uint32_t kOwnedAlways = ~0u;
+constexpr uint32_t kOwnedUntilFreed = ~1u; // until the rows free the slot: the addressee took the carrier in
 const uint32_t kOwnedWhile[kTransitStateCount] = {
-    0,                             // none
-    kSeesCarrier | kSeesOwnRecord, // waiting: until the addressee took the carrier in
-    kOwnedAlways,                  // returning
-    kOwnedAlways,                  // loaded
-    kSeesCarrier,                  // loaded kept: while its carrier stands
+    0,                // none
+    kOwnedUntilFreed, // waiting
+    kOwnedAlways,     // returning
+    kOwnedAlways,     // loaded
+    kSeesCarrier,     // loaded kept: while its carrier stands
 };
 
 const char* const kMachineNames[kMachineCount] = {"slot", "file", "carrier"};
@@ -94,6 +103,12 @@ const Named kFactNames[kTransitFactCount] = {
     {"watched", "the carrier looked at is the one watched"},
     {"other-watched", "another carrier is watched and still stands"},
     {"watch-passed", "watched more than 2 s and 5 scans, this one counted"},
+    {"unmarked", "the record carries no transfer mark (another author's ship wrote it)"},
+    {"carrier-fits", "a carrier in the world fits the record"},
+    {"unread", "no host step has run since the hand-over was posted (or found not posted)"},
+    {"other-carrier", "a carrier other than its own stands"},
+    {"time-passed", "waited more than 1 s (however few steps)"},
+    {"refused", "the addressee publishes its airlock closed or no free seat"},
 };
 
 const Named kActionNames[kTransitActionCount] = {
@@ -160,6 +175,7 @@ const TransitRow* TransitRows(int& count) {
 bool SenderOwnsPerson(int state, uint32_t facts) {
     if (state < 0 || state >= kTransitStateCount) return false;
     uint32_t owned = kOwnedWhile[state];
+    if (owned == kOwnedUntilFreed) return DecideTransit(kMachineSlot, state, facts).action != kDoFree;
     return owned == kOwnedAlways || (facts & owned) != 0;
 }
 
@@ -189,6 +205,8 @@ int PrintTransitRules(char* text, int size) {
         uint32_t owned = kOwnedWhile[s];
         if (owned == kOwnedAlways)
             out.Add(" always");
+        else if (owned == kOwnedUntilFreed)
+            out.Add(" until its rows say `free`");
         else if (owned == 0)
             out.Add(" never");
         else {

@@ -37,16 +37,35 @@ bool CarrierStillThere(const CrewTransit& transit) {
 }
 
 // The carrier of a loaded line, by its name, when it still holds the person.
+// The "K-Ov" point is the sender's, added at run time: a crew add-on loads a
+// carrier without it, and the sender gives it back.
 void FindCarrier(CrewTransit& transit) {
-    if (transit.carrier || !CarrierAddressee(transit.carrierName)) return; // no carrier bears that name
-    OBJHANDLE carrier = oapiGetObjectByName(transit.carrierName);
-    if (carrier && RecordFitsCarrier(transit.record, carrier)) transit.carrier = carrier;
+    if (transit.carrier) return;
+    OBJHANDLE carrier = CarrierOfLine(transit.carrierName, transit.record);
+    VESSEL* vessel = carrier ? oapiGetVesselInterface(carrier) : nullptr;
+    int32_t figures[3];
+    if (vessel && !ReadEntryFigures(*vessel, figures)) {
+        const CrewTransferRecord& person = transit.record;
+        AddEntryPoint(*vessel, person.age, person.pulse, person.weight);
+    }
+    transit.carrier = carrier;
 }
 
 void RemoveFileHolding(const CrewTransferRecord& record) {
     CrewTransferRecord posted;
     if (ReadCrewRecordFile(kTransferRecordFile, posted) && SameHandOver(posted, record))
         RemoveCrewRecord(kTransferRecordFile);
+}
+
+// The addressee's "Kovi" point says it takes nobody in now: its airlock
+// closed, or no free seat.
+bool AddresseeRefuses(OBJHANDLE addressee) {
+    VESSEL* ship = addressee ? oapiGetVesselInterface(addressee) : nullptr;
+    ATTACHMENTHANDLE point = ship ? LinkPointOf(*ship) : nullptr;
+    if (!point) return false;
+    VECTOR3 pos, dir, rot;
+    ship->GetAttachmentParams(point, pos, dir, rot);
+    return rot.x == 0.0 || TruncateAttachmentFigure(rot.z) < 1;
 }
 
 // What the owner of a slot sees; `ship` null for the owner question of a save.
@@ -59,32 +78,58 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship) {
         facts |= kSeesAnyRecord;
         if (SameHandOver(posted, transit.record)) facts |= kSeesOwnRecord;
     }
+    if (transit.unread) facts |= kSeesUnread;
+    for (DWORD i = 0; i < oapiGetVesselCount() && !(facts & kSeesOtherCarrier); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (vessel != transit.carrier && IsCarrier(vessel)) facts |= kSeesOtherCarrier;
+    }
     if (!ship) return facts;
-    if ((facts & kSeesCarrier) && ShipNamedInCarrier(AddresseeOf(transit))) facts |= kSeesAddressee;
+    if (facts & kSeesCarrier) {
+        OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
+        if (addressee) facts |= kSeesAddressee;
+        if (AddresseeRefuses(addressee)) facts |= kSeesRefused;
+    }
+    if (transit.waited > kTransferWaitLimit) facts |= kSeesTimePassed;
     if (transit.waited > kTransferWaitLimit && transit.stepsWaited >= kTransferWaitSteps) facts |= kSeesBoundsPassed;
     if (ship->ownLink) facts |= kSeesOwnLink;
     if (ship->seat) facts |= kSeesSeat;
     return facts;
 }
 
+} // namespace
+
+bool RecordMayBeAnothers(const CrewTransferRecord& record, OBJHANDLE own) {
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (!vessel || vessel == own || !IsCarrier(vessel)) continue;
+        int32_t figures[3];
+        VESSEL* carrier = oapiGetVesselInterface(vessel);
+        if (!ReadEntryFigures(*carrier, figures) || RecordFitsFigures(record, figures)) return true;
+    }
+    return false;
+}
+
+namespace {
+
 // The hand-over written again when the file lost it after a load (taken in
 // after the save, removed, or replaced by a record no other carrier fits). A
 // save does not hold the mark: the file's when it holds this person, else a
-// new one. Another waiting carrier's hand-over (an older save's) stays.
-void PostHandOver(CrewTransit& transit, OBJHANDLE sender) {
+// new one. Another waiting carrier's hand-over stays. True when the file
+// holds this hand-over afterwards.
+bool PostHandOver(CrewTransit& transit, OBJHANDLE sender) {
     CrewTransferRecord posted;
     if (ReadCrewRecordFile(kTransferRecordFile, posted)) {
         if (SamePerson(posted, transit.record)) {
             if (transit.record.transferMark == 0) transit.record.transferMark = posted.transferMark;
-            return;
+            return true;
         }
         // Another person with this carrier's figures is a stale record (of
         // another world): this carrier is this ship's.
-        if (OtherCarrierFits(posted, transit.carrier)) return;
+        if (RecordMayBeAnothers(posted, transit.carrier)) return false;
     }
     if (transit.record.transferMark == 0) transit.record.transferMark = TransferMark(sender);
     crewRecordArea = transit.record;
-    WriteCrewRecord(kTransferRecordFile);
+    return WriteCrewRecord(kTransferRecordFile);
 }
 
 void NoteOutcome(Transits& transits, const CrewTransit& sent) {
@@ -122,6 +167,23 @@ void MakeTransitRecord(int setting, const CrewMember& person, CrewTransferRecord
     record.ejectFlag = 0;
 }
 
+OBJHANDLE CarrierOfLine(const char* carrierName, const CrewTransferRecord& record) {
+    if (!CarrierAddressee(carrierName)) return nullptr; // no carrier bears that name
+    OBJHANDLE carrier = oapiGetObjectByName(const_cast<char*>(carrierName));
+    VESSEL* vessel = carrier && IsCarrier(carrier) ? oapiGetVesselInterface(carrier) : nullptr;
+    int32_t figures[3];
+    if (!vessel) return nullptr;
+    return !ReadEntryFigures(*vessel, figures) || RecordFitsFigures(record, figures) ? carrier : nullptr;
+}
+
+bool HandOverOfCarrier(const CrewTransferRecord& record, OBJHANDLE carrier) {
+    VESSEL* vessel = carrier ? oapiGetVesselInterface(carrier) : nullptr;
+    int32_t figures[3];
+    if (!vessel) return false;
+    if (ReadEntryFigures(*vessel, figures)) return RecordFitsFigures(record, figures);
+    return record.transferMark == 0 && !RecordMayBeAnothers(record, carrier);
+}
+
 OBJHANDLE ShipNamedInCarrier(const char* addressee) {
     if (OBJHANDLE exact = oapiGetObjectByName(const_cast<char*>(addressee))) return exact;
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
@@ -149,7 +211,43 @@ bool CarrierInWorld() {
     return false;
 }
 
-bool TransferFileInUse() {
+bool WaitingCarrier(char (&addressee)[kCrewVesselNameSize], char (&place)[kHostNameChars]) {
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        char name[kHostNameChars];
+        if (!IsCarrier(vessel, &name)) continue;
+        CopyCrewText(addressee, sizeof addressee, CarrierAddressee(name));
+        VESSELSTATUS status;
+        memset(&status, 0, sizeof status);
+        oapiGetVesselInterface(vessel)->GetStatus(status);
+        place[0] = '\0';
+        if (status.rbody) oapiGetObjectName(status.rbody, place, sizeof place);
+        VECTOR3 at, base;
+        oapiGetGlobalPos(vessel, &at);
+        double nearest = -1.0;
+        DWORD bases = status.rbody ? oapiGetBaseCount(status.rbody) : 0;
+        for (DWORD b = 0; b < bases; ++b) {
+            OBJHANDLE handle = oapiGetBaseByIndex(status.rbody, (int)b);
+            if (!handle) continue;
+            oapiGetGlobalPos(handle, &base);
+            double dx = base.x - at.x, dy = base.y - at.y, dz = base.z - at.z;
+            double distance = dx * dx + dy * dy + dz * dz;
+            if (nearest >= 0.0 && distance >= nearest) continue;
+            nearest = distance;
+            oapiGetObjectName(handle, place, sizeof place);
+        }
+        place[sizeof place - 1] = '\0';
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The watch looks at the file when a transfer asks, and once at every step
+// (`inStep`): a file met in a step counts as met before it, for by the end
+// of that step every sender has had its step since.
+bool LookAtTransferFile(bool inStep) {
     CrewTransferRecord posted;
     uint32_t facts = 0;
     double now = oapiGetSimTime();
@@ -158,12 +256,14 @@ bool TransferFileInUse() {
         if (memcmp(&posted, &fileWatch.record, sizeof posted) == 0) facts |= kSeesSameFile;
         if (now < fileWatch.since) facts |= kSeesTimeBack;
         if (now > fileWatch.since) facts |= kSeesStepped;
+        if (posted.transferMark == 0) facts |= kSeesUnmarked;
+        if (OtherCarrierFits(posted, nullptr)) facts |= kSeesCarrierFits;
     }
     TransitDecision decision = DecideTransit(kMachineFile, fileWatch.state, facts);
     fileWatch.state = decision.to;
     switch (decision.action) {
     case kDoMeetFile:
-        fileWatch.since = now;
+        fileWatch.since = inStep ? now - oapiGetSimStep() : now;
         fileWatch.record = posted;
         return true;
     case kDoFileInUse:
@@ -173,16 +273,31 @@ bool TransferFileInUse() {
     }
 }
 
+double fileWatchedAt = -1.0; // the step the watch last looked in
+
+} // namespace
+
+bool TransferFileInUse() { return LookAtTransferFile(false); }
+
+void WatchTransferFile() {
+    double now = oapiGetSimTime();
+    if (now == fileWatchedAt) return;
+    fileWatchedAt = now;
+    LookAtTransferFile(true);
+}
+
 bool TransferMayBePosted() { return !CarrierInWorld() && !TransferFileInUse(); }
 
-bool CarrierWaitedOut(OBJHANDLE& watched, double& since, int32_t& scans, OBJHANDLE carrier) {
+bool CarrierWaitedOut(OBJHANDLE& watched, double& since, int32_t& scans, OBJHANDLE carrier, bool forUs) {
     double now = oapiGetSimTime();
     uint32_t facts = 0;
     if (watched == carrier) {
         facts |= kSeesWatched;
         if (now < since) since = now; // time went back with a load
-        if (scans < kStrandedCarrierScans) ++scans;
-        if (now - since > kStrandedCarrierLimit && scans >= kStrandedCarrierScans) facts |= kSeesWatchPassed;
+        const double limit = forUs ? kStrandedCarrierLimit : kStrandedElsewhereLimit;
+        const int32_t bound = forUs ? kStrandedCarrierScans : kStrandedElsewhereScans;
+        if (scans < bound) ++scans;
+        if (now - since > limit && scans >= bound) facts |= kSeesWatchPassed;
     } else if (VesselListed(watched)) {
         facts |= kSeesOtherWatched;
     }
@@ -218,6 +333,7 @@ void Transits::Begin(OBJHANDLE carrier, const CrewMember& person, const CrewTran
     transit->carrierName[sizeof transit->carrierName - 1] = '\0';
     transit->person = person;
     transit->record = record;
+    transit->unread = 1;
     transit->state = kTransitWaiting;
 }
 
@@ -249,12 +365,26 @@ int Transits::HandBack(CrewTransit& sent, const TransitShip& ship) {
     return decision.action == kDoOnFoot ? kIntakeTransferOnFoot : kIntakeTransferReturned;
 }
 
+void Transits::LookBetweenSteps(const TransitShip& ship) {
+    for (CrewTransit& transit : slot)
+        if (transit.state == kTransitLoaded) return; // resolved at the first step only
+    int outcome = Tend(ship, false);
+    if (outcome != kIntakeNothing && unreported == kIntakeNothing) unreported = outcome;
+}
+
 int Transits::Tend(const TransitShip& ship) {
+    int outcome = Tend(ship, true);
+    if (outcome == kIntakeNothing && unreported != kIntakeNothing) outcome = unreported;
+    unreported = kIntakeNothing;
+    return outcome;
+}
+
+int Transits::Tend(const TransitShip& ship, bool step) {
     for (CrewTransit& transit : slot) {
         if (transit.state == kTransitNone) continue;
         for (;;) {
             if (transit.state == kTransitLoaded) FindCarrier(transit);
-            if (transit.state == kTransitWaiting) {
+            if (transit.state == kTransitWaiting && step) {
                 transit.waited += oapiGetSimStep();
                 if (transit.stepsWaited < kTransferWaitSteps) ++transit.stepsWaited;
             }
@@ -264,6 +394,7 @@ int Transits::Tend(const TransitShip& ship) {
                 break;
             }
             TransitDecision decision = DecideTransit(kMachineSlot, transit.state, Look(transit, &ship));
+            if (transit.state == kTransitWaiting) transit.unread = 0; // looked at since a step
             switch (decision.action) {
             case kDoFree:
                 memset(&transit, 0, sizeof transit);
@@ -296,7 +427,9 @@ void Transits::Resume(const TransitShip& ship) {
     for (CrewTransit& transit : slot) {
         if (transit.state != kTransitLoaded && transit.state != kTransitLoadedKept) continue;
         FindCarrier(transit);
-        if (transit.carrier) PostHandOver(transit, ship.vessel);
+        // A hand-over the file cannot take now (it holds another's) was never
+        // there for a step of this world to read.
+        if (transit.carrier) transit.unread = PostHandOver(transit, ship.vessel) ? 0 : 1;
     }
 }
 

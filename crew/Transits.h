@@ -19,6 +19,8 @@ struct CrewTransit {
     double waited;                         // seconds since the carrier was sent
     int32_t stepsWaited;                   // the sender's steps since then
     OBJHANDLE carrier;                     // null after a load until the carrier is found again
+    int32_t unread;                        // 1 until the sender's first look after a send (or a load that found
+                                           // the file holding another's hand-over): no step could read it yet
 };
 
 // What Transits may ask of its ship: its facts, and three ways to take a
@@ -39,10 +41,19 @@ struct Transits {
     CrewTransit slot[kTransitSlots];
     char outcomeName[kPersonTextSize]; // the person of the last outcome reported
     char outcomePeer[kCrewTextField];  // the ship or carrier named in that report
+    int32_t unreported;                // an outcome of a look between steps, for the next step to report
 
     // One look at every slot, at a step of the sender: an IntakeResult of the
     // first slot resolved (kIntakeNothing while all wait).
     int Tend(const TransitShip& ship);
+    // The same look between two steps (a key of another ship asks it): no
+    // step is counted, and an outcome waits in `unreported` for the next step.
+    void LookBetweenSteps(const TransitShip& ship);
+
+  private:
+    int Tend(const TransitShip& ship, bool step);
+
+  public:
     // After a load, once every vessel exists: the carriers of loaded slots found, their hand-overs posted.
     void Resume(const TransitShip& ship);
     // The sender leaves a running world: the people it owns step out on foot.
@@ -69,11 +80,29 @@ bool TransferMayBePosted();
 // person back. A file no carrier fits counts as in use until the host has
 // stepped since it was first met so, that very record; then it is stale.
 bool TransferFileInUse();
+// The same look once in every step (the first ship's intake of the step asks
+// it), so that a file left by an earlier run is stale by the first key.
+void WatchTransferFile();
 // A carrier of any ship is in the world.
 bool CarrierInWorld();
+// The first carrier of the world, for a refusal to name: the ship it is
+// addressed to and the base nearest to it (its body's name when the body has
+// no base). False when no carrier stands.
+bool WaitingCarrier(char (&addressee)[kCrewVesselNameSize], char (&place)[kHostNameChars]);
 // A carrier in the world other than `own` whose "K-Ov" figures the record
 // fits: the record does not tell which of them is its person's.
 bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own);
+// The carrier a transit line names, when it holds the line's person: its
+// "K-Ov" figures are the person's, or it has none (a crew add-on loads a
+// carrier without the point the sender added). Null when there is none.
+OBJHANDLE CarrierOfLine(const char* carrierName, const CrewTransferRecord& record);
+// Another carrier than `own` may hold the person of this record: its "K-Ov"
+// figures fit, or it has none to tell (a crew add-on loaded it without them).
+bool RecordMayBeAnothers(const CrewTransferRecord& record, OBJHANDLE own);
+// The record is the hand-over of this carrier: it fits its "K-Ov" figures; or
+// the carrier has none (loaded by a crew add-on that keeps nothing of them),
+// the record is another author's (unmarked) and no other carrier may hold it.
+bool HandOverOfCarrier(const CrewTransferRecord& record, OBJHANDLE carrier);
 // The ship a carrier's `addressee` stands for, or null when none exists.
 OBJHANDLE ShipNamedInCarrier(const char* addressee);
 // The transfer record a person in flight travels with, as the carrier spawn writes it.
@@ -81,4 +110,6 @@ void MakeTransitRecord(int setting, const CrewMember& person, CrewTransferRecord
 // The carrier watch of a receiver's scan, by the rules: `watched` is the
 // carrier it watches (null: none), since `since` for `scans` scans. True
 // when `carrier` has waited out the watch and must be resolved.
-bool CarrierWaitedOut(OBJHANDLE& watched, double& since, int32_t& scans, OBJHANDLE carrier);
+// A carrier addressed to another ship that watches it itself is watched
+// longer (`forUs` false), so that its addressee resolves it first.
+bool CarrierWaitedOut(OBJHANDLE& watched, double& since, int32_t& scans, OBJHANDLE carrier, bool forUs);

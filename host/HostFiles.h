@@ -46,8 +46,15 @@ inline int HostClose(int fd) { return _close(fd); }
 inline int HostRemoveFile(const char* hostPath) {
     return HostFileKindOf(hostPath) == kHostFileRegular ? remove(hostPath) : -1;
 }
+// The file at `from` takes the name `to` (what stood there goes).
+inline bool HostReplaceFile(const char* from, const char* to) {
+    if (!from || !to) return false;
+    remove(to);
+    return rename(from, to) == 0;
+}
 #else
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +113,12 @@ inline int HostRemoveFile(const char* hostPath) {
     if (!HostLocalPath(hostPath, path, sizeof path) || LocalFileKindOf(path, false) != kHostFileRegular) return -1;
     return unlink(path);
 }
+// The file at `from` takes the name `to` at once (a link there is replaced, not followed).
+inline bool HostReplaceFile(const char* from, const char* to) {
+    char source[512], target[512];
+    if (!HostLocalPath(from, source, sizeof source) || !HostLocalPath(to, target, sizeof target)) return false;
+    return rename(source, target) == 0;
+}
 #endif
 
 // Reads up to `size` bytes of the file into `buffer`: the count read, or -1
@@ -149,8 +162,26 @@ inline long HostReadFile(const char* hostPath, void* buffer, size_t size) {
 inline long HostReadExchangeFile(const char* hostPath, void* buffer, size_t size) {
     return HostReadFileAs(hostPath, buffer, size, false);
 }
+// An exchange file is written whole or not at all: the bytes go to the name
+// with ".new" added, which then takes the file's place, so a full or failing
+// disk leaves no cut file for another module to read. What is not a regular
+// file there (a directory, a FIFO, a link) is left alone and nothing is written.
 inline bool HostWriteExchangeFile(const char* hostPath, const void* data, size_t size) {
-    return HostWriteFileAs(hostPath, data, size, false);
+    if (!hostPath || HostExchangeFileKindOf(hostPath) == kHostFileSpecial) return false;
+    char temporary[512];
+    size_t length = 0;
+    while (hostPath[length] != '\0' && length + 5 < sizeof temporary) {
+        temporary[length] = hostPath[length];
+        ++length;
+    }
+    if (hostPath[length] != '\0') return false;
+    const char suffix[] = ".new";
+    for (size_t i = 0; i < sizeof suffix; ++i)
+        temporary[length + i] = suffix[i];
+    if (HostExchangeFileKindOf(temporary) == kHostFileSpecial) return false;
+    if (HostWriteFileAs(temporary, data, size, false) && HostReplaceFile(temporary, hostPath)) return true;
+    HostRemoveFile(temporary);
+    return false;
 }
 // The file opens for reading.
 inline bool HostFileOpens(const char* hostPath) {

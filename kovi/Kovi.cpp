@@ -3,6 +3,7 @@
 #include "kovi/KoviRecord.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -17,6 +18,15 @@ constexpr double kPersonMass = 80.0;
 constexpr double kWaistHeight = 0.9; // metres above the feet
 
 const VECTOR3 kZero = {0, 0, 0};
+
+// A player's crew add-on keeps nothing of the "K-Ov" point a ship adds to a
+// carrier: a save holds the carrier without it. This stand-in does the same,
+// unless a test of a kinder add-on asks it to keep the point
+// (KOVI_KEEPS_CARRIER_POINTS=1 in the environment).
+bool KeepsCarrierPoints() {
+    const char* flag = getenv("KOVI_KEEPS_CARRIER_POINTS");
+    return flag && flag[0] == '1';
+}
 
 bool StartsWith(const char* text, const char* prefix) { return text && strncmp(text, prefix, strlen(prefix)) == 0; }
 
@@ -55,7 +65,7 @@ void Kovi::clbkSetClassCaps(FILEHANDLE) {
 
 void Kovi::clbkSaveState(FILEHANDLE scn) {
     SaveDefaultState(scn);
-    if (role == kKoviCarrier) SaveCarriedFigures(scn);
+    if (role == kKoviCarrier && KeepsCarrierPoints()) SaveCarriedFigures(scn);
     if (role != kKoviPerson || !identity.known) return;
     char value[64];
     snprintf(value, sizeof value, "%d %d %d", (int)identity.age, (int)identity.pulse, (int)identity.weight);
@@ -68,7 +78,7 @@ void Kovi::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     int inside = 0;
     while (oapiReadScenario_nextline(scn, line)) {
         if (role == kKoviPerson && LoadPersonLine(line)) continue;
-        if (role == kKoviCarrier && LoadCarriedFigures(line)) continue;
+        if (role == kKoviCarrier && KeepsCarrierPoints() && LoadCarriedFigures(line)) continue;
         const char* value = role == kKoviPerson ? ValueOfKey(line, kInsideKey) : 0;
         if (value) {
             inside = value[0] == '1';

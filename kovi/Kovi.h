@@ -1,5 +1,6 @@
 // The vessel class "Kovi" of the crew add-on stand-in: people on foot
-// ("Kovi_..." names) and transfer carriers ("KoviT..." names). Every Kovi
+// ("Kovi_..." names) and transfer carriers ("KoviT..." names), no more than
+// a player's crew add-on guarantees. Every Kovi
 // vessel has one point towards a parent of its own. A person on foot takes
 // its identity from the hand-over record and offers itself to a ship's
 // airlock (its "K-Ov" point) only once it asks to go in with its E key.

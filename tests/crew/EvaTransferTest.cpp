@@ -196,8 +196,11 @@ TEST_F(EvaTest, TowerTransfersToDockedLanderWhichTakesThePersonIn) {
 }
 
 // A carrier that is still waiting when the scenario is saved keeps its
-// person: after the load the receiving ship takes them in.
+// person: after the load the receiving ship takes them in. Here the crew
+// add-on keeps the carrier's "K-Ov" point itself (KinderCrewAddon); the
+// plain one's case is PeerTest.CarrierWithoutItsEntryPointIsResolved.
 TEST_F(EvaTest, WaitingCarrierSurvivesSaveAndLoad) {
+    KinderCrewAddon kinder;
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + LanderBlock("Lander1", 2)));
     ASSERT_TRUE(Dock("Gate1", "Lander1"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
@@ -294,7 +297,8 @@ TEST_F(EvaTest, RefusedCarrierKeepsThePersonAboardAndLeavesNoFile) {
     Place(lone, VECTOR3{0, 1.25, 2}, "Lander1");
     ASSERT_TRUE(Dock("Gate1", "Lander1"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
+    EXPECT_EQ(Hud("Gate1"),
+              "Error, a transfer to Lander1 near Luna Port is still waiting to be taken in, transfer failed");
     EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
     EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
     StepScan(2);
@@ -328,7 +332,8 @@ TEST_F(EvaTest, SecondTransferWaitsUntilTheFirstIsTakenIn) {
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     EXPECT_EQ(Hud("Gate1"), "Transfer to docked ship Ok - John Smith transfered");
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
+    EXPECT_EQ(Hud("Gate1"),
+              "Error, a transfer to Lander1 near Luna Port is still waiting to be taken in, transfer failed");
     EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"-Bob-45-80-90"});
     EXPECT_STREQ(ReadRecord("config/KovitmpT.cfg").record.name, "Kovi_CPT-John Smith");
 
@@ -347,40 +352,56 @@ TEST_F(EvaTest, LeftoverFileOrLoneCarrierBlocksNoTransfer) {
     CrewTransferRecord leftover = {};
     std::strcpy(leftover.name, "Kovi_Old");
     WriteRecord("config/KovitmpT.cfg", leftover);
-    // A file no carrier fits is stale once the host has stepped since it was
-    // met: by then any sender it belonged to has handed its person back.
-    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
-    StepScan();
+    // A file no carrier fits and no transfer mark names (another author's
+    // ship left it) is stale at once: no sender of this library owns it.
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     EXPECT_EQ(Hud("Gate1"), "Transfer to docked ship Ok - John Smith transfered");
     StepScan(2);
     EXPECT_EQ(Crew("Lander1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
 
-    // A carrier for no ship, without a file of its own, holds transfers up
-    // only until a scan has watched it long enough and removed it.
-    MakeCrewVessel("KoviTNowhere", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Gate1");
+    // A marked one (this library's, of an earlier run) is stale once a step
+    // has passed since the watch met it: by then any sender it belonged to
+    // has handed its person back.
+    leftover.transferMark = 12345;
+    WriteRecord("config/KovitmpT.cfg", leftover);
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
-    StepScan(9);
-    EXPECT_TRUE(Gone("KoviTNowhere"));
+    StepScan();
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     EXPECT_EQ(Hud("Gate1"), "Transfer to docked ship Ok - Bob transfered");
+    StepScan(2);
+    EXPECT_EQ(Crew("Lander1"), (std::vector<std::string>{"CPT-John_Smith-35-70-80", "-Bob-45-80-90"}));
+
+    // A carrier for no ship, without a file of its own, holds transfers up
+    // only until a scan has watched it long enough and removed it.
+    ASSERT_TRUE(host().Undock(Handle("Gate1"), 0));
+    ASSERT_TRUE(Dock("Lander1", "Gate1"));
+    MakeCrewVessel("KoviTNowhere", "Kovi", {"K-Ov"}, VECTOR3{30, 70, 70}, "Gate1");
+    EXPECT_TRUE(Key("Lander1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Lander1"),
+              "Error, a transfer to Nowhere near Luna Port is still waiting to be taken in, transfer failed");
+    StepScan(9);
+    EXPECT_TRUE(Gone("KoviTNowhere"));
+    EXPECT_TRUE(Key("Lander1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Lander1"), "Transfer to docked ship Ok - John Smith transfered");
 }
 
 TEST_F(EvaTest, ExchangeFileThatCannotBeWrittenSendsNobodyOut) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + LanderBlock("Lander1", 2)));
-    // A folder in the file's place: opening it for writing fails.
+    // A folder in the file's place: opening it for writing fails, and the
+    // text says so rather than blaming the crew add-on.
+    const std::string kNotWritten = "Error, an exchange file of the config folder cannot be written (full, "
+                                    "read-only, or no file there), nobody left the ship";
     std::filesystem::remove(Path("config/KovitmpT.cfg"));
     std::filesystem::remove(Path("config/Kovitmp.cfg"));
     ASSERT_TRUE(std::filesystem::create_directory(Path("config/KovitmpT.cfg")));
     ASSERT_TRUE(std::filesystem::create_directory(Path("config/Kovitmp.cfg")));
     ASSERT_TRUE(Dock("Gate1", "Lander1"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate1"), MiscErrorText());
+    EXPECT_EQ(Hud("Gate1"), kNotWritten);
     host().Undock(Handle("Gate1"), 0);
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate1"), MiscErrorText());
+    EXPECT_EQ(Hud("Gate1"), kNotWritten);
     EXPECT_EQ(Crew("Gate1").size(), 1u);
     EXPECT_EQ(oapiGetVesselCount(), 2u);
 }

@@ -1,5 +1,6 @@
 #include "EvaWorld.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -152,4 +153,20 @@ VECTOR3 EvaTest::LocalPos(OBJHANDLE vessel, const std::string& frameOf) {
     oapiGetGlobalPos(vessel, &global);
     Vessel(frameOf)->Global2Local(global, local);
     return local;
+}
+
+KinderCrewAddon::KinderCrewAddon() {
+#if defined(_WIN32)
+    _putenv_s("KOVI_KEEPS_CARRIER_POINTS", "1");
+#else
+    setenv("KOVI_KEEPS_CARRIER_POINTS", "1", 1);
+#endif
+}
+
+KinderCrewAddon::~KinderCrewAddon() {
+#if defined(_WIN32)
+    _putenv_s("KOVI_KEEPS_CARRIER_POINTS", "");
+#else
+    unsetenv("KOVI_KEEPS_CARRIER_POINTS");
+#endif
 }

@@ -65,3 +65,11 @@ class EvaTest : public HostFixture {
     // Vessel's position in another's frame.
     VECTOR3 LocalPos(OBJHANDLE vessel, const std::string& frameOf);
 };
+
+// While it lives, the crew add-on stand-in keeps a carrier's "K-Ov" point
+// across a save and a load (KOVI_KEEPS_CARRIER_POINTS), which a player's
+// add-on does not: the tests of such a kinder add-on name it.
+struct KinderCrewAddon {
+    KinderCrewAddon();
+    ~KinderCrewAddon();
+};

@@ -5,7 +5,7 @@
 // up. Gate1 (a tower: Ann Lee, Bob Stone, Cara Diaz), Cour1 (a courier: Zed
 // Moor) and Hopper (a Lander: Dan Ford) at Luna Port.
 //
-// The cases named DISABLED_ fail with today's transfer rules and are turned
+// The cases named  fail with today's transfer rules and are turned
 // on with the rules that mend them.
 #include "PeerWorld.h"
 
@@ -160,7 +160,7 @@ class PeerCrossing : public PeerTest, public ::testing::WithParamInterface<Cross
 // nobody is lost or doubled and no carrier is left, whatever the order, the
 // steps, a pairing in place of the dock, a save between, or the phase of the
 // courier's scan.
-TEST_P(PeerCrossing, DISABLED_LoseAndDoubleNobody) {
+TEST_P(PeerCrossing, LoseAndDoubleNobody) {
     const Crossing& c = GetParam();
     sim::HostOptions options;
     options.seed = c.seed;
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Worlds, PeerCrossing, ::testing::ValuesIn(Crossings()),
 // no transfer between this project's ships for longer than the watcher's
 // bound; a refusal meanwhile names the ship the carrier waits for. Zed, whom
 // only couriers ever held, is not doubled.
-TEST_F(PeerTest, DISABLED_StandingCourierCarrierHoldsNoOtherTransferUp) {
+TEST_F(PeerTest, StandingCourierCarrierHoldsNoOtherTransferUp) {
     ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() + CourierBlock("Cour2", "Courier2", 4)));
     ASSERT_TRUE(Dock("Cour1", "Cour2"));
     EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
@@ -253,7 +253,7 @@ TEST_F(PeerTest, DISABLED_StandingCourierCarrierHoldsNoOtherTransferUp) {
 
 // A transfer file that an earlier run left, with no carrier anywhere, refuses
 // nothing: the first E goes through.
-TEST_F(PeerTest, DISABLED_TransferFileOfAnEarlierRunRefusesNothing) {
+TEST_F(PeerTest, TransferFileOfAnEarlierRunRefusesNothing) {
     WriteRecord("config/KovitmpT.cfg", Record("Kovi_Old Timer", 60, 70, 80));
     ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Hopper()));
     ASSERT_TRUE(Dock("Gate1", "Hopper"));
@@ -267,7 +267,7 @@ TEST_F(PeerTest, DISABLED_TransferFileOfAnEarlierRunRefusesNothing) {
 // The config folder turns read-only (a full or failing disk alike) while a
 // carrier waits: the receiver cannot remove the file, and the person is not
 // doubled, then or once the folder can be written again.
-TEST_F(PeerTest, DISABLED_ReadOnlyConfigFolderDuringATransferDoublesNobody) {
+TEST_F(PeerTest, ReadOnlyConfigFolderDuringATransferDoublesNobody) {
     ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Hopper()));
     ASSERT_TRUE(Dock("Gate1", "Hopper"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
@@ -286,7 +286,7 @@ TEST_F(PeerTest, DISABLED_ReadOnlyConfigFolderDuringATransferDoublesNobody) {
 // add-on keeps nothing of it in a save), and one made by hand, are resolved
 // within the watcher's bound: nobody is lost, and the next transfer goes
 // through.
-TEST_F(PeerTest, DISABLED_CarrierWithoutItsEntryPointIsResolved) {
+TEST_F(PeerTest, CarrierWithoutItsEntryPointIsResolved) {
     ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Hopper()));
     ASSERT_TRUE(Dock("Hopper", "Gate1"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
@@ -304,7 +304,7 @@ TEST_F(PeerTest, DISABLED_CarrierWithoutItsEntryPointIsResolved) {
     EXPECT_FALSE(Refused("Gate1")) << Hud("Gate1");
 }
 
-TEST_F(PeerTest, DISABLED_CarrierMadeByHandIsResolved) {
+TEST_F(PeerTest, CarrierMadeByHandIsResolved) {
     ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Hopper()));
     VESSELSTATUS status = {};
     Vessel("Gate1")->GetStatus(status);
@@ -327,7 +327,7 @@ TEST_F(PeerTest, DISABLED_CarrierMadeByHandIsResolved) {
 
 // At steps of time acceleration, a receiver that fills up while a carrier
 // waits holds no unrelated transfer up for the sender's steps.
-TEST_F(PeerTest, DISABLED_LongStepsHoldNoUnrelatedTransfer) {
+TEST_F(PeerTest, LongStepsHoldNoUnrelatedTransfer) {
     ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + CourierBlock("Hopper", "Lander", 3, kDan + Seats(6)) +
                                       "Gate2:KoviBase\n  STATUS Landed Moon\n  BASE Luna Port:4\n" +
                                       CrewLine("", "Eve Hall", 33, 66, 66) + "END\n" + LanderBlock("Lander2", 2)));
@@ -347,6 +347,34 @@ TEST_F(PeerTest, DISABLED_LongStepsHoldNoUnrelatedTransfer) {
     for (int i = 0; i < 6; ++i)
         people.insert("Pax" + std::to_string(i));
     EXPECT_EQ(LostOrDoubled(people), "") << host().ScenarioText();
+}
+
+} // namespace
+
+namespace {
+
+// A config folder that cannot be written (full or read-only, alike) sends
+// nobody out, on foot or across, says so in its own words rather than
+// blaming the crew add-on, and leaves no cut exchange file behind.
+TEST_F(PeerTest, ConfigFolderThatCannotBeWrittenSendsNobodyOutAndSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Hopper()));
+    if (!SetConfigWritable(false)) GTEST_SKIP() << "this machine cannot make a folder read-only";
+    const std::string refusal = "Error, an exchange file of the config folder cannot be written (full, read-only, or "
+                                "no file there), nobody left the ship";
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate1"), refusal) << "on foot";
+    ASSERT_TRUE(Dock("Gate1", "Hopper"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate1"), refusal) << "across";
+    EXPECT_FALSE(FileExists("config/Kovitmp.cfg"));
+    EXPECT_FALSE(FileExists("config/KovitmpT.cfg"));
+    EXPECT_TRUE(VesselsNamed("Kovi").empty());
+    EXPECT_EQ(Crew("Gate1").size(), 3u);
+    ASSERT_TRUE(SetConfigWritable(true));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate1"), "Transfer to docked ship Ok - Ann Lee transfered");
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Hopper"), "Ann Lee"));
 }
 
 } // namespace

@@ -16,8 +16,9 @@ const int kStates[kMachineCount] = {kTransitStateCount, kWatchStateCount, kWatch
 // The facts each machine looks at.
 uint32_t FactsOf(int machine) {
     const uint32_t slot = kSeesCarrier | kSeesCarrierKnown | kSeesOwnRecord | kSeesAnyRecord | kSeesAddressee |
-                          kSeesBoundsPassed | kSeesOwnLink | kSeesSeat | kSeesSenderGone;
-    const uint32_t file = kSeesFile | kSeesSameFile | kSeesTimeBack | kSeesStepped;
+                          kSeesBoundsPassed | kSeesOwnLink | kSeesSeat | kSeesSenderGone | kSeesUnread |
+                          kSeesOtherCarrier | kSeesTimePassed | kSeesRefused;
+    const uint32_t file = kSeesFile | kSeesSameFile | kSeesTimeBack | kSeesStepped | kSeesUnmarked | kSeesCarrierFits;
     const uint32_t carrier = kSeesWatched | kSeesOtherWatched | kSeesWatchPassed;
     return machine == kMachineSlot ? slot : machine == kMachineFile ? file : carrier;
 }
@@ -85,6 +86,8 @@ TEST(TransitRules, TransitionsThatDecideWhereAPersonEnds) {
          kDoNothing},
         {"loaded, its carrier taken in before the first step", kMachineSlot, kTransitLoaded, kSeesCarrierKnown,
          kTransitNone, kDoFree},
+        {"loaded beside another's hand-over, its carrier taken with that", kMachineSlot, kTransitLoaded,
+         kSeesCarrierKnown | kSeesUnread, kTransitReturning, kDoRemoveFile},
         {"loaded, carrier gone and the file holds anybody", kMachineSlot, kTransitLoaded,
          kSeesCarrierKnown | kSeesAnyRecord, kTransitReturning, kDoRemoveFile},
         {"loaded, no carrier came back with the load", kMachineSlot, kTransitLoaded, 0, kTransitReturning,
@@ -108,6 +111,19 @@ TEST(TransitRules, TransitionsThatDecideWhereAPersonEnds) {
         {"the same file after a load went back in time", kMachineFile, kWatchMet,
          kSeesFile | kSeesSameFile | kSeesTimeBack, kWatchMet, kDoMeetFile},
         {"no file", kMachineFile, kWatchMet, kSeesSameFile | kSeesStepped, kWatchIdle, kDoFileFree},
+        {"another author's leftover file: stale at once", kMachineFile, kWatchIdle, kSeesFile | kSeesUnmarked,
+         kWatchIdle, kDoFileStale},
+        {"a file its carrier fits is that carrier's, not met", kMachineFile, kWatchMet,
+         kSeesFile | kSeesSameFile | kSeesStepped | kSeesCarrierFits, kWatchIdle, kDoFileFree},
+        {"carrier stands, file replaced by another's hand-over: it can never be delivered", kMachineSlot,
+         kTransitWaiting, kSeesCarrier | kSeesAnyRecord | kSeesAddressee, kTransitReturning, kDoDeleteCarrier},
+        {"the addressee filled up or closed, a second has passed: back at once, whatever the steps", kMachineSlot,
+         kTransitWaiting, waiting | kSeesTimePassed | kSeesRefused, kTransitReturning, kDoDeleteCarrier},
+        {"the addressee refuses, but not yet a second: it may open again", kMachineSlot, kTransitWaiting,
+         waiting | kSeesRefused, kTransitWaiting, kDoPostAgain},
+        {"crossing: replaced before any step, carrier taken with the other record", kMachineSlot, kTransitWaiting,
+         kSeesUnread | kSeesOtherCarrier, kTransitReturning, kDoRemoveFile},
+        {"taken in, a later carrier stands", kMachineSlot, kTransitWaiting, kSeesOtherCarrier, kTransitNone, kDoFree},
         {"a first stranded carrier", kMachineCarrier, kWatchIdle, 0, kWatchMet, kDoWatchCarrier},
         {"another carrier while one is watched", kMachineCarrier, kWatchMet, kSeesOtherWatched, kWatchMet, kDoNothing},
         {"the watched one is gone: watch this one", kMachineCarrier, kWatchMet, 0, kWatchMet, kDoWatchCarrier},
@@ -127,6 +143,7 @@ TEST(TransitRules, TheSenderOwnsThePersonUntilTheAddresseeTookThemIn) {
     EXPECT_TRUE(SenderOwnsPerson(kTransitWaiting, kSeesCarrier));
     EXPECT_TRUE(SenderOwnsPerson(kTransitWaiting, kSeesOwnRecord)) << "carrier removed, not taken in";
     EXPECT_FALSE(SenderOwnsPerson(kTransitWaiting, kSeesAnyRecord)) << "taken in";
+    EXPECT_TRUE(SenderOwnsPerson(kTransitWaiting, kSeesUnread | kSeesOtherCarrier)) << "taken with another's record";
     EXPECT_TRUE(SenderOwnsPerson(kTransitReturning, 0));
     EXPECT_TRUE(SenderOwnsPerson(kTransitLoaded, 0));
     EXPECT_TRUE(SenderOwnsPerson(kTransitLoadedKept, kSeesCarrier));

@@ -131,7 +131,8 @@ TEST_F(EvaTest, CarrierOfAnOlderSaveIsRemovedAndJamsNothing) {
     StepScan(4);
     EXPECT_FALSE(Gone("KoviTShuttle1"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
+    EXPECT_EQ(Hud("Gate1"),
+              "Error, a transfer to Shuttle1 near Luna Port is still waiting to be taken in, transfer failed");
 
     StepScan(6);
     EXPECT_TRUE(Gone("KoviTShuttle1"));
@@ -166,7 +167,8 @@ TEST_F(EvaTest, ACarrierNobodyHandsBackHoldsTransfersUpUntilResolved) {
     StepScan(); // Lander2 is full: Zed waits
     ASSERT_TRUE(Dock("Gate1", "Lander1"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate1"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
+    EXPECT_EQ(Hud("Gate1"),
+              "Error, a transfer to Lander2 near Luna Port is still waiting to be taken in, transfer failed");
     EXPECT_EQ(ReadRecord("config/KovitmpT.cfg").record.age, 40);
     StepScan(8); // Lander2 stays full: Zed ends on foot beside it
     EXPECT_TRUE(Gone("KoviTLander2"));
@@ -202,8 +204,9 @@ TEST_F(EvaTest, RemovedSenderLetsItsPersonStepOutOnFoot) {
 }
 
 // Two towers of one module sending at once, across each other: the second
-// waits until the first is resolved, also when the first carrier is removed
-// before its sender's next step, and each person ends where they belong.
+// waits until the first is resolved; when the first carrier is removed, its
+// sender, asked to look again by the second's key, hands its person back at
+// once, and each person ends where they belong.
 TEST_F(EvaTest, CrossingTransfersGoOneAtATime) {
     ASSERT_NO_FATAL_FAILURE(StartWith(TowerBlock("Gate1", kJohn) + SecondTower(kAnn) + LanderBlock("Lander1", 2) +
                                       LanderBlock("Lander2", 3)));
@@ -211,11 +214,12 @@ TEST_F(EvaTest, CrossingTransfersGoOneAtATime) {
     ASSERT_TRUE(Dock("Gate2", "Lander2"));
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     EXPECT_TRUE(Key("Gate2", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate2"), "Error, an earlier transfer is still waiting to be taken in, transfer failed");
+    EXPECT_EQ(Hud("Gate2"),
+              "Error, a transfer to Lander1 near Luna Port is still waiting to be taken in, transfer failed");
     ASSERT_TRUE(oapiDeleteVessel(Handle("KoviTLander1"), nullptr));
     EXPECT_TRUE(Key("Gate2", OAPI_KEY_E));
-    EXPECT_EQ(Hud("Gate2"), "Error, an earlier transfer is still waiting to be taken in, transfer failed")
-        << "John's record still waits to be handed back";
+    EXPECT_EQ(Hud("Gate2"), "Transfer to docked ship Ok - Ann transfered")
+        << "asked again at once, John's sender has handed him back";
     StepScan();
     EXPECT_EQ(Crew("Gate1"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
     EXPECT_TRUE(Key("Gate2", OAPI_KEY_E));
