@@ -33,13 +33,18 @@ VECTOR3 Pull(const Planet& body, const VECTOR3& relative) {
 }
 
 // Where on the segment from `from` to `to` the body's sphere is first
-// reached, 0..1 (0 when `from` is not above it).
+// reached, 0..1 (0 when `from` is not above it); -1 when the segment stays
+// above it. The segment counts, not its end alone: a long sub-step may carry a
+// vessel through the body and out above its far side.
 double GroundFraction(const VECTOR3& from, const VECTOR3& to, double radius) {
     const VECTOR3 d = Sub(to, from);
     const double a = Dot(d, d), b = 2.0 * Dot(from, d), c = Dot(from, from) - radius * radius;
-    if (c <= 0.0 || !(a > 0.0)) return 0.0;
+    if (c <= 0.0) return 0.0;
+    const bool ends = Dot(to, to) <= radius * radius;
     const double root = b * b - 4.0 * a * c;
+    if (!(a > 0.0) || (!ends && !(root >= 0.0))) return ends ? 1.0 : -1.0;
     const double s = (-b - std::sqrt(root > 0.0 ? root : 0.0)) / (2.0 * a);
+    if (!ends && !(s >= 0.0 && s <= 1.0)) return -1.0;
     return s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
 }
 
@@ -95,8 +100,10 @@ void Fall(World& world, VesselState* state, double dt, double elevation) {
         Advance(&p, &v, h);
         a = Pull(body, p);
         v = Add(v, Scale(a, 0.5 * h));
-        if (Dot(p, p) <= ground * ground) {
-            const double s = GroundFraction(from, p, ground);
+        // A sub-step too long for the numbers ends the fall below where it began.
+        const bool finite = std::isfinite(Dot(p, p)) && std::isfinite(Dot(v, v));
+        const double s = finite ? GroundFraction(from, p, ground) : 0.0;
+        if (s >= 0.0) {
             Rest(state, Add(from, Scale(Sub(p, from), s)), start + (i + s) * h, elevation);
             return;
         }

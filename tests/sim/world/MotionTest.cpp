@@ -160,6 +160,24 @@ TEST_F(Motion, OneLongStepFallsAsFarAsManyShortOnes) {
     }
 }
 
+// A step far longer than the fall (time acceleration, a long run of the
+// clock) brings the vessel to rest below where it was let go: its sub-steps,
+// longer than the fall too, never carry it through the body and out above
+// the far side or off into space.
+TEST_F(Motion, AStepFarLongerThanTheFallRestsTheVesselBelowWhereItWasLetGo) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    for (double step : {1667.0, 1e6, 1e9, 1e300}) {
+        for (double metres : {10.0, 100000.0}) {
+            SCOPED_TRACE(testing::Message() << metres << " m, a step of " << step << " s");
+            ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Ship", "Plain", OnPad(2)))));
+            ASSERT_NO_FATAL_FAILURE(CreateAbove("Drop", "Ship", metres));
+            host().Step(step);
+            EXPECT_EQ(Status("Drop"), 1);
+            EXPECT_LT(Angle(OnBody("Drop"), OnBody("Ship")), 1e-4) << "on the near side, below where it was let go";
+        }
+    }
+}
+
 TEST_F(Motion, ATakeOffFallsBackToWhereItStood) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Ship", "Plain", OnPad(3)))));
