@@ -143,13 +143,13 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
     const Result* patched = Find(r, "DockStatusFloor/patch:1");
     bool floor = unpatched && patched && unpatched->nanoseconds > 0;
     double ratio = floor ? patched->nanoseconds / unpatched->nanoseconds : 0.0;
-    Verdict("dock_status_floor", floor, ratio, "x, patched with no pair anywhere over unpatched", "<= 1.6x",
-            ratio <= 1.6);
+    Verdict("dock_status_floor", floor, ratio, "x, patched with no pair anywhere over unpatched", "<= 1.3x",
+            ratio <= 1.3);
     const Result* besidePair = Find(r, "DockStatusFloor/patch:2");
     bool beside = unpatched && besidePair && unpatched->nanoseconds > 0;
     double besideRatio = beside ? besidePair->nanoseconds / unpatched->nanoseconds : 0.0;
     Verdict("dock_status_beside_pair", beside, besideRatio, "x, patched unpaired with a pair elsewhere over unpatched",
-            "<= 2x", besideRatio <= 2.0);
+            "<= 1.3x", besideRatio <= 1.3);
     double hookCalls = patched ? patched->hostCalls : 0.0;
     Verdict("hook_unpaired_host_calls", patched != nullptr, hookCalls, " host calls a query", "0", hookCalls == 0.0);
 
@@ -315,8 +315,7 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
                       ", exponent in vessels (%% of a frame by vessels: %s); dearest 5 %% more vessels: %.3gx",
                       figures.c_str(), step);
         std::snprintf(name, sizeof name, "intake_scale_%d_ships", ships);
-        Verdict(name, known, exponent, unit, "<= 1.1 and <= 1.2x a 5 % step",
-                known && exponent <= 1.1 && step <= 1.2);
+        Verdict(name, known, exponent, unit, "<= 1.1 and <= 1.2x a 5 % step", known && exponent <= 1.1 && step <= 1.2);
     }
     {
         const Result* twenty = atScale(5000, 20);
@@ -329,8 +328,7 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
         char unit[400];
         std::snprintf(unit, sizeof unit, " %% of a 60 Hz frame, %.0f host calls a frame",
                       hundred ? hundred->hostCalls : 0.0);
-        Verdict("intake_5000_vessels_100_ships", hundred != nullptr, share, unit, "<= 0.5 %",
-                hundred && share <= 0.5);
+        Verdict("intake_5000_vessels_100_ships", hundred != nullptr, share, unit, "<= 0.5 %", hundred && share <= 0.5);
     }
 
     for (int teardown = 0; teardown < 2; ++teardown) {
@@ -348,7 +346,25 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
 
 } // namespace
 
+// In frame_bench.cpp; registered only when the program runs to count instructions.
+void FrameInstructions(benchmark::State& state);
+
 int main(int argc, char** argv) {
+    // --count-frame-instructions=1 (the add-on) or 0 (the host alone): only
+    // FrameInstructions, under callgrind; no verdicts.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--count-frame-instructions=", 0) != 0) continue;
+        const int addOn = arg.back() == '1' ? 1 : 0;
+        char filter[] = "--benchmark_filter=^FrameInstructions";
+        char* args[] = {argv[0], filter, nullptr};
+        int count = 2;
+        benchmark::Initialize(&count, args);
+        benchmark::RegisterBenchmark("FrameInstructions", FrameInstructions)->Arg(addOn)->Iterations(1);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    }
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]).rfind("--benchmark_filter", 0) == 0) allCasesRun = false;
     benchmark::Initialize(&argc, argv);

@@ -5,6 +5,8 @@
 // a plain host vessel, no plug-in and no page.
 #include "BenchSupport.h"
 
+#include <valgrind/callgrind.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@ namespace {
 constexpr int kVessels = 1000;
 constexpr int kShips = 20;
 constexpr double kFrame = 1.0 / 60.0;
+// Frames whose instructions are counted (FrameInstructions): whole scan periods.
+constexpr int kCountedFrames = 16 * kScanPeriod;
 
 bool StartFrameWorld(benchmark::State& state, bool addOn) {
     const std::string tower = addOn ? "KoviBase" : "Shuttle";
@@ -79,6 +83,25 @@ void FrameModuleShare(benchmark::State& state) {
 }
 
 } // namespace
+
+// Frames counted instruction by instruction: under callgrind (./gate bench
+// runs it so), 256 frames of the add-on's world, or of the host's alone,
+// with the counts collected over the frames only and dumped as "frames".
+// What a busy machine does cannot change a count.
+void FrameInstructions(benchmark::State& state) {
+    const bool addOn = state.range(0) != 0;
+    if (!StartFrameWorld(state, addOn)) return;
+    sim::Host& host = sim::Host::Instance();
+    for (auto _ : state) {
+        CALLGRIND_START_INSTRUMENTATION;
+        CALLGRIND_ZERO_STATS;
+        for (int i = 0; i < kCountedFrames; ++i)
+            host.Step(kFrame);
+        CALLGRIND_DUMP_STATS_AT("frames");
+        CALLGRIND_STOP_INSTRUMENTATION;
+    }
+    host.Stop();
+}
 
 // The two frames differ by about a tenth of either, and the machine may be
 // busy: many short repetitions, interleaved, and their fastest kept beside

@@ -74,16 +74,20 @@ constexpr int32_t kGridBuckets = kIndexedPeople;
 int32_t bucketStart[kGridBuckets + 1];
 int32_t cellPeople[kIndexedPeople];
 int32_t personCell[kIndexedPeople][2]; // lng cell, lat cell
+uint32_t personBucket[kIndexedPeople];
 uint32_t bucketMask = 0;
 
 // Cells count from the south pole and from longitude -pi; a value outside
 // the range (a place not yet known) goes to the nearest cell.
-int32_t Cell(double offset) { return offset > 0.0 ? static_cast<int32_t>(offset / kCellAngle) : 0; }
+int32_t Cell(double offset) { return offset > 0.0 ? static_cast<int32_t>(offset * (1.0 / kCellAngle)) : 0; }
 int32_t LatCell(double lat) { return Cell(lat + kPi / 2.0); }
 int32_t LngCell(double lng) {
     double offset = lng + kPi;
     if (offset < 0.0) offset += 2.0 * kPi;
-    return Cell(offset) % kLngCells;
+    int32_t cell = Cell(offset);
+    while (cell >= kLngCells)
+        cell -= kLngCells;
+    return cell;
 }
 uint32_t Bucket(int32_t lngCell, int32_t latCell) {
     return ((static_cast<uint32_t>(lngCell) * 0x9E3779B1u) ^ (static_cast<uint32_t>(latCell) * 0x85EBCA77u)) &
@@ -99,13 +103,14 @@ void BuildGrid(StepIndex& index) {
     for (int32_t i = 0; i < index.people; ++i) {
         personCell[i][0] = LngCell(index.place[i].lng);
         personCell[i][1] = LatCell(index.place[i].lat);
-        ++bucketStart[Bucket(personCell[i][0], personCell[i][1]) + 1];
+        personBucket[i] = Bucket(personCell[i][0], personCell[i][1]);
+        ++bucketStart[personBucket[i] + 1];
     }
     for (uint32_t b = 0; b < buckets; ++b)
         bucketStart[b + 1] += bucketStart[b];
     // Each bucket filled from its start; bucketStart[b] ends at the next one's start.
     for (int32_t i = 0; i < index.people; ++i)
-        cellPeople[bucketStart[Bucket(personCell[i][0], personCell[i][1])]++] = i;
+        cellPeople[bucketStart[personBucket[i]]++] = i;
     for (uint32_t b = buckets; b > 0; --b)
         bucketStart[b] = bucketStart[b - 1];
     bucketStart[0] = 0;
@@ -124,17 +129,17 @@ bool SameList(const StepKey& a, const StepKey& b) {
     return a.vesselCount == b.vesselCount && a.firstVessel == b.firstVessel && a.lastVessel == b.lastVessel;
 }
 
-// The place kept for list place i, whose handle is now `handle`: the kept
+// The kept place for list place i, whose handle is now `handle`: the kept
 // place `from` onwards still holds it, or one of the few after it (vessels
-// deleted before it since); else it is read in full. Only places at or after
-// i are read: those before are this step's already.
-ListPlace PlaceAt(int32_t i, OBJHANDLE handle, int32_t& from, int32_t kept) {
+// deleted before it since); -1 when none does. Only places at or after i
+// are looked at: those before are this step's already.
+int32_t KeptPlace(int32_t i, OBJHANDLE handle, int32_t& from, int32_t kept) {
     for (int32_t ahead = 0; ahead < kDeletedLookahead && from + ahead < kept; ++ahead) {
         if (from + ahead < i || listPlace[from + ahead].handle != handle) continue;
         from += ahead + 1;
-        return listPlace[from - 1];
+        return from - 1;
     }
-    return ReadPlace(handle);
+    return -1;
 }
 
 void ReadIndex(StepIndex& index, const StepKey& key) {
@@ -152,9 +157,12 @@ void ReadIndex(StepIndex& index, const StepKey& key) {
     for (; i < count; ++i) {
         if (i == kIndexedVessels) break;
         const OBJHANDLE handle = oapiGetVesselByIndex(i);
-        ListPlace place = PlaceAt(i, handle, from, kept);
-        if (i >= recheckFrom && i < recheckTo) place = ReadPlace(handle); // a handle given again
-        listPlace[i] = place;
+        const int32_t k = KeptPlace(i, handle, from, kept);
+        if (k < 0 || (i >= recheckFrom && i < recheckTo)) // new here, or a handle given again
+            listPlace[i] = ReadPlace(handle);
+        else if (k != i)
+            listPlace[i] = listPlace[k];
+        ListPlace& place = listPlace[i];
         if (place.kind == kOtherVessel) continue;
         const IndexedVessel vessel = {handle, i};
         if (place.kind == kCarrierVessel) {
@@ -164,7 +172,7 @@ void ReadIndex(StepIndex& index, const StepKey& key) {
         }
         // A person keeps its points; one still without its "K-Ov" point is
         // looked at every step, so it is taken in as soon as it has it.
-        if (place.points < 2) place.points = listPlace[i].points = place.vessel->AttachmentCount(true);
+        if (place.points < 2) place.points = place.vessel->AttachmentCount(true);
         const DWORD points = place.points;
         if (points < 2) continue;
         if (index.people == kIndexedPeople) break;

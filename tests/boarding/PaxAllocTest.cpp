@@ -75,3 +75,87 @@ TEST_F(PaxAllocTest, HookAndRedrawAllocateNothingOnAnyPath) {
 }
 
 } // namespace
+
+#include "boarding/BoardingLimits.h"
+#include "boarding/GateLocator.h"
+
+#include <sstream>
+
+namespace {
+
+// The gate locator's index on the PAX redraw and the hook, with the
+// allocations counted. The paths it drives: the index built by a redraw
+// (the body's first search); searches with a lone candidate and with
+// several (a ship midway between two bases); the body's frame measured
+// from its anchors and turned on by its spin between measurements, on a
+// turning Moon over a day; the bases past the index's room walked after the
+// search; a second body for which no room is left, walked; the hook's
+// remembered gate of a paired ship and tower there.
+class PaxIndexAllocTest : public BoardingFixture {
+  protected:
+    void TearDown() override {
+        CountAllocations(false);
+        RemoveInterception();
+        BoardingFixture::TearDown();
+    }
+};
+
+TEST_F(PaxIndexAllocTest, IndexedSearchesAllocateNothingOnAnyPath) {
+    std::ostringstream world;
+    world.precision(17);
+    world << "BODY Moon\nRADIUS 1737400\nROTATION_PERIOD 2360591.5\n";
+    const int bases = static_cast<int>(kIndexedBases) + 3;
+    for (int b = 0; b < bases; ++b)
+        world << "BASE B" << b << "\nPOS " << -170.0 + 0.021 * (b % 16000) << " " << (b < 16000 ? 10.0 : 11.0)
+              << "\nPAD 0 0\n";
+    world << "BODY Mars\nRADIUS 3389500\nPOSITION 2.0e8 0 0\n";
+    for (int b = 0; b < 8; ++b)
+        world << "BASE M" << b << "\nPOS " << 0.01 * b << " 0\nPAD 0 0\n";
+    WriteFile("config/world.cfg", world.str());
+    RemoveModule("modules/KoviBase.dll");
+    sim::HostOptions options;
+    options.pluginsGiven = true;
+    options.displayRefresh = 1e9;
+    ASSERT_NO_FATAL_FAILURE(StartHost(options));
+    InstallInterception();
+    MFDMODESPEC mode = {const_cast<char*>(kPaxModeName), kPaxModeKey, PaxMsgProc};
+    ASSERT_NE(oapiRegisterMFDMode(mode), 0);
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Ship", "Shuttle", "  STATUS Landed Moon\n  POS 0 0\n") +
+                                               Block("Tower", "KoviBase", "  STATUS Landed Moon\n  POS 0 0\n") +
+                                               Block("Far", "Shuttle", "  STATUS Landed Mars\n  POS 0 0\n"))));
+    OpenPax("Ship");
+    OpenPax("Far");
+    OBJHANDLE ship = Handle("Ship");
+    ASSERT_TRUE(host().Land(ship, "B100", 1));
+    ASSERT_TRUE(host().Land(Handle("Tower"), "B100", 1));
+
+    CountAllocations(true);
+    EXPECT_STREQ(RunOn(DrawPax("Ship"), 7)->text.c_str(), "WELCOME AT GATE 1 OF"); // builds the index
+    DrawPax("Far");                                                                // no room left: walked
+    for (const char* base : {"B5", "B15999", "B16385", "B16386"}) {                // the last ones past the room
+        CountAllocations(false);
+        ASSERT_TRUE(host().Land(ship, base, 1));
+        CountAllocations(true);
+        EXPECT_STREQ(RunOn(DrawPax("Ship"), 7)->text.c_str(), "WELCOME AT GATE 1 OF") << base;
+    }
+    CountAllocations(false);
+    ASSERT_TRUE(host().LandAt(ship, -170.0 + 0.021 * 7.5, 10.0)); // midway: two candidates
+    CountAllocations(true);
+    DrawPax("Ship");
+    for (double step : {0.5, 0.5, 3.0, 86400.0, 0.2}) { // measured, turned on, measured again
+        AsHostCode([this, step] { host().Step(step); });
+        DrawPax("Ship");
+    }
+    CountAllocations(false);
+    ASSERT_TRUE(host().Land(ship, "B100", 1));
+    ASSERT_TRUE(PressP("Ship")); // pairing writes the registry: allowed to allocate
+    CountAllocations(true);
+    EXPECT_EQ(DockStatus("Ship"), Handle("Tower")); // the hook's remembered gate
+    EXPECT_EQ(DockStatus("Tower"), ship);
+    AsHostCode([this] { host().Step(0.5); });
+    EXPECT_EQ(DockStatus("Ship"), Handle("Tower"));
+    CountAllocations(false);
+    EXPECT_EQ(AllocationsCounted(), 0);
+}
+
+} // namespace

@@ -169,3 +169,112 @@ TEST_F(CrewAllocTest, TransferBetweenDockedShipsAllocatesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+uint64_t CreateVesselCalls() {
+    for (const sim::HostCallFigure& figure : sim::Host::Instance().HostCalls())
+        if (std::string(figure.name) == "oapiCreateVessel") return figure.count;
+    return 0;
+}
+
+// Every way a person leaves and comes aboard, and what watches and keeps a
+// transfer, with the allocations counted. The paths it drives:
+// - EVA: EvaOrTransfer with no ship docked, SpawnEva (the person at (0, 2, 0));
+// - walk-in: that person gets its "K-Ov" point inside the box and the scan
+//   takes it in, the found-person path of the scan over the step's index
+//   among 40 other people on foot, in a world of 60 vessels;
+// - ejection: EjectMember;
+// - transfer both ways across a dock, each taken in by the receiver's scan;
+// - watchers: a transfer to a receiver that does not scan, handed back by
+//   the sender after its wait (TendTransfers);
+// - save and load: the transit line of a transfer in flight written and read
+//   into another manager, the crew lines written and read.
+// The crew add-on's module makes each person's vessel object: a peer's code
+// the host runs, counted once per vessel made and taken off.
+TEST_F(CrewAllocTest, EveryWayInAndOutAllocatesNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartWith());
+    OBJHANDLE a = CreatePlain("Ship1"), b = CreatePlain("Ship2"), c = CreatePlain("Ship3");
+    std::string error;
+    ASSERT_TRUE(host().Dock(a, 0, b, 0, &error)) << error;
+    host().MoveTo(c, VECTOR3{400, 0, 0}, a);
+    VESSELSTATUS status = {};
+    oapiGetVesselInterface(c)->GetStatus(status);
+    status.status = 0;
+    const VECTOR3 zero = {0, 0, 0}, figures = {30, 70, 70};
+    for (int i = 0; i < 40; ++i) {
+        OBJHANDLE walker = oapiCreateVessel(("Kovi_W" + std::to_string(i)).c_str(), "KoviX", status);
+        VESSEL* v = oapiGetVesselInterface(walker);
+        v->CreateAttachment(true, zero, zero, zero, "Seat", false);
+        v->CreateAttachment(true, figures, zero, zero, "K-Ov", false);
+        host().MoveTo(walker, VECTOR3{8.0 + i % 7, 0, 8.0 + i / 7}, c);
+    }
+    for (int i = 0; i < 17; ++i)
+        CreatePlain("Other" + std::to_string(i));
+    // The allocations of making one person's vessel, the peer's.
+    oapiGetVesselInterface(a)->GetStatus(status);
+    Measure(true);
+    OBJHANDLE probe = oapiCreateVessel("Kovi_Probe", "Kovi", status);
+    Measure(false);
+    const int perVessel = AllocationsCounted();
+    ASSERT_NE(probe, nullptr);
+    oapiDeleteVessel(probe, nullptr);
+
+    auto first = std::make_unique<CrewManager>(), second = std::make_unique<CrewManager>();
+    auto alone = std::make_unique<CrewManager>(), restored = std::make_unique<CrewManager>();
+    FILEHANDLE scn = reinterpret_cast<FILEHANDLE>(&writtenLines); // caught by the wrapper
+    auto stepUntil = [this](CrewManager& waiting, int wanted, CrewManager* also) {
+        for (int step = 0; step < 200; ++step) {
+            AsHostCode([this] { host().Step(0.1); });
+            if (also) also->ProcessIntake();
+            if (waiting.ProcessIntake() == wanted) return true;
+        }
+        return false;
+    };
+    const uint64_t madeBefore = CreateVesselCalls();
+    writtenCount = 0;
+
+    Measure(true);
+    ASSERT_NO_FATAL_FAILURE(SetUpLikeTower(*first, a));
+    ASSERT_NO_FATAL_FAILURE(SetUpLikeTower(*second, b));
+    ASSERT_NO_FATAL_FAILURE(SetUpLikeTower(*alone, c));
+    ASSERT_EQ(alone->AddMember("Eve", 33, 70, 60, ""), 1);
+    ASSERT_EQ(alone->AddMember("Ike", 44, 70, 80, ""), 1);
+    ASSERT_EQ(first->AddMember("Bob", 45, 80, 90, ""), 1);
+    ASSERT_EQ(first->AddMember("Cid", 50, 80, 90, ""), 1);
+    // EVA, then the walk back in through the box.
+    ASSERT_GT(alone->EvaOrTransfer("Eve"), 0);
+    OBJHANDLE eve = sim::Host::Instance().FindVessel("Kovi_Eve");
+    ASSERT_NE(eve, nullptr);
+    oapiGetVesselInterface(eve)->CreateAttachment(true, VECTOR3{33, 70, 60}, zero, zero, "K-Ov", false);
+    ASSERT_TRUE(stepUntil(*alone, kIntakeEntered, nullptr));
+    // Ejection.
+    ASSERT_GT(alone->EjectMember("Ike"), 0);
+    // Transfer there and back.
+    ASSERT_GT(first->EvaOrTransfer("Bob"), 0);
+    ASSERT_TRUE(stepUntil(*second, kIntakeTransferred, first.get()));
+    ASSERT_GT(second->EvaOrTransfer("Bob"), 0);
+    ASSERT_EQ(second->SaveTransitLine(scn), 1); // the transfer in flight, saved
+    ASSERT_TRUE(stepUntil(*first, kIntakeTransferred, second.get()));
+    // A receiver that does not scan: the sender hands the person back.
+    ASSERT_GT(first->EvaOrTransfer("Cid"), 0);
+    for (int step = 0; step < 100 && first->GetAgeByName("Cid") < 0; ++step) {
+        AsHostCode([this] { host().Step(0.1); });
+        first->ProcessIntake();
+    }
+    ASSERT_EQ(first->GetAgeByName("Cid"), 50) << "handed back";
+    // Save and load.
+    ASSERT_EQ(first->SaveCrewLines(scn), 1);
+    ASSERT_NO_FATAL_FAILURE(SetUpLikeTower(*restored, c));
+    ASSERT_GE(restored->LoadTransitLine(writtenLines[0]), 0);
+    ASSERT_EQ(restored->LoadCrewLine(writtenLines[writtenCount - 1]), 1);
+    Measure(false);
+
+    const int made = static_cast<int>(CreateVesselCalls() - madeBefore);
+    EXPECT_EQ(alone->GetAgeByName("Eve"), 33) << "walked back in";
+    EXPECT_EQ(first->GetAgeByName("Bob"), 45) << "transferred back";
+    EXPECT_GE(made, 4) << "the EVA, the ejection and three carriers";
+    EXPECT_EQ(AllocationsCounted(), made * perVessel) << "beside the people's vessel objects";
+}
+
+} // namespace

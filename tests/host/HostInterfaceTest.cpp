@@ -232,6 +232,17 @@ TEST_F(HostInterfaceTest, TheHostsOwnVesselHasTheDefaultOfEverySlotInTheTablesOr
     }
     EXPECT_EQ(measured, 3);
     EXPECT_EQ(Vessel("Plain")->Version(), 1);
+
+    // Version() is compiled into the modules: it must read the host's
+    // version field, not the flight model beside it (both 1 above).
+    VESSEL copy = *Vessel("Plain");
+    for (int i = 0; i < kDataFactCount; ++i) {
+        const DataFact& f = kDataFacts[i];
+        if (std::string(f.owner) != "VESSEL" || !expected.count(f.name)) continue;
+        short mark = std::string(f.name) == "version" ? 7 : 3;
+        std::memcpy(reinterpret_cast<char*>(&copy) + f.offset, &mark, sizeof mark);
+    }
+    EXPECT_EQ(copy.Version(), 7) << "Version() reads the table's version field";
 }
 
 // The tower's vtable: the host's 28 slots, the tower's own callbacks in
