@@ -204,6 +204,44 @@ TEST_F(HostInterfaceTest, TheHostsOwnVesselHasTheDefaultOfEverySlotInTheTablesOr
         EXPECT_EQ(At(vtable[slot->slot]).symbol, SymbolOf("VESSEL2", slot->declaration)) << "slot " << slot->slot;
         EXPECT_STREQ(sim::kCallbackNames[slot->slot], slot->name) << "the stand-in calls slot " << slot->slot;
     }
+    // The slot numbers the stand-in calls by: each reaches the default its
+    // name says in the host's vessel.
+    const std::map<std::string, int> used = {
+        {"clbkSetClassCaps", sim::kClbkSetClassCaps},
+        {"clbkSaveState", sim::kClbkSaveState},
+        {"clbkLoadStateEx", sim::kClbkLoadStateEx},
+        {"clbkSetStateEx", sim::kClbkSetStateEx},
+        {"clbkPostCreation", sim::kClbkPostCreation},
+        {"clbkFocusChanged", sim::kClbkFocusChanged},
+        {"clbkPreStep", sim::kClbkPreStep},
+        {"clbkPostStep", sim::kClbkPostStep},
+        {"clbkPlaybackEvent", sim::kClbkPlaybackEvent},
+        {"clbkVisualCreated", sim::kClbkVisualCreated},
+        {"clbkVisualDestroyed", sim::kClbkVisualDestroyed},
+        {"clbkDrawHUD", sim::kClbkDrawHUD},
+        {"clbkRCSMode", sim::kClbkRCSMode},
+        {"clbkADCtrlMode", sim::kClbkADCtrlMode},
+        {"clbkHUDMode", sim::kClbkHUDMode},
+        {"clbkMFDMode", sim::kClbkMFDMode},
+        {"clbkNavMode", sim::kClbkNavMode},
+        {"clbkDockEvent", sim::kClbkDockEvent},
+        {"clbkAnimate", sim::kClbkAnimate},
+        {"clbkConsumeDirectKey", sim::kClbkConsumeDirectKey},
+        {"clbkConsumeBufferedKey", sim::kClbkConsumeBufferedKey},
+        {"clbkLoadGenericCockpit", sim::kClbkLoadGenericCockpit},
+        {"clbkLoadPanel", sim::kClbkLoadPanel},
+        {"clbkPanelMouseEvent", sim::kClbkPanelMouseEvent},
+        {"clbkPanelRedrawEvent", sim::kClbkPanelRedrawEvent},
+        {"clbkLoadVC", sim::kClbkLoadVC},
+        {"clbkVCMouseEvent", sim::kClbkVCMouseEvent},
+        {"clbkVCRedrawEvent", sim::kClbkVCRedrawEvent},
+    };
+    for (const SlotFact* slot : slots) {
+        ASSERT_TRUE(used.count(slot->name)) << slot->name;
+        EXPECT_EQ(At(sim::SlotFunction(Vessel("Plain"), used.at(slot->name))).symbol,
+                  SymbolOf("VESSEL2", slot->declaration))
+            << "the stand-in's slot number of " << slot->name;
+    }
     // Nothing after slot 27: VESSEL2's own vtable (its ELF symbol, this
     // ABI's name) is the offset to the top, the type and the 28 entries.
     void* table = dlsym(RTLD_DEFAULT, "_ZTV7VESSEL2");
