@@ -22,6 +22,7 @@ const TransitRow kRows[] = {
     {kMachineSlot, kTransitLoadedKept, kSeesSenderGone, kAny, kTransitLoadedKept, kDoNothing, false},
     // Waiting for the addressee (each look counts one more step of waiting).
     {kMachineSlot, kTransitWaiting,    kSeesUnread | kSeesOtherCarrier, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
+    {kMachineSlot, kTransitWaiting,    kSeesUnread | kSeesNotYetScanned, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kAny, kSeesCarrier | kSeesOwnRecord, kTransitNone, kDoFree, false},
     {kMachineSlot, kTransitWaiting,    kSeesOwnRecord, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAnyRecord, kSeesOwnRecord, kTransitReturning, kDoDeleteCarrier, true},
@@ -109,6 +110,7 @@ const Named kFactNames[kTransitFactCount] = {
     {"other-carrier", "a carrier other than its own stands"},
     {"time-passed", "waited more than 1 s (however few steps)"},
     {"refused", "the addressee publishes its airlock closed or no free seat"},
+    {"not-yet-scanned", "the addressee is gone, or comes after the sender in the vessel list"},
 };
 
 const Named kActionNames[kTransitActionCount] = {

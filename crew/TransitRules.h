@@ -54,13 +54,14 @@ enum TransitFact : uint32_t {
     kSeesOtherWatched = 1u << 14, // another carrier is watched and still stands
     kSeesWatchPassed = 1u << 15,  // watched more than 2 s and 5 scans, this one counted
     // Added with the rules for other authors' ships:
-    kSeesUnmarked = 1u << 16,     // file watch: the record carries no transfer mark (another author's ship wrote it)
-    kSeesCarrierFits = 1u << 17,  // file watch: a carrier in the world fits the record
-    kSeesUnread = 1u << 18,       // no host step has run since the hand-over was posted (or found not posted)
-    kSeesOtherCarrier = 1u << 19, // a carrier other than its own stands
-    kSeesTimePassed = 1u << 20,   // waited more than 1 s (however few steps)
-    kSeesRefused = 1u << 21,      // the addressee publishes its airlock closed or no free seat
-    kTransitFactCount = 22,
+    kSeesUnmarked = 1u << 16,      // file watch: the record carries no transfer mark (another author's ship wrote it)
+    kSeesCarrierFits = 1u << 17,   // file watch: a carrier in the world fits the record
+    kSeesUnread = 1u << 18,        // no host step has run since the hand-over was posted (or found not posted)
+    kSeesOtherCarrier = 1u << 19,  // a carrier other than its own stands
+    kSeesTimePassed = 1u << 20,    // waited more than 1 s (however few steps)
+    kSeesRefused = 1u << 21,       // the addressee publishes its airlock closed or no free seat
+    kSeesNotYetScanned = 1u << 22, // the addressee is gone, or comes after the sender in the vessel list
+    kTransitFactCount = 23,
 };
 
 // What the owner does.

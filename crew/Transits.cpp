@@ -78,7 +78,19 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship) {
         facts |= kSeesAnyRecord;
         if (SameHandOver(posted, transit.record)) facts |= kSeesOwnRecord;
     }
-    if (transit.unread) facts |= kSeesUnread;
+    if (transit.unread) {
+        facts |= kSeesUnread;
+        // Between the send and the sender's first look, only an addressee
+        // earlier in the list has had a post-step to scan in.
+        OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
+        int senderAt = -1, addresseeAt = -1;
+        for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+            OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+            if (ship && vessel == ship->vessel) senderAt = (int)i;
+            if (addressee && vessel == addressee) addresseeAt = (int)i;
+        }
+        if (addresseeAt < 0 || (senderAt >= 0 && addresseeAt > senderAt)) facts |= kSeesNotYetScanned;
+    }
     for (DWORD i = 0; i < oapiGetVesselCount() && !(facts & kSeesOtherCarrier); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (vessel != transit.carrier && IsCarrier(vessel)) facts |= kSeesOtherCarrier;

@@ -17,7 +17,7 @@ const int kStates[kMachineCount] = {kTransitStateCount, kWatchStateCount, kWatch
 uint32_t FactsOf(int machine) {
     const uint32_t slot = kSeesCarrier | kSeesCarrierKnown | kSeesOwnRecord | kSeesAnyRecord | kSeesAddressee |
                           kSeesBoundsPassed | kSeesOwnLink | kSeesSeat | kSeesSenderGone | kSeesUnread |
-                          kSeesOtherCarrier | kSeesTimePassed | kSeesRefused;
+                          kSeesOtherCarrier | kSeesTimePassed | kSeesRefused | kSeesNotYetScanned;
     const uint32_t file = kSeesFile | kSeesSameFile | kSeesTimeBack | kSeesStepped | kSeesUnmarked | kSeesCarrierFits;
     const uint32_t carrier = kSeesWatched | kSeesOtherWatched | kSeesWatchPassed;
     return machine == kMachineSlot ? slot : machine == kMachineFile ? file : carrier;
@@ -124,6 +124,10 @@ TEST(TransitRules, TransitionsThatDecideWhereAPersonEnds) {
         {"crossing: replaced before any step, carrier taken with the other record", kMachineSlot, kTransitWaiting,
          kSeesUnread | kSeesOtherCarrier, kTransitReturning, kDoRemoveFile},
         {"taken in, a later carrier stands", kMachineSlot, kTransitWaiting, kSeesOtherCarrier, kTransitNone, kDoFree},
+        {"gone before its addressee could scan: removed by other code, not taken in", kMachineSlot, kTransitWaiting,
+         kSeesUnread | kSeesNotYetScanned, kTransitReturning, kDoRemoveFile},
+        {"gone at the first look, the addressee scanned first: taken in", kMachineSlot, kTransitWaiting, kSeesUnread,
+         kTransitNone, kDoFree},
         {"a first stranded carrier", kMachineCarrier, kWatchIdle, 0, kWatchMet, kDoWatchCarrier},
         {"another carrier while one is watched", kMachineCarrier, kWatchMet, kSeesOtherWatched, kWatchMet, kDoNothing},
         {"the watched one is gone: watch this one", kMachineCarrier, kWatchMet, 0, kWatchMet, kDoWatchCarrier},
