@@ -332,12 +332,6 @@ struct Search {
     bool stale;
 };
 
-double ExactDistance(const Search& s, const IndexedBase& base) {
-    VECTOR3 offset = {0.0, 0.0, 0.0};
-    s.vessel->GetRelativePos(base.handle, offset);
-    return Length(offset);
-}
-
 // A base whose estimate could be the least: its exact distance decides.
 void AskHost(Search& s, const IndexedBase& base) {
     if (oapiGetBaseByIndex(s.body, static_cast<int>(base.index)) != base.handle) {
@@ -518,14 +512,12 @@ SearchResult SearchIndex(Search& s, IndexedBody& entry) {
     DWORD count = 0;
     Collect(s, bases, axes, 0, entry.indexed, found, count);
     if (count == 1) {
-        // The only base that could be nearest is the nearest: the host is
-        // asked only whether the list still has it there. Its exact
-        // distance is what the walk of the bases past the room compares.
-        if (oapiGetBaseByIndex(s.body, static_cast<int>(found[0]->index)) != found[0]->handle) return kStale;
-        s.nearest = found[0]->handle;
-        s.index = found[0]->index;
-        s.bestExact = entry.indexed < entry.count ? ExactDistance(s, *found[0]) : 0.0;
-        return kFound;
+        // The only base that could be nearest is the nearest, once the host
+        // shows it where the frame has it: a frame carried over from another
+        // run of the host (another date, the body turned elsewhere) shows
+        // here, and the body's index is built again.
+        AskHost(s, *found[0]);
+        return s.stale || !s.nearest ? kStale : kFound;
     }
     if (count <= kCollected) {
         for (DWORD c = 0; c < count && !s.stale; ++c)

@@ -198,6 +198,24 @@ bool Runner::Step(Context& c) {
     return true;
 }
 
+namespace {
+
+// What a press did to the PAX pairs: "; paired A2 with Gate1; A1's pair with
+// Gate1 ended", or "; no pair changed" (a ship at no gate, say).
+std::string PairChanges(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    std::string text;
+    auto has = [](const std::vector<std::string>& list, const std::string& pair) {
+        return std::find(list.begin(), list.end(), pair) != list.end();
+    };
+    for (const std::string& pair : after)
+        if (!has(before, pair)) text += "; paired " + pair;
+    for (const std::string& pair : before)
+        if (!has(after, pair)) text += "; ended the pair of " + pair;
+    return text.empty() ? "; no pair changed" : text;
+}
+
+} // namespace
+
 bool Runner::Mfd(Context& c) {
     OBJHANDLE vessel = nullptr;
     DisplaySide side = kLeftDisplay;
@@ -225,10 +243,11 @@ bool Runner::Mfd(Context& c) {
         const double now = oapiGetSimTime();
         const bool soon = last.button == button && now - last.time <= 0.2;
         last = {static_cast<int>(button), now};
+        const std::vector<std::string> before = host.TowerPairs();
         const bool taken = host.MfdButton(vessel, side, static_cast<int>(button));
         out << "button " << button << " of " << display << " (" << mode << "): ";
         if (taken)
-            out << "the page acted on it";
+            out << "the page acted on it" << PairChanges(before, host.TowerPairs());
         else if (soon && mode == "PAX")
             out << "ignored: within 0.2 s of the last press (step the time to press it again)";
         else
@@ -240,9 +259,12 @@ bool Runner::Mfd(Context& c) {
         DWORD key = 0;
         const std::string name = c.More() ? c.Peek() : "";
         if (!c.KeyName(&key) || !c.End()) return false;
+        const std::vector<std::string> before = host.TowerPairs();
         const bool taken = host.MfdKey(vessel, side, key);
         out << "key " << name << " of " << display << ": "
-            << (taken ? "the page acted on it" : "the page did nothing with it") << "\n";
+            << (taken ? "the page acted on it" + PairChanges(before, host.TowerPairs())
+                      : "the page did nothing with it")
+            << "\n";
         return true;
     }
     return c.FailExpected("open, button or key expected", {"open", "button", "key"});
@@ -404,6 +426,9 @@ std::string Whereabouts(VESSEL* v) {
     if (status.status == 1)
         return "landed on " + body + " at lng " + Fixed(status.surf_lng * kDegrees, 4) + " lat " +
                Fixed(status.surf_lat * kDegrees, 4) + PageView(v, status);
+    if (Host::Instance().StateNotComputed(v->GetHandle()))
+        return "orbiting " + body +
+               " as its lines say (a state the stand-in does not compute: held until a command moves it)";
     double lng = 0, lat = 0, rad = 0;
     v->GetEquPos(lng, lat, rad);
     const std::string at = " at lng " + Fixed(lng * kDegrees, 4) + " lat " + Fixed(lat * kDegrees, 4);

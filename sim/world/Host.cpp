@@ -460,6 +460,11 @@ double Host::HeightAboveGround(OBJHANDLE vessel) const {
     return Length(record->state.rpos) - record->state.body->radius;
 }
 
+bool Host::StateNotComputed(OBJHANDLE vessel) const {
+    VesselRecord* record = Record(vessel, "Host::StateNotComputed");
+    return record && StateAsLoaded(*record);
+}
+
 bool Host::TakeOff(OBJHANDLE vessel, double metres) {
     VesselRecord* record = Record(vessel, "Host::TakeOff");
     if (!record || !record->state.body) return false;
@@ -590,6 +595,23 @@ const DeviceContext* Host::DrawHud(OBJHANDLE vessel) {
     CodeSide side(record->module != nullptr);
     ClbkDrawHUD(record->iface, 1, &paint, hud->Handle());
     return hud;
+}
+
+std::vector<std::string> Host::TowerPairs() {
+    World& world = TheWorld();
+    std::vector<std::string> pairs;
+    CallScope scope; // the tower's query runs the plug-in's code
+    for (size_t i = 0; i < world.vessels.size(); ++i) {
+        VesselRecord* tower = world.vessels[i].get();
+        if (tower->deleted || !tower->iface || tower->className != "KoviBase") continue;
+        for (DockRecord* dock : tower->docks) {
+            OBJHANDLE other = tower->iface->GetDockStatus(dock);
+            if (!other || other == dock->mate || other == tower->handle) continue;
+            for (const auto& ship : world.vessels)
+                if (ship->handle == other && !ship->deleted) pairs.push_back(ship->name + " with " + tower->name);
+        }
+    }
+    return pairs;
 }
 
 std::string Host::HudText(OBJHANDLE vessel) {

@@ -104,6 +104,7 @@ class Host {
     bool LandAt(OBJHANDLE vessel, double lng, double lat);         // on its body, off any pad; degrees
     int BasePadCount(const std::string& base) const;               // -1 when there is no such base
     double HeightAboveGround(OBJHANDLE vessel) const;              // metres above its body's surface; 0 when landed
+    bool StateNotComputed(OBJHANDLE vessel) const; // orbiting by elements as read, held where the load put it
     // Free flight that far above the ground where it stands, at rest relative
     // to the ground; it falls back unless moved.
     bool TakeOff(OBJHANDLE vessel, double metres);
@@ -120,6 +121,10 @@ class Host {
     const DeviceContext* DrawMfd(OBJHANDLE vessel, DisplaySide side);           // redraws now; null if closed
     const DeviceContext* DrawHud(OBJHANDLE vessel);                             // redraws now
     std::string HudText(OBJHANDLE vessel);                                      // the HUD's text runs, in order
+    // "ship with tower" for each ship a gate tower's dock-status query names
+    // though no host dock joins them: the PAX pairs, as the tower sees them.
+    // A tower's query ends no pair, so looking changes nothing.
+    std::vector<std::string> TowerPairs();
 
     // Host code at 0x004217E0 and the words written there.
     static constexpr uint32_t kDockStatusAddress = 0x004217E0;

@@ -1,6 +1,7 @@
 #include "sim/world/Motion.h"
 
 #include "sim/world/Frames.h"
+#include "sim/world/Scenario.h"
 
 #include <cmath>
 
@@ -137,7 +138,7 @@ VECTOR3 GroundVelocity(const Planet& body, const VECTOR3& relative) {
 void MoveFreeVessels(World& world, double dt) {
     for (const auto& vessel : world.vessels) {
         VesselState& state = vessel->state;
-        if (state.landed) continue;
+        if (state.landed || StateAsLoaded(*vessel)) continue;
         if (world.options.stillWorld || !state.body) {
             Advance(&state.rpos, &state.rvel, dt);
             continue;

@@ -17,7 +17,8 @@
 // the ground (its origin to the body's radius plus RestHeight) has reached
 // it: it is landed there from then on, upright, with the heading it had, and
 // turns with the body (the host treats a vessel at rest on the ground as
-// landed).
+// landed). A vessel orbiting by the elements it was loaded with
+// (StateAsLoaded) is held where it is: the stand-in computes no orbit.
 //
 // A still world (HostOptions::stillWorld): nothing turns or orbits and
 // nothing falls; a free vessel moves on a straight line.

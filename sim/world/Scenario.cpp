@@ -408,8 +408,7 @@ void WriteDefaultState(const VesselRecord& vessel, ScenarioWriter* writer) {
     // The block as read; the state as it is now where the first state line
     // stood, unless it is a state the stand-in does not compute, still as
     // the load left it.
-    const bool asLoaded = vessel.loadedStateKnown && SameState(vessel.state, vessel.loadedState) &&
-                          DockInfo(vessel) == vessel.loadedDocking;
+    const bool asLoaded = StateAsLoaded(vessel) && DockInfo(vessel) == vessel.loadedDocking;
     bool written = false;
     for (const std::string& line : vessel.blockLines) {
         StateLines scratch;
@@ -422,6 +421,10 @@ void WriteDefaultState(const VesselRecord& vessel, ScenarioWriter* writer) {
         }
     }
     if (!written && !asLoaded) state();
+}
+
+bool StateAsLoaded(const VesselRecord& vessel) {
+    return vessel.loadedStateKnown && SameState(vessel.state, vessel.loadedState);
 }
 
 // Orbiting without RPOS (the host's ELEMENTS, say): a state the stand-in

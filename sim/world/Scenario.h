@@ -132,6 +132,9 @@ ScenarioWriter* FindWriter(FILEHANDLE file, const char* call);
 StateLines* FindStateLines(void* status, const char* call);
 
 void WriteLine(ScenarioWriter* writer, const std::string& key, const std::string& value);
+// A state the stand-in does not compute (orbiting by ELEMENTS), still as the
+// load left it: the world does not move it, and a save writes it as read.
+bool StateAsLoaded(const VesselRecord& vessel);
 void WriteDefaultState(const VesselRecord& vessel, ScenarioWriter* writer);
 
 // Whole scenarios. Load replaces the world's vessels; a malformed text is

@@ -1,9 +1,12 @@
 // The passenger story on a turning Moon: after a day of simulated time the
 // page greets the ship at its gate, the pair holds for hours, a passenger
 // crosses at a long step, and a ship that lifts off and falls back onto its
-// pad is greeted again.
+// pad is greeted again; a new run at another date finds the gate again.
 #include "BoardingFixture.h"
+#include "boarding/GateLocator.h"
 #include "host/HostApi.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -48,6 +51,43 @@ TEST_F(TurningMoonTest, PageAndPairReadTheSameAfterHoursOfTurning) {
     EXPECT_EQ(DrawPax("Lander1").RowText(13), "NO SERVICE") << "still falling";
     StepFor(2.0, 1.0);
     EXPECT_EQ(DrawPax("Lander1").RowText(7), "WELCOME AT GATE 3 OF") << "back on its pad";
+}
+
+// The plug-in outlives a run of the host: the next run, at another date,
+// shows the Moon turned elsewhere at the same clock values, and a search
+// there finds the ship's own base, not the one the last run's frame of the
+// body put it near (at the very clock value of the last search, and within a
+// second after it).
+TEST_F(TurningMoonTest, ANewRunAtAnotherDateFindsTheShipsBase) {
+    std::string world = "BODY Moon\nRADIUS 1737400\nROTATION_PERIOD 2360591.5\nGM 4.9048695e12\n";
+    for (int b = 0; b < 8; ++b)
+        world += "BASE B" + std::to_string(b) + "\nPOS " + std::to_string(b * 45) + " 0\nPAD 0 0\n";
+    const std::string ship = Ships(Block("Ship", "Shuttle", AtPad("B0", 1)));
+    for (double later : {0.0, 0.25}) {
+        SCOPED_TRACE(testing::Message() << "searched again " << later << " s after the last run's last search");
+        WriteFile("config/world.cfg", world);
+        ASSERT_NO_FATAL_FAILURE(StartBoarding());
+        ASSERT_NO_FATAL_FAILURE(LoadScenario(ship));
+        OBJHANDLE base = 0;
+        DWORD gate = 0;
+        for (int i = 0; i < 3; ++i) {
+            LocateGate(Vessel("Ship"), base, gate);
+            ASSERT_EQ(base, oapiGetObjectByName(const_cast<char*>("B0")));
+            host().Step(0.5);
+        }
+        std::string error;
+        ASSERT_TRUE(host().NewRun(&error)) << error;
+        char date[160];
+        std::snprintf(date, sizeof date, "BEGIN_ENVIRONMENT\n  Date MJD %.9f\nEND_ENVIRONMENT\n",
+                      51544.5 + 2360591.5 / 8 / 86400); // an eighth of a turn later
+        ASSERT_NO_FATAL_FAILURE(LoadScenario(date + ship));
+        host().Step(1.0 + later);
+        LocateGate(Vessel("Ship"), base, gate);
+        EXPECT_EQ(base, oapiGetObjectByName(const_cast<char*>("B0")));
+        EXPECT_EQ(gate, 1u);
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

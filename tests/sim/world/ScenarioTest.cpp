@@ -230,7 +230,7 @@ TEST_F(Scenarios, AGivenDescriptionTakesThePlaceOfTheOneLoaded) {
 
 // A stock ship held in orbit by its elements: the stand-in computes no state
 // from them, so the block saves back as read (no RPOS, RVEL or VROT made
-// up) until the stand-in itself places the vessel.
+// up) and stays where the load put it until the stand-in itself places it.
 TEST_F(Scenarios, OrbitByElementsIsKeptAsReadUntilTheVesselIsMoved) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     const std::string block = "Station:StockStation\n  STATUS Orbiting Earth\n"
@@ -239,6 +239,10 @@ TEST_F(Scenarios, OrbitByElementsIsKeptAsReadUntilTheVesselIsMoved) {
     EXPECT_EQ(host().VesselBlock(Handle("Station")), block);
     ASSERT_NO_FATAL_FAILURE(LoadScenario(host().ScenarioText()));
     EXPECT_EQ(host().VesselBlock(Handle("Station")), block) << "twice";
+    // Time passing does not move it either: it neither falls from the body's
+    // centre nor lands there.
+    host().Step(10.0);
+    EXPECT_EQ(host().VesselBlock(Handle("Station")), block) << "after a step";
     ASSERT_TRUE(host().MoveTo(Handle("Station"), VECTOR3{0, 0, 50}, Handle("Other")));
     const std::string moved = host().VesselBlock(Handle("Station"));
     EXPECT_NE(moved.find("RPOS"), std::string::npos) << moved;
