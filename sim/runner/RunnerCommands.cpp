@@ -250,6 +250,11 @@ bool Runner::Mfd(Context& c) {
             out << "the page acted on it" << PairChanges(before, host.TowerPairs());
         else if (soon && mode == "PAX")
             out << "ignored: within 0.2 s of the last press (step the time to press it again)";
+        else if (mode == "PAX" && !host.MfdButtonLabel(vessel, side, static_cast<int>(button)).empty())
+            // The page's blink of "Ready for PAX" renews the same time stamp,
+            // and a step ends with a redraw: "step 0.25" passes it.
+            out << "ignored: within 0.2 s of the page's last blink of \"Ready for PAX\" (step 0.25 to press it "
+                   "again)";
         else
             out << "the page did nothing with it";
         out << "\n";

@@ -173,8 +173,10 @@ const CommandHelp kCommandHelp[] = {
     {"mfd", R"(  mfd <vessel> left|right open <mode>   open a display mode ("PAX")
   mfd <vessel> left|right button <n>    press a display button (0, 1, ... as many
                                         as the page has); says what the page
-                                        did (the PAX page ignores the same
-                                        button within 0.2 s: step the time)
+                                        did and which pairs it made or ended
+                                        (the PAX page ignores its button
+                                        within 0.2 s of the last press or of
+                                        its blink: step 0.25 to press again)
   mfd <vessel> left|right key <key>     a key on the display
 )"},
     {"show", R"(  show hud <vessel>                     draw and print the HUD

@@ -1,7 +1,8 @@
 // The add-on on turning bodies with falling vessels: a transfer to a ship
 // whose airlock stands high above the ground arrives at every step length on
-// both bodies, and a person leaving a ship starts where the ship puts them
-// whatever the ground's speed.
+// both bodies (up to the host's longest, at the greatest time acceleration),
+// and a person leaving a ship starts where the ship puts them whatever the
+// ground's speed.
 #include "EvaWorld.h"
 #include "host/HostApi.h"
 
@@ -42,7 +43,7 @@ class HighAirlock : public EvaTest {
 
 TEST_F(HighAirlock, TransferArrivesAtEveryStepLengthOnBothBodies) {
     for (const char* body : {"Moon", "Earth"}) {
-        for (double step : {0.01, 0.3, 2.0, 5.0, 20.0}) {
+        for (double step : {0.01, 0.3, 2.0, 5.0, 20.0, 1667.0}) {
             SCOPED_TRACE(std::string(body) + ", steps of " + std::to_string(step) + " s");
             ASSERT_NO_FATAL_FAILURE(StartOn(body));
             ASSERT_TRUE(Key("Gate1", OAPI_KEY_E));
