@@ -132,9 +132,13 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
             "the add-on adds %.1f us a frame (fastest repetitions): modules' code %.1f us (sampled), their host calls "
             "about %.1f us\n",
             addedNs / 1e3, moduleNs / 1e3, callsNs / 1e3);
-    Verdict("module_share_agrees", framed, part,
-            "x, the modules' sampled time and their host calls over the time the add-on adds to a frame",
-            "0.5x to 1.5x", part >= 0.5 && part <= 1.5);
+    // A figure beside the counted share: the difference of two frames of
+    // the busy machine's time moves it. The verdict on the share is the
+    // counted one (module_share_counted, ./gate bench after this program).
+    if (framed)
+        std::printf("modules' sampled time and their host calls over the time the add-on adds to a frame: %.3gx "
+                    "(sampled, no verdict)\n",
+                    part);
     // The stand-in's own cost, printed for reading the host call counts; no target.
     if (kinds == 4)
         std::printf("checked stand-in host call: %.3g ns a call, the dearest of: %s\n", worstCall, eachKind.c_str());
