@@ -1239,13 +1239,9 @@ void CrewMoves::RandomCourierRuns(int rules) {
     ReportCouriers(tally, rules);
 }
 
-TEST_F(CrewMoves, EverySequenceBesideCouriersIsNoWorseThanCouriersAlone) {
-    EveryCourierSequence(kNoWorseThanAlone);
-}
+TEST_F(CrewMoves, EverySequenceBesideCouriersIsNoWorseThanCouriersAlone) { EveryCourierSequence(kNoWorseThanAlone); }
 
-TEST_F(CrewMoves, LongRandomRunsBesideCouriersAreNoWorseThanCouriersAlone) {
-    RandomCourierRuns(kNoWorseThanAlone);
-}
+TEST_F(CrewMoves, LongRandomRunsBesideCouriersAreNoWorseThanCouriersAlone) { RandomCourierRuns(kNoWorseThanAlone); }
 
 // Still failing: in some sequences a person a roster or an in-flight line
 // of this project's ships held is, after the next move, in no place or in
