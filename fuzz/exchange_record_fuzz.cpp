@@ -6,6 +6,7 @@
 #include "crew/CrewTransferRecord.h"
 #include "fuzz/FuzzHost.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -30,6 +31,9 @@ size_t Count(const std::string& lines) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The waiting carrier is saved and loaded for every input: the crew
+    // add-on stand-in keeps its "K-Ov" point, as a kinder add-on would.
+    setenv("KOVI_KEEPS_CARRIER_POINTS", "1", 1);
     sim::HostOptions options;
     options.pluginsGiven = true;
     fuzz::StartHost(options);

@@ -133,7 +133,6 @@ bool modeUsed[4];
 
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wignored-qualifiers"
-VESSEL::VESSEL(OBJHANDLE hVessel, int fmodel) : vessel(hVessel), flightmodel(static_cast<short>(fmodel)), version(0) {}
 const OBJHANDLE VESSEL::GetHandle() const { return vessel; }
 #pragma clang diagnostic pop
 char* VESSEL::GetName() const { return Self(this) ? Self(this)->name : nullptr; }
@@ -259,7 +258,12 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
 namespace {
 int defaultCalls[28];
 }
-VESSEL2::VESSEL2(OBJHANDLE hVessel, int fmodel) : VESSEL(hVessel, fmodel) { version = 1; }
+// The host declares no constructor of VESSEL for a module: VESSEL2's sets its part.
+VESSEL2::VESSEL2(OBJHANDLE hVessel, int fmodel) {
+    vessel = hVessel;
+    flightmodel = static_cast<short>(fmodel);
+    version = 1;
+}
 void VESSEL2::clbkSetClassCaps(FILEHANDLE) { ++defaultCalls[0]; }
 void VESSEL2::clbkSaveState(FILEHANDLE scn) {
     ++defaultCalls[1];

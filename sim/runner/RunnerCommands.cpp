@@ -223,9 +223,10 @@ bool Runner::Mfd(Context& c) {
     if (c.Keyword("open")) {
         std::string mode;
         if (!c.Word("mode", &mode) || !c.End()) return false;
-        return host.OpenMfd(vessel, side, mode)
-                   ? true
-                   : c.Fail("no display mode " + Quote(mode) + DidYouMean(mode, ModeNames()));
+        if (!host.OpenMfd(vessel, side, mode))
+            return c.Fail("no display mode " + Quote(mode) + DidYouMean(mode, ModeNames()));
+        out << "opened " << mode << " on " << VesselName(vessel) << (side == kLeftDisplay ? " left" : " right") << "\n";
+        return true;
     }
     const std::string display = VesselName(vessel) + (side == kLeftDisplay ? " left" : " right");
     if (c.Keyword("button")) {
@@ -515,7 +516,10 @@ bool Runner::Land(Context& c) {
     long long pad = 0;
     if (!c.Vessel(host, &vessel) || !c.Base(host, &base) || !c.Integer("pad", 1, 1000000, &pad) || !c.End())
         return false;
-    if (pad > host.BasePadCount(base)) return c.Fail(base + " has no pad " + std::to_string(pad));
+    const int pads = host.BasePadCount(base);
+    if (pad > pads)
+        return c.Fail(base + " has no pad " + std::to_string(pad) +
+                      (pads > 0 ? " (its pads are 1 to " + std::to_string(pads) + ")" : " (it has no pads)"));
     if (!host.Land(vessel, base, static_cast<int>(pad))) return c.Fail("the host refused the landing");
     out << VesselName(vessel) << " " << Whereabouts(oapiGetVesselInterface(vessel)) << "\n";
     return true;

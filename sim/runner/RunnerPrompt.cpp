@@ -107,7 +107,8 @@ std::vector<std::string> OwnKeys(const std::string& vesselName) {
 std::vector<std::string> Offered(const std::string& slot, const std::string& partial, const std::string& vessel) {
     std::vector<std::string> words;
     if (slot == "<file>" || slot == "<picture>" || slot == "<scenario>") {
-        const char* extension = slot == "<scenario>" ? ".scn" : nullptr;
+        // Only names the command takes: a scenario, a PNG picture.
+        const char* extension = slot == "<scenario>" ? ".scn" : slot == "<picture>" ? ".png" : nullptr;
         AddFiles(slot == "<picture>" && !pictureFolder.empty() ? pictureFolder : workFolder, partial, &words,
                  extension);
         if (slot == "<scenario>") AddFiles(scenarioFolder, partial, &words, extension);

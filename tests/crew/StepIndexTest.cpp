@@ -120,6 +120,11 @@ TEST_F(StepIndexTest, ScansGiveTheWalksChoiceAsTheWorldChangesStepByStep) {
 // A world past the index's room: the person in the box stands at a list
 // place the index could not hold, and the scan still finds them.
 TEST_F(StepIndexTest, PersonPastTheIndexsRoomIsTakenIn) {
+#if defined(_WIN32)
+    // The stand-in gives every vessel three real GDI surfaces on Windows: a
+    // process runs out of GDI objects long before this many vessels.
+    GTEST_SKIP() << "more vessels than a Windows process has GDI objects for the stand-in's displays";
+#endif
     ASSERT_NO_FATAL_FAILURE(StartProbe());
     VESSELSTATUS status = {};
     Vessel("Probe")->GetStatus(status);

@@ -69,7 +69,7 @@ TEST_F(Completion, OffersFileNames) {
     ASSERT_NO_FATAL_FAILURE(StartWorld());
     const std::string work = Path("work");
     std::filesystem::create_directories(work + "/saves");
-    for (const char* file : {"/demo-copy.scn", "/notes.txt", "/saves/one.scn"})
+    for (const char* file : {"/demo-copy.scn", "/notes.txt", "/saves/one.scn", "/north.png"})
         std::ofstream(work + file) << "\n";
     sim::SetCompletionFolders(work, Path("scenarios"));
     const struct {
@@ -77,11 +77,11 @@ TEST_F(Completion, OffersFileNames) {
         std::string partial;
         Words offered;
     } cases[] = {
-        {{"save"}, "", {"demo-copy.scn", "notes.txt", "saves/"}},
+        {{"save"}, "", {"demo-copy.scn", "north.png", "notes.txt", "saves/"}},
         {{"load"}, "d", {"demo-copy.scn", "demo.scn"}}, // scenarios only, not scripts
         {{"load"}, "saves/", {"saves/one.scn"}},
         {{"snap", "hud", "Gate1"}, "sa", {"saves/"}},
-        {{"snap", "map", "Luna Port"}, "n", {"notes.txt"}},
+        {{"snap", "map", "Luna Port"}, "n", {"north.png"}}, // a picture is a PNG file
         {{"snap", "map", "Luna Port", "x.png"}, "", {}}, // the metres
         {{"save", "x.scn"}, "", {}},
         {{"save"}, work + "/sa", {work + "/saves/"}},
