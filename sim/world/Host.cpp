@@ -14,6 +14,7 @@
 #include "sim/world/World.h"
 #include "sim/world/WorldFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -607,8 +608,13 @@ std::vector<std::string> Host::TowerPairs() {
         for (DockRecord* dock : tower->docks) {
             OBJHANDLE other = tower->iface->GetDockStatus(dock);
             if (!other || other == dock->mate || other == tower->handle) continue;
-            for (const auto& ship : world.vessels)
-                if (ship->handle == other && !ship->deleted) pairs.push_back(ship->name + " with " + tower->name);
+            for (const auto& ship : world.vessels) {
+                if (ship->handle != other || ship->deleted) continue;
+                // Two towers paired name each other: one entry for both.
+                const std::string reverse = tower->name + " with " + ship->name;
+                if (std::find(pairs.begin(), pairs.end(), reverse) == pairs.end())
+                    pairs.push_back(ship->name + " with " + tower->name);
+            }
         }
     }
     return pairs;
