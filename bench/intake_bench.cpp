@@ -191,14 +191,19 @@ void HostStep(benchmark::State& state) {
 BENCHMARK(IntakeOneShip)->ArgNames({"crowd", "scan_due"})->ArgsProduct({{0, 1}, {0, 1}});
 BENCHMARK(IntakeTwentyShipsPerFrame)->ArgName("crowd")->Arg(0)->Arg(1)->Iterations(kScanPeriod* kScanPeriodsTimed);
 BENCHMARK(IntakeTwentyShipsPerFrame)->ArgName("crowd")->Arg(kTakenIn)->Iterations(kScanPeriod* kTakingPeriods);
+// One ship scans once in 16 frames: more frames, so that enough scans count.
 BENCHMARK(IntakeAtScale)
     ->ArgNames({"vessels", "ships"})
-    ->ArgsProduct({{100, 1000, 2000, 2100, 5000, 5250, 10000}, {1, 20}})
-    ->Iterations(kScanPeriod * 8);
+    ->ArgsProduct({{100, 1000, 2000, 2100, 5000, 5250, 10000}, {1}})
+    ->Iterations(kScanPeriod * 64);
+BENCHMARK(IntakeAtScale)
+    ->ArgNames({"vessels", "ships"})
+    ->ArgsProduct({{100, 1000, 2000, 2100, 5000, 5250, 10000}, {20}})
+    ->Iterations(kScanPeriod * 16);
 BENCHMARK(IntakeAtScale)
     ->ArgNames({"vessels", "ships"})
     ->ArgsProduct({{1000, 2000, 2100, 5000, 5100, 5250, 10000}, {100}})
-    ->Iterations(kScanPeriod * 8);
+    ->Iterations(kScanPeriod * 16);
 BENCHMARK(HostStep)
     ->ArgNames({"crowd", "towers"})
     ->ArgsProduct({{0, 1}, {0, 1}})

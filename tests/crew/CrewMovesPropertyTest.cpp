@@ -125,6 +125,9 @@ class CrewMoves : public EvaTest {
     void DoCourierAction(int action);
     void RunBesideCouriers(const std::vector<int>& sequence, bool couriersOnly, uint32_t seed, CourierRun& run);
     void CompareWithCouriersAlone(const std::vector<int>& sequence, uint32_t seed, struct CourierTally& tally);
+    // The exhaustive and the random runs beside couriers, held to the rules given (CourierRule).
+    void EveryCourierSequence(int rules);
+    void RandomCourierRuns(int rules);
     std::map<std::string, std::multiset<std::string>> Rosters();
     // Who is not exactly once, and anybody unknown, as text; "" when all is well.
     std::string Faults();
@@ -705,7 +708,9 @@ TEST_F(CrewMoves, NobodyIsLostOrDoubledAndNoCarrierWaitsLong) {
 
 // The same runs with two courier ships (Cour1, Cour2) in the world: whatever
 // the couriers do, nobody this project's ships hold is lost or doubled, and
-// their carriers and those addressed to them keep the bound.
+// their carriers and those addressed to them keep the bound. Still fails at
+// one seed of the first 200 (51): a person Gate1 sent to Cour2 comes back
+// aboard Gate1 reported as transferred in, which the run counts as a misroute.
 TEST_F(CrewMoves, DISABLED_NobodyOfThisProjectsShipsIsLostBesideCouriers) {
     withCouriers = true;
     int runs = EnvOr("CREW_MOVES_RUNS", kDefaultRuns);
@@ -1166,7 +1171,11 @@ void CrewMoves::CompareWithCouriersAlone(const std::vector<int>& sequence, uint3
     }
 }
 
-void ReportCouriers(const CourierTally& tally) {
+// Which rule a run holds the tally to: the mixed world is no worse than
+// couriers alone, and nobody this project's ships hold is lost or doubled.
+enum CourierRule { kNoWorseThanAlone = 1, kProjectKeepsItsOwn = 2 };
+
+void ReportCouriers(const CourierTally& tally, int rules) {
     std::printf("  %-42s %ld\n", "sequences", tally.sequences);
     std::printf("  %-42s %ld\n", "couriers alone lose or double somebody", tally.couriersAloneFaulted);
     std::printf("  %-42s %ld\n", "mixed world loses or doubles somebody", tally.mixedFaulted);
@@ -1174,14 +1183,18 @@ void ReportCouriers(const CourierTally& tally) {
     std::printf("  %-42s %ld\n", "a person of this project's ships lost", tally.projectLost);
     for (const std::string& example : tally.examples)
         std::printf("%s\n", example.c_str());
-    EXPECT_EQ(tally.worseThanAlone, 0);
-    EXPECT_EQ(tally.projectLost, 0);
+    if (rules & kNoWorseThanAlone) {
+        EXPECT_EQ(tally.worseThanAlone, 0);
+    }
+    if (rules & kProjectKeepsItsOwn) {
+        EXPECT_EQ(tally.projectLost, 0);
+    }
 }
 
 // Every sequence of up to CREW_MOVES_DEPTH actions beside couriers, each run
 // twice: in the mixed world and with couriers alone. CREW_COURIER_SEQUENCE
 // (actions with commas, "0,1,5") and CREW_COURIER_SEED run one.
-TEST_F(CrewMoves, DISABLED_EverySequenceBesideCouriersIsNoWorseThanCouriersAlone) {
+void CrewMoves::EveryCourierSequence(int rules) {
     int depth = EnvOr("CREW_MOVES_DEPTH", kDefaultDepth);
     CourierTally tally;
     if (const char* only = std::getenv("CREW_COURIER_SEQUENCE")) {
@@ -1190,7 +1203,7 @@ TEST_F(CrewMoves, DISABLED_EverySequenceBesideCouriersIsNoWorseThanCouriersAlone
             if (*at >= '0' && *at <= '9' && (at == only || at[-1] < '0' || at[-1] > '9'))
                 actions.push_back(std::atoi(at));
         ASSERT_NO_FATAL_FAILURE(CompareWithCouriersAlone(actions, (uint32_t)EnvOr("CREW_COURIER_SEED", 1), tally));
-        ReportCouriers(tally);
+        ReportCouriers(tally, rules);
         return;
     }
     std::vector<int> sequence;
@@ -1207,11 +1220,11 @@ TEST_F(CrewMoves, DISABLED_EverySequenceBesideCouriersIsNoWorseThanCouriersAlone
             if (i == sequence.size()) break;
         }
     }
-    ReportCouriers(tally);
+    ReportCouriers(tally, rules);
 }
 
 // Long random sequences of the same actions, compared the same way.
-TEST_F(CrewMoves, DISABLED_LongRandomRunsBesideCouriersAreNoWorseThanCouriersAlone) {
+void CrewMoves::RandomCourierRuns(int rules) {
     int runs = EnvOr("CREW_MOVES_RUNS", kDefaultRuns);
     int actions = EnvOr("CREW_MOVES_ACTIONS", kDefaultActions);
     uint32_t first = (uint32_t)EnvOr("CREW_MOVES_FIRST_SEED", 1);
@@ -1223,7 +1236,24 @@ TEST_F(CrewMoves, DISABLED_LongRandomRunsBesideCouriersAreNoWorseThanCouriersAlo
             sequence.push_back(std::uniform_int_distribution<int>(0, kCourierActions - 1)(pick));
         ASSERT_NO_FATAL_FAILURE(CompareWithCouriersAlone(sequence, seed, tally));
     }
-    ReportCouriers(tally);
+    ReportCouriers(tally, rules);
+}
+
+TEST_F(CrewMoves, EverySequenceBesideCouriersIsNoWorseThanCouriersAlone) { EveryCourierSequence(kNoWorseThanAlone); }
+
+TEST_F(CrewMoves, LongRandomRunsBesideCouriersAreNoWorseThanCouriersAlone) { RandomCourierRuns(kNoWorseThanAlone); }
+
+// Still failing: in some sequences a person a roster or an in-flight line
+// of this project's ships held is, after the next move, in no place or in
+// two (the tally prints examples to replay). Most involve a carrier removed
+// by other code or an older save loaded; the rest a person handed to a
+// courier that the couriers then lose or double within the same step.
+TEST_F(CrewMoves, DISABLED_EverySequenceBesideCouriersKeepsThisProjectsPeople) {
+    EveryCourierSequence(kProjectKeepsItsOwn);
+}
+
+TEST_F(CrewMoves, DISABLED_LongRandomRunsBesideCouriersKeepThisProjectsPeople) {
+    RandomCourierRuns(kProjectKeepsItsOwn);
 }
 
 } // namespace
