@@ -62,6 +62,7 @@ TransitShip CrewManager::AsTransitShip() {
 int CrewManager::TendTransfers() { return transits.Tend(AsTransitShip()); }
 
 void CrewManager::ResumeTransfer() {
+    LookAtTransferFileAtStart();
     if (!Tends()) return;
     transits.Resume(AsTransitShip());
     ReturnHeldTransfers();

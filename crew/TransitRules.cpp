@@ -49,6 +49,8 @@ const TransitRow kRows[] = {
     {kMachineFile, kWatchMet,          kSeesFile | kSeesCarrierFits, kAny, kWatchIdle, kDoFileFree, false},
     {kMachineFile, kWatchIdle,         kSeesFile | kSeesUnmarked, kAny, kWatchIdle, kDoFileStale, false},
     {kMachineFile, kWatchMet,          kSeesFile | kSeesUnmarked, kAny, kWatchIdle, kDoFileStale, false},
+    {kMachineFile, kWatchIdle,         kSeesFile | kSeesNoCarrier, kAny, kWatchMet, kDoMeetBefore, false},
+    {kMachineFile, kWatchMet,          kSeesFile | kSeesNoCarrier, kAny, kWatchMet, kDoMeetBefore, false},
     {kMachineFile, kWatchIdle,         kSeesFile, kAny, kWatchMet, kDoMeetFile, false},
     {kMachineFile, kWatchMet,          kSeesFile, kSeesSameFile, kWatchMet, kDoMeetFile, false},
     {kMachineFile, kWatchMet,          kSeesFile | kSeesSameFile | kSeesTimeBack, kAny, kWatchMet, kDoMeetFile, false},
@@ -111,6 +113,7 @@ const Named kFactNames[kTransitFactCount] = {
     {"time-passed", "waited more than 1 s (however few steps)"},
     {"refused", "the addressee publishes its airlock closed or no free seat"},
     {"not-yet-scanned", "the addressee is gone, or comes after the sender in the vessel list"},
+    {"no-carrier", "at the module's first look of the run, no carrier stands anywhere"},
 };
 
 const Named kActionNames[kTransitActionCount] = {
@@ -128,6 +131,7 @@ const Named kActionNames[kTransitActionCount] = {
     {"meet-file", "note the record and the time; in use"},
     {"file-in-use", "in use: a transfer must not replace it"},
     {"file-stale", "stale: a transfer may replace it, nobody takes it in"},
+    {"meet-before", "note the record as met before this run began: stale from the next look"},
     {"watch-carrier", "begin watching this carrier"},
     {"resolve-carrier", "its person on foot beside the watcher when the file fits it, else the empty carrier removed"},
 };

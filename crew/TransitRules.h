@@ -61,7 +61,8 @@ enum TransitFact : uint32_t {
     kSeesTimePassed = 1u << 20,    // waited more than 1 s (however few steps)
     kSeesRefused = 1u << 21,       // the addressee publishes its airlock closed or no free seat
     kSeesNotYetScanned = 1u << 22, // the addressee is gone, or comes after the sender in the vessel list
-    kTransitFactCount = 23,
+    kSeesNoCarrier = 1u << 23,     // file watch: at the module's first look of the run, no carrier stands anywhere
+    kTransitFactCount = 24,
 };
 
 // What the owner does.
@@ -80,6 +81,7 @@ enum TransitAction : uint8_t {
     kDoMeetFile,       // file watch: note the record and the time; in use
     kDoFileInUse,      // file watch: in use
     kDoFileStale,      // file watch: stale, a transfer may replace it
+    kDoMeetBefore,     // file watch: note the record as met before this run began; stale from the next look
     kDoWatchCarrier,   // carrier watch: begin watching this carrier
     kDoResolveCarrier, // carrier watch: resolve it (its person on foot, or the empty carrier removed)
     kTransitActionCount,

@@ -9,6 +9,7 @@
 #include "crew/CrewText.h"
 #include "crew/CrewTransferRecord.h"
 
+#include <float.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -259,7 +260,7 @@ namespace {
 // The watch looks at the file when a transfer asks, and once at every step
 // (`inStep`): a file met in a step counts as met before it, for by the end
 // of that step every sender has had its step since.
-bool LookAtTransferFile(bool inStep) {
+bool LookAtTransferFile(bool inStep, bool atStart = false) {
     CrewTransferRecord posted;
     uint32_t facts = 0;
     double now = oapiGetSimTime();
@@ -270,6 +271,11 @@ bool LookAtTransferFile(bool inStep) {
         if (now > fileWatch.since) facts |= kSeesStepped;
         if (posted.transferMark == 0) facts |= kSeesUnmarked;
         if (OtherCarrierFits(posted, nullptr)) facts |= kSeesCarrierFits;
+        // A hand-over is written with its carrier, in one call of its sender:
+        // met as the run begins with no carrier in the world, it is an
+        // earlier run's (which ended while it waited), and nobody of this
+        // run owns it.
+        if (atStart && !CarrierInWorld()) facts |= kSeesNoCarrier;
     }
     TransitDecision decision = DecideTransit(kMachineFile, fileWatch.state, facts);
     fileWatch.state = decision.to;
@@ -278,6 +284,10 @@ bool LookAtTransferFile(bool inStep) {
         fileWatch.since = inStep ? now - oapiGetSimStep() : now;
         fileWatch.record = posted;
         return true;
+    case kDoMeetBefore:
+        fileWatch.since = -DBL_MAX;
+        fileWatch.record = posted;
+        return false;
     case kDoFileInUse:
         return true;
     default:
@@ -285,9 +295,16 @@ bool LookAtTransferFile(bool inStep) {
     }
 }
 
-double fileWatchedAt = -1.0; // the step the watch last looked in
+double fileWatchedAt = -1.0;    // the step the watch last looked in
+bool fileLookedAtStart = false; // the module's first look of the run is done
 
 } // namespace
+
+void LookAtTransferFileAtStart() {
+    if (fileLookedAtStart) return;
+    fileLookedAtStart = true;
+    LookAtTransferFile(false, true);
+}
 
 bool TransferFileInUse() { return LookAtTransferFile(false); }
 

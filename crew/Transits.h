@@ -83,6 +83,10 @@ bool TransferFileInUse();
 // The same look once in every step (the first ship's intake of the step asks
 // it), so that a file left by an earlier run is stale by the first key.
 void WatchTransferFile();
+// The module's first look of its run, when its first ship has been created
+// with the scenario's world: a file met then with no carrier anywhere was
+// left by an earlier run and is stale from the first transfer on.
+void LookAtTransferFileAtStart();
 // A carrier of any ship is in the world.
 bool CarrierInWorld();
 // The first carrier of the world, for a refusal to name: the ship it is

@@ -18,7 +18,8 @@ uint32_t FactsOf(int machine) {
     const uint32_t slot = kSeesCarrier | kSeesCarrierKnown | kSeesOwnRecord | kSeesAnyRecord | kSeesAddressee |
                           kSeesBoundsPassed | kSeesOwnLink | kSeesSeat | kSeesSenderGone | kSeesUnread |
                           kSeesOtherCarrier | kSeesTimePassed | kSeesRefused | kSeesNotYetScanned;
-    const uint32_t file = kSeesFile | kSeesSameFile | kSeesTimeBack | kSeesStepped | kSeesUnmarked | kSeesCarrierFits;
+    const uint32_t file =
+        kSeesFile | kSeesSameFile | kSeesTimeBack | kSeesStepped | kSeesUnmarked | kSeesCarrierFits | kSeesNoCarrier;
     const uint32_t carrier = kSeesWatched | kSeesOtherWatched | kSeesWatchPassed;
     return machine == kMachineSlot ? slot : machine == kMachineFile ? file : carrier;
 }
@@ -113,6 +114,8 @@ TEST(TransitRules, TransitionsThatDecideWhereAPersonEnds) {
         {"no file", kMachineFile, kWatchMet, kSeesSameFile | kSeesStepped, kWatchIdle, kDoFileFree},
         {"another author's leftover file: stale at once", kMachineFile, kWatchIdle, kSeesFile | kSeesUnmarked,
          kWatchIdle, kDoFileStale},
+        {"a hand-over met as the run begins with no carrier anywhere: an earlier run's", kMachineFile, kWatchIdle,
+         kSeesFile | kSeesNoCarrier, kWatchMet, kDoMeetBefore},
         {"a file its carrier fits is that carrier's, not met", kMachineFile, kWatchMet,
          kSeesFile | kSeesSameFile | kSeesStepped | kSeesCarrierFits, kWatchIdle, kDoFileFree},
         {"carrier stands, file replaced by another's hand-over: it can never be delivered", kMachineSlot,

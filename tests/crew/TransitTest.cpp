@@ -507,3 +507,26 @@ TEST_F(EvaTest, ATransferAtAHugeSimulatedTimeIsTakenIn) {
         EXPECT_TRUE(Crew("Gate1").empty());
     }
 }
+
+// A hand-over of this project's ships that an earlier run left behind (it
+// ended while the carrier waited): with no carrier in the world nobody can
+// take it in, so the first transfer of the new run replaces it at once.
+TEST_F(EvaTest, AHandOverLeftByAnEarlierRunRefusesNotEvenTheFirstTransfer) {
+    ASSERT_NO_FATAL_FAILURE(StartHost());
+    CrewTransferRecord left = {};
+    std::snprintf(left.name, sizeof left.name, "Kovi_-Bob");
+    left.age = 45;
+    left.pulse = 80;
+    left.weight = 90;
+    left.setting = 100;
+    left.transferMark = 0x1234567;
+    WriteRecord("config/KovitmpT.cfg", left);
+    ASSERT_NO_FATAL_FAILURE(
+        LoadScenario("BEGIN_SHIPS\n" + TowerBlock("Gate1", kJohn) + LanderBlock("Hopper", 2) + "END_SHIPS\n"));
+    ASSERT_TRUE(Dock("Gate1", "Hopper"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate1"), "Transfer to docked ship Ok - John Smith transfered");
+    StepScan(2);
+    EXPECT_EQ(Crew("Hopper"), std::vector<std::string>{"CPT-John_Smith-35-70-80"});
+    EXPECT_TRUE(Crew("Gate1").empty());
+}
