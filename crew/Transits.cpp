@@ -423,7 +423,8 @@ int Transits::Tend(const TransitShip& ship, bool step) {
                 break;
             }
             TransitDecision decision = DecideTransit(kMachineSlot, transit.state, Look(transit, &ship));
-            if (transit.state == kTransitWaiting) transit.unread = 0; // looked at since a step
+            // Only a step can let a receiver read the hand-over; a look between steps leaves it unread.
+            if (transit.state == kTransitWaiting && step) transit.unread = 0;
             switch (decision.action) {
             case kDoFree:
                 memset(&transit, 0, sizeof transit);

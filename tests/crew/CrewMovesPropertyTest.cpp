@@ -12,6 +12,8 @@
 //
 // CREW_MOVES_RUNS, CREW_MOVES_ACTIONS and CREW_MOVES_FIRST_SEED raise the
 // number of runs and actions for a long run by hand; CI runs the defaults.
+// CREW_MOVES_TRACE prints the ships' crew lines, the carriers and the
+// transfer file after every action of a run beside couriers.
 #include "EvaWorld.h"
 
 #include <cstdio>
@@ -1096,6 +1098,20 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
         carriers.insert(carrier);
     auto look = [&](const std::string& when, const char* sender) {
         std::map<std::string, int> places = Census();
+        if (std::getenv("CREW_MOVES_TRACE")) {
+            ExchangeRecord posted = ReadRecord("config/KovitmpT.cfg");
+            std::printf("--- %s %s file=%s carriers:", couriersOnly ? "alone" : "mixed", when.c_str(),
+                        posted.found ? posted.record.name : "-");
+            for (OBJHANDLE c : VesselsNamed("KoviT"))
+                std::printf(" %s", NameOf(c).c_str());
+            std::printf("\n");
+            std::istringstream lines(host().ScenarioText());
+            for (std::string line; std::getline(lines, line);)
+                if (line.find(':') != std::string::npos && line[0] != ' ' && line[0] != ';')
+                    std::printf("%s\n", line.c_str());
+                else if (line.find("KOVI") != std::string::npos)
+                    std::printf("%s\n", line.c_str());
+        }
         for (const std::string& person : held)
             if (places[person] != 1 && run.projectFault.empty())
                 run.projectFault = when + ": " + person + ", held by this project's ships, in " +

@@ -217,6 +217,24 @@ std::string CrossingName(const ::testing::TestParamInfo<Crossing>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Worlds, PeerCrossing, ::testing::ValuesIn(Crossings()), CrossingName);
 
+// A sender asks again between steps (refused: its carrier waits), the courier
+// sends across, and other code removes the sender's carrier before any step:
+// nobody could have read the hand-over, so the sender hands Ann back rather
+// than counting her delivered.
+TEST_F(PeerTest, CarrierRemovedBeforeAnyStepAfterAskingAgainAndACrossingIsHandedBack) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1()));
+    ASSERT_TRUE(Dock("Gate1", "Cour1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_TRUE(Refused("Gate1"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    oapiDeleteVessel(Handle("KoviTCour1"), nullptr);
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Zed Moor"}), "");
+    Settle();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Zed Moor"}), "") << host().ScenarioText();
+    EXPECT_TRUE(HasPerson(Crew("Gate1"), "Ann Lee"));
+}
+
 // A courier's carrier left standing at a courier whose airlock closed holds
 // no transfer between this project's ships for longer than the watcher's
 // bound; a refusal meanwhile names the ship the carrier waits for. Zed, whom
