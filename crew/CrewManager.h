@@ -121,7 +121,7 @@ struct CrewManager {
     // After a load: finds the carriers of saved transfers. Call once all vessels exist.
     void ResumeTransfer();
     // The slot's person is this ship's: not yet taken in by the addressee.
-    bool TransitOwned(const CrewTransit& transit) const { return transits.Owned(transit); }
+    bool TransitOwned(const CrewTransit& transit) const { return transits.Owned(transit, vesselHandle); }
     // What the transfers in flight may ask of this ship (crew/Transits.h).
     TransitShip AsTransitShip();
 

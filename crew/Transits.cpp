@@ -69,8 +69,10 @@ bool AddresseeRefuses(OBJHANDLE addressee) {
     return rot.x == 0.0 || TruncateAttachmentFigure(rot.z) < 1;
 }
 
-// What the owner of a slot sees; `ship` null for the owner question of a save.
-uint32_t Look(const CrewTransit& transit, const TransitShip* ship) {
+// What the owner of a slot sees; `ship` null for the owner question of a
+// save, which gives the sender's vessel alone (its place in the list).
+uint32_t Look(const CrewTransit& transit, const TransitShip* ship, OBJHANDLE sender = nullptr) {
+    if (ship) sender = ship->vessel;
     uint32_t facts = 0;
     if (CarrierStillThere(transit)) facts |= kSeesCarrier;
     if (transit.carrier) facts |= kSeesCarrierKnown;
@@ -87,7 +89,7 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship) {
         int senderAt = -1, addresseeAt = -1;
         for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
             OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
-            if (ship && vessel == ship->vessel) senderAt = (int)i;
+            if (sender && vessel == sender) senderAt = (int)i;
             if (addressee && vessel == addressee) addresseeAt = (int)i;
         }
         if (addresseeAt < 0 || (senderAt >= 0 && addresseeAt > senderAt)) facts |= kSeesNotYetScanned;
@@ -366,9 +368,9 @@ void Transits::Begin(OBJHANDLE carrier, const CrewMember& person, const CrewTran
     transit->state = kTransitWaiting;
 }
 
-bool Transits::Owned(const CrewTransit& transit) const {
+bool Transits::Owned(const CrewTransit& transit, OBJHANDLE sender) const {
     if (transit.state == kTransitNone) return false;
-    return SenderOwnsPerson(transit.state, Look(transit, nullptr));
+    return SenderOwnsPerson(transit.state, Look(transit, nullptr, sender));
 }
 
 int Transits::HandBack(CrewTransit& sent, const TransitShip& ship) {

@@ -62,7 +62,7 @@ struct Transits {
     // kIntakeNothing when it must be tried again (`sent` then stays).
     int HandBack(CrewTransit& sent, const TransitShip& ship);
     // The slot's person is the sender's: not yet taken in by the addressee.
-    bool Owned(const CrewTransit& transit) const;
+    bool Owned(const CrewTransit& transit, OBJHANDLE sender) const;
     // A slot free for a new transfer, or null.
     CrewTransit* FreeSlot();
     // A loaded transfer line twice: the same carrier and person already in a slot.

@@ -235,6 +235,22 @@ TEST_F(PeerTest, CarrierRemovedBeforeAnyStepAfterAskingAgainAndACrossingIsHanded
     EXPECT_TRUE(HasPerson(Crew("Gate1"), "Ann Lee"));
 }
 
+// Gate1's carrier and then the crossing courier's carrier are removed by
+// other code before any step: a save at that moment still holds Ann in
+// Gate1's in-flight line (Cour1, after Gate1 in the list, has not scanned),
+// and Gate1 hands her back.
+TEST_F(PeerTest, BothCarriersRemovedBeforeAnyStepLeaveTheSenderHoldingItsPerson) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1()));
+    ASSERT_TRUE(Dock("Gate1", "Cour1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    oapiDeleteVessel(Handle("KoviTCour1"), nullptr);
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    oapiDeleteVessel(Handle("KoviTGate1"), nullptr);
+    EXPECT_EQ(WorldCensus()["Ann Lee"], 1) << host().ScenarioText();
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Gate1"), "Ann Lee"));
+}
+
 // Cour1 takes Ann in after Gate1's look of that step, sends Zed, and then
 // Ann (its second send posts her unmarked record in Zed's place): Gate1 does
 // not read her record as its own hand-over and hand her back a second time.
