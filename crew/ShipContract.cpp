@@ -131,6 +131,6 @@ bool SamePerson(const CrewTransferRecord& a, const CrewTransferRecord& b) {
     return strncmp(a.name, b.name, sizeof a.name) == 0 && a.age == b.age && a.pulse == b.pulse && a.weight == b.weight;
 }
 
-bool SameHandOver(const CrewTransferRecord& a, const CrewTransferRecord& b) {
-    return SamePerson(a, b) && (a.transferMark == b.transferMark || a.transferMark == 0 || b.transferMark == 0);
+bool SameHandOver(const CrewTransferRecord& posted, const CrewTransferRecord& own) {
+    return SamePerson(posted, own) && (posted.transferMark == own.transferMark || own.transferMark == 0);
 }

@@ -106,6 +106,8 @@ bool RecordFitsFigures(const CrewTransferRecord& record, const int32_t (&figures
 bool RecordFitsCarrier(const CrewTransferRecord& record, OBJHANDLE carrier);
 // The same person: name and figures.
 bool SamePerson(const CrewTransferRecord& a, const CrewTransferRecord& b);
-// The same hand-over: the same person under the same mark; an unmarked record
-// (an older save's, a kept copy) is known by its person.
-bool SameHandOver(const CrewTransferRecord& a, const CrewTransferRecord& b);
+// The posted record is this hand-over: the same person under the same mark;
+// a hand-over not yet marked (an older save's, a kept copy) is known by its
+// person. An unmarked record posted against a marked hand-over was written by
+// another author's ship, which may send the very person again.
+bool SameHandOver(const CrewTransferRecord& posted, const CrewTransferRecord& own);

@@ -92,7 +92,7 @@ struct Named {
 const Named kFactNames[kTransitFactCount] = {
     {"carrier", "its carrier stands: the same vessel, name and \"K-Ov\" figures"},
     {"carrier-known", "a loaded slot found its carrier after the load (it may be gone since)"},
-    {"own-record", "the transfer file holds its hand-over"},
+    {"own-record", "the transfer file holds its hand-over (under its mark, once it has one)"},
     {"any-record", "the transfer file holds a record"},
     {"addressee", "the ship the carrier is named for is in the world"},
     {"bounds-passed", "waited more than 1 s and 3 of the sender's steps"},

@@ -1144,7 +1144,14 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
     for (size_t i = 0; i < sequence.size(); ++i) {
         const int action = sequence[i];
         ASSERT_NO_FATAL_FAILURE(DoCourierAction(action));
-        if (action == kCourLoadOlder && !saves.empty()) routes.clear();
+        // A load replaces the world: who this project's ships held before it
+        // is nobody's concern now (the transfer file is no part of a save, so
+        // a courier's hand-over taken in after the save is gone with it);
+        // they hold whom the save gives them.
+        if (action == kCourLoadOlder && !saves.empty()) {
+            routes.clear();
+            if (!couriersOnly) held = ProjectHeld();
+        }
         const char* const senders[] = {"Gate1", "Cour1", "Lander1", "Cour2"};
         const bool sends = action >= kCourSendGate1 && action <= kCourSendCour2;
         look("after action " + std::to_string(i + 1) + " (" + std::to_string(action) + ")",

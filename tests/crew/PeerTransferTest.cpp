@@ -237,6 +237,22 @@ TEST_F(PeerTest, CarrierRemovedBeforeAnyStepAfterAskingAgainAndACrossingIsHanded
     EXPECT_TRUE(HasPerson(Crew("Gate1"), "Ann Lee"));
 }
 
+// Cour1 takes Ann in after Gate1's look of that step, sends Zed, and then
+// Ann (its second send posts her unmarked record in Zed's place): Gate1 does
+// not read her record as its own hand-over and hand her back a second time.
+// Zed is lost by the couriers' library as published.
+TEST_F(PeerTest, CourierSendingBackAPersonJustTakenInIsNotReadAsTheSendersHandOver) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1()));
+    ASSERT_TRUE(Dock("Gate1", "Cour1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    host().Step(0.3);
+    ASSERT_TRUE(HasPerson(Crew("Cour1"), "Ann Lee"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    Settle();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz"}), "") << host().ScenarioText();
+}
+
 // A courier's carrier left standing at a courier whose airlock closed holds
 // no transfer between this project's ships for longer than the watcher's
 // bound; a refusal meanwhile names the ship the carrier waits for. Zed, whom
