@@ -33,9 +33,10 @@ enum IntakeResult {
     kIntakeNothing = 0,
     kIntakeEntered = 1,
     kIntakeTransferred = 2,
-    kIntakeTransferReturned = 3, // a person sent out came back aboard: the addressee did not take them
-    kIntakeTransferOnFoot = 4,   // the same, but with no seat left here: on foot beside the ship
-    kIntakeStrandedOnFoot = 5,   // a stranded carrier's person now stands on foot beside the ship
-    kIntakeCarrierRemoved = 6,   // a stranded carrier that held nobody known was removed
+    kIntakeTransferReturned = 3,     // a person sent out came back aboard: the addressee did not take them
+    kIntakeTransferOnFoot = 4,       // the same, but with no seat left here: on foot beside the ship
+    kIntakeStrandedOnFoot = 5,       // a stranded carrier's person now stands on foot beside the ship
+    kIntakeCarrierRemoved = 6,       // a stranded carrier that held nobody known was removed
+    kIntakeStrandedWhereItStood = 7, // a carrier stranded at another ship: its person on foot where it stood
     kIntakeNotReady = -1,
 };

@@ -109,9 +109,12 @@ int CrewManager::ResolveStranded() {
     oapiGetObjectName(carrier, peer, sizeof peer);
     peer[sizeof peer - 1] = '\0';
     // Nobody hands this carrier back: its person, when the file knows them,
-    // steps out beside this ship; a carrier the file knows nothing of is removed.
+    // steps out beside this ship when it was addressed here, else where it
+    // stood (at the ship it was sent to, which may be far from this one); a
+    // carrier the file knows nothing of is removed.
     CrewTransferRecord record;
     bool known = ReadCrewRecordFile(kTransferRecordFile, record) && RecordFitsCarrier(record, carrier);
+    bool ours = true;
     transits.outcomeName[0] = '\0';
     if (known) {
         // The file goes first, as at an intake; when the person cannot step
@@ -122,7 +125,12 @@ int CrewManager::ResolveStranded() {
         }
         char label[kCrewLabelSize];
         NameOfRecord(record, label, transits.outcomeName);
-        int spawned = SpawnOnFoot(*this, label, record.age, record.setting, record.pulse, record.weight);
+        const char* ownName = link.vessel ? link.vessel->GetName() : nullptr;
+        ours = ownName && NamesShip(CarrierAddressee(peer), ownName);
+        VESSEL* where = oapiGetVesselInterface(carrier);
+        int spawned = ours || !where
+                          ? SpawnOnFoot(*this, label, record.age, record.setting, record.pulse, record.weight)
+                          : SpawnOnFootAt(*where, label, record, suitMesh);
         if (spawned != kSpawnedEva) {
             crewRecordArea = record;
             WriteCrewRecord(kTransferRecordFile);
@@ -131,5 +139,6 @@ int CrewManager::ResolveStranded() {
         }
     }
     oapiDeleteVessel(carrier, nullptr);
-    return known ? kIntakeStrandedOnFoot : kIntakeCarrierRemoved;
+    if (!known) return kIntakeCarrierRemoved;
+    return ours ? kIntakeStrandedOnFoot : kIntakeStrandedWhereItStood;
 }

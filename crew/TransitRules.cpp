@@ -133,7 +133,8 @@ const Named kActionNames[kTransitActionCount] = {
     {"file-stale", "stale: a transfer may replace it, nobody takes it in"},
     {"meet-before", "note the record as met before this run began: stale from the next look"},
     {"watch-carrier", "begin watching this carrier"},
-    {"resolve-carrier", "its person on foot beside the watcher when the file fits it, else the empty carrier removed"},
+    {"resolve-carrier", "its person on foot when the file fits it (beside the watcher the carrier was sent to, else "
+                        "where it stood), else the empty carrier removed"},
 };
 
 const char* StateName(int machine, int state) {

@@ -9,6 +9,8 @@
 // on with the rules that mend them.
 #include "PeerWorld.h"
 
+#include <cmath>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -299,6 +301,26 @@ TEST_F(PeerTest, StandingCourierCarrierHoldsNoOtherTransferUp) {
     for (const char* person : {"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford"})
         EXPECT_EQ(places[person], 1) << person << "\n" << host().ScenarioText();
     EXPECT_LE(places["Zed Moor"], 1);
+}
+
+// A courier's carrier left standing at a closed airlock is resolved by a
+// ship that watches it: its person steps out on foot where the carrier
+// stood, at the ship it was sent to, not beside the watcher (which may stand
+// at another base or on another body).
+TEST_F(PeerTest, StrandedCourierCarrierLeavesItsPersonWhereItStood) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + CourierBlock("Cour2", "Courier2", 4)));
+    ASSERT_TRUE(Dock("Cour1", "Cour2"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
+    for (int i = 0; i < 30 && !Gone("KoviTCour2"); ++i)
+        host().Step(0.3);
+    ASSERT_TRUE(Gone("KoviTCour2"));
+    EXPECT_EQ(Hud("Gate1"), "Zed Moor was stranded in KoviTCour2 - now on foot where it stood");
+    std::vector<OBJHANDLE> zed = VesselsNamed("Kovi_Zed_Moor");
+    ASSERT_EQ(zed.size(), 1u) << host().ScenarioText();
+    const VECTOR3 at = LocalPos(zed[0], "Cour2");
+    EXPECT_LT(std::sqrt(at.x * at.x + at.y * at.y + at.z * at.z), 20.0) << "beside Cour2, where the carrier stood";
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Zed Moor"}), "");
 }
 
 // A transfer file that an earlier run left, with no carrier anywhere, refuses
