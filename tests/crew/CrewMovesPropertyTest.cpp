@@ -130,6 +130,9 @@ class CrewMoves : public EvaTest {
     // The exhaustive and the random runs beside couriers, held to the rules given (CourierRule).
     void EveryCourierSequence(int rules);
     void RandomCourierRuns(int rules);
+    // The shortest sequence found by dropping moves while this project's
+    // ships still lose or double somebody they held (CREW_COURIER_SHRINK).
+    std::vector<int> ShrinkCourierSequence(std::vector<int> sequence, uint32_t seed);
     std::map<std::string, std::multiset<std::string>> Rosters();
     // Who is not exactly once, and anybody unknown, as text; "" when all is well.
     std::string Faults();
@@ -163,6 +166,10 @@ class CrewMoves : public EvaTest {
     // transfer file holds its record: removing it leaves the person to the sender.
     OBJHANDLE LoneCarrierSentAndPosted();
     void CountOutcomes(const std::map<std::string, std::string>& before);
+    // A person aboard a roster, and in flight in no ship's line, has ended
+    // their journey: a courier that took them in sends them on without any
+    // line of ours, so their old route no longer says where they may arrive.
+    void EndJourneys();
     // Who is in flight to which ship, from the senders' and keepers' lines.
     void NoteAddressees();
     // Lines of a vessel's block that hold a person in flight: "<carrier> <crew value> <ms>".
@@ -551,6 +558,23 @@ void CrewMoves::Act() {
     }
     log.push_back(what.str());
     CountOutcomes(huds);
+    EndJourneys();
+}
+
+void CrewMoves::EndJourneys() {
+    std::set<std::string> aboard, inFlight;
+    for (const std::string& ship : LiveShips()) {
+        for (const std::string& value : BlockValues(Handle(ship), "KOVICREW"))
+            aboard.insert(NameOfCrewValue(value));
+        for (const std::string& value : InFlightValues(Handle(ship))) {
+            std::istringstream words(value);
+            std::string carrier, person;
+            words >> carrier >> person;
+            inFlight.insert(NameOfCrewValue(person));
+        }
+    }
+    for (auto route = sentTo.begin(); route != sentTo.end();)
+        route = aboard.count(route->first) && !inFlight.count(route->first) ? sentTo.erase(route) : std::next(route);
 }
 
 void CrewMoves::DeleteShip(const std::string& ship) {
@@ -684,6 +708,15 @@ void CrewMoves::RunOnce(uint32_t seed) {
     int actions = EnvOr("CREW_MOVES_ACTIONS", kDefaultActions);
     for (int a = 0; a < actions; ++a) {
         ASSERT_NO_FATAL_FAILURE(Act());
+        if (withCouriers && std::getenv("CREW_MOVES_TRACE")) {
+            std::istringstream lines(host().ScenarioText());
+            std::printf("--- %s file=%s\n", log.empty() ? "" : log.back().c_str(),
+                        ReadRecord("config/KovitmpT.cfg").found ? ReadRecord("config/KovitmpT.cfg").record.name : "-");
+            for (std::string line; std::getline(lines, line);)
+                if ((line.find(':') != std::string::npos && line[0] != ' ' && line[0] != ';') ||
+                    line.find("KOVI") != std::string::npos)
+                    std::printf("%s\n", line.c_str());
+        }
         ASSERT_NO_FATAL_FAILURE(Check(seed));
         ++outcomes["actions"];
     }
@@ -1226,6 +1259,8 @@ void CrewMoves::EveryCourierSequence(int rules) {
             if (*at >= '0' && *at <= '9' && (at == only || at[-1] < '0' || at[-1] > '9'))
                 actions.push_back(std::atoi(at));
         ASSERT_NO_FATAL_FAILURE(CompareWithCouriersAlone(actions, (uint32_t)EnvOr("CREW_COURIER_SEED", 1), tally));
+        if (std::getenv("CREW_COURIER_SHRINK") && tally.projectLost > 0)
+            ShrinkCourierSequence(actions, (uint32_t)EnvOr("CREW_COURIER_SEED", 1));
         ReportCouriers(tally, rules);
         return;
     }
@@ -1246,6 +1281,43 @@ void CrewMoves::EveryCourierSequence(int rules) {
     ReportCouriers(tally, rules);
 }
 
+std::vector<int> CrewMoves::ShrinkCourierSequence(std::vector<int> sequence, uint32_t seed) {
+    auto fails = [&](const std::vector<int>& moves, std::string& fault) {
+        CourierRun run;
+        RunBesideCouriers(moves, false, seed, run);
+        fault = run.projectFault;
+        return !fault.empty();
+    };
+    std::string fault;
+    fails(sequence, fault);
+    // Drop runs of moves, halving their length, until no single move can go.
+    for (size_t chunk = sequence.size() / 2, last = sequence.size() + 1; chunk >= 1;) {
+        for (size_t at = 0; at + chunk <= sequence.size();) {
+            std::vector<int> shorter(sequence);
+            shorter.erase(shorter.begin() + (long)at, shorter.begin() + (long)(at + chunk));
+            std::string shorterFault;
+            if (fails(shorter, shorterFault)) {
+                sequence = shorter;
+                fault = shorterFault;
+            } else {
+                at += chunk;
+            }
+        }
+        if (chunk > 1) {
+            chunk /= 2;
+        } else if (sequence.size() < last) {
+            last = sequence.size(); // single moves again, until none goes
+        } else {
+            break;
+        }
+    }
+    std::printf("shrunk: CREW_COURIER_SEQUENCE=");
+    for (size_t i = 0; i < sequence.size(); ++i)
+        std::printf("%s%d", i ? "," : "", sequence[i]);
+    std::printf(" CREW_COURIER_SEED=%u: %s\n", seed, fault.c_str());
+    return sequence;
+}
+
 // Long random sequences of the same actions, compared the same way.
 void CrewMoves::RandomCourierRuns(int rules) {
     int runs = EnvOr("CREW_MOVES_RUNS", kDefaultRuns);
@@ -1257,7 +1329,9 @@ void CrewMoves::RandomCourierRuns(int rules) {
         std::vector<int> sequence;
         for (int a = 0; a < actions; ++a)
             sequence.push_back(std::uniform_int_distribution<int>(0, kCourierActions - 1)(pick));
+        long lostBefore = tally.projectLost;
         ASSERT_NO_FATAL_FAILURE(CompareWithCouriersAlone(sequence, seed, tally));
+        if (std::getenv("CREW_COURIER_SHRINK") && tally.projectLost > lostBefore) ShrinkCourierSequence(sequence, seed);
     }
     ReportCouriers(tally, rules);
 }
