@@ -433,6 +433,8 @@ int Transits::Tend(const TransitShip& ship, bool step) {
             if (transit.state == kTransitWaiting) {
                 CountStep(transit);
                 transit.unread = kUnreadNo;
+            } else if (transit.state == kTransitLoaded && transit.unread == kUnreadPosted) {
+                transit.unread = kUnreadNo;
             }
             continue;
         }

@@ -15,6 +15,7 @@
 // CREW_MOVES_TRACE prints the ships' crew lines, the carriers and the
 // transfer file after every action of a run beside couriers.
 #include "EvaWorld.h"
+#include "crew/CrewLimits.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,12 @@ constexpr double kCarrierBound = 2.0 + 0.3 + 0.3;
 // With long steps the bounds are counted in steps: a sender gives up after
 // three of its steps, a watcher after five of its scans; a few steps of slack.
 constexpr int kCarrierStepBound = 8;
+// A watcher resolves a carrier after six of its scans at most, and a scan
+// comes due only once more than 0.25 s of steps have passed: with short
+// steps the scans bound it, not the steps. Counted as scan intervals of the
+// world's steps, with two of slack (a ship's scans may be one interval off
+// the world's count, and its watch begins at a scan).
+constexpr int kCarrierScanBound = kStrandedElsewhereScans + 2;
 
 const char* const kShips[] = {"Gate1", "Gate2", "Lander1", "Lander2"};
 constexpr int kShipCount = 4;
@@ -188,10 +195,18 @@ class CrewMoves : public EvaTest {
     std::set<std::string> people;       // who exists now
     std::map<OBJHANDLE, double> seen;   // carrier -> sim time it was first seen
     std::map<OBJHANDLE, long> seenStep; // carrier -> steps taken when it was first seen
+    std::map<OBJHANDLE, long> seenScan; // carrier -> scan intervals passed when it was first seen
     long stepsTaken = 0;
+    long scanIntervals = 0; // of the world's steps, as a scan timer counts them (due past 0.25 s)
+    double scanClock = 0.0;
     void StepWorld(double dt) {
         host().Step(dt);
         ++stepsTaken;
+        scanClock += dt;
+        if (scanClock > 0.25) {
+            ++scanIntervals;
+            scanClock = 0.0;
+        }
     }
     std::map<std::string, std::string> sentTo; // person in flight -> the ship their carrier is addressed to
     std::string misrouted;                     // a person who arrived where they were not sent
@@ -325,6 +340,7 @@ void CrewMoves::LoadWorld(const Save& save, const char* outcome) {
     worldReplaced = true;
     seen.clear();
     seenStep.clear();
+    seenScan.clear();
     sentTo.clear();
     ++outcomes[outcome];
 }
@@ -669,7 +685,7 @@ void CrewMoves::Check(uint32_t seed) {
 
     double now = oapiGetSimTime();
     std::map<OBJHANDLE, double> still;
-    std::map<OBJHANDLE, long> stillStep;
+    std::map<OBJHANDLE, long> stillStep, stillScan;
     std::set<std::string> projectCarriers; // named in a project ship's in-flight line
     if (withCouriers)
         for (const std::string& ship : LiveShips())
@@ -680,20 +696,25 @@ void CrewMoves::Check(uint32_t seed) {
         if (withCouriers && !projectCarriers.count(NameOf(carrier)) && IsCourier(NameOf(carrier).substr(5))) continue;
         double since = seen.count(carrier) ? seen[carrier] : now;
         long sinceStep = seenStep.count(carrier) ? seenStep[carrier] : stepsTaken;
+        long sinceScan = seenScan.count(carrier) ? seenScan[carrier] : scanIntervals;
         // A person who can only step out on foot waits while the crew add-on's file cannot be written.
         struct stat evaFile;
         bool evaBlocked = stat(Path("config/Kovitmp.cfg").c_str(), &evaFile) == 0 && S_ISDIR(evaFile.st_mode);
         if (evaBlocked) {
             since = now;
             sinceStep = stepsTaken;
+            sinceScan = scanIntervals;
         }
-        bool overdue = now - since > kCarrierBound && stepsTaken - sinceStep > kCarrierStepBound;
+        bool overdue = now - since > kCarrierBound && stepsTaken - sinceStep > kCarrierStepBound &&
+                       scanIntervals - sinceScan > kCarrierScanBound;
         ASSERT_FALSE(overdue) << "seed " << seed << ": " << NameOf(carrier) << " unresolved after\n" << Describe();
         still[carrier] = since;
         stillStep[carrier] = sinceStep;
+        stillScan[carrier] = sinceScan;
     }
     seen = still;
     seenStep = stillStep;
+    seenScan = stillScan;
 }
 
 void CrewMoves::RunOnce(uint32_t seed) {
@@ -702,6 +723,7 @@ void CrewMoves::RunOnce(uint32_t seed) {
     saves.clear();
     seen.clear();
     seenStep.clear();
+    seenScan.clear();
     sentTo.clear();
     misrouted.clear();
     ASSERT_NO_FATAL_FAILURE(StartRun());
@@ -880,6 +902,7 @@ void CrewMoves::RunSequence(const std::vector<int>& sequence) {
     saves.clear();
     seen.clear();
     seenStep.clear();
+    seenScan.clear();
     sentTo.clear();
     misrouted.clear();
     ASSERT_NO_FATAL_FAILURE(StartSmallWorld());
