@@ -765,10 +765,8 @@ TEST_F(CrewMoves, NobodyIsLostOrDoubledAndNoCarrierWaitsLong) {
 
 // The same runs with two courier ships (Cour1, Cour2) in the world: whatever
 // the couriers do, nobody this project's ships hold is lost or doubled, and
-// their carriers and those addressed to them keep the bound. Still fails at
-// one seed of the first 200 (51): a person Gate1 sent to Cour2 comes back
-// aboard Gate1 reported as transferred in, which the run counts as a misroute.
-TEST_F(CrewMoves, DISABLED_NobodyOfThisProjectsShipsIsLostBesideCouriers) {
+// their carriers and those addressed to them keep the bound.
+TEST_F(CrewMoves, NobodyOfThisProjectsShipsIsLostBesideCouriers) {
     withCouriers = true;
     int runs = EnvOr("CREW_MOVES_RUNS", kDefaultRuns);
     uint32_t first = (uint32_t)EnvOr("CREW_MOVES_FIRST_SEED", 1);
