@@ -113,7 +113,8 @@ const Named kFactNames[kTransitFactCount] = {
     {"other-carrier", "a carrier other than its own stands"},
     {"time-passed", "waited more than 1 s (however few steps)"},
     {"refused", "the addressee publishes its airlock closed or no free seat"},
-    {"not-yet-scanned", "the addressee is gone, or comes after the sender in the vessel list"},
+    {"not-yet-scanned",
+     "the addressee is gone or after the sender in the list, or no post-step came since (a key, a save, a pre-step)"},
     {"no-carrier", "at the module's first look of the run, no carrier stands anywhere"},
     {"not-posted", "a loaded hand-over the file could not take at the load: it held another's"},
 };

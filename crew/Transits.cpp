@@ -71,7 +71,9 @@ bool AddresseeRefuses(OBJHANDLE addressee) {
 
 // What the owner of a slot sees; `ship` null for the owner question of a
 // save, which gives the sender's vessel alone (its place in the list).
-uint32_t Look(const CrewTransit& transit, const TransitShip* ship, OBJHANDLE sender = nullptr) {
+// `betweenSteps`: no post-step runs between the sender's last look and this
+// one (a key, a save, a pre-step), so no scan has read a hand-over left unread.
+uint32_t Look(const CrewTransit& transit, const TransitShip* ship, bool betweenSteps, OBJHANDLE sender = nullptr) {
     if (ship) sender = ship->vessel;
     uint32_t facts = 0;
     if (CarrierStillThere(transit)) facts |= kSeesCarrier;
@@ -85,7 +87,9 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship, OBJHANDLE sen
         facts |= kSeesUnread;
         if (transit.unread == kUnreadNotPosted) facts |= kSeesNotPosted;
         // Between the send and the sender's first look, only an addressee
-        // earlier in the list has had a post-step to scan in.
+        // earlier in the list has had a post-step to scan in; before the
+        // step's post-steps, none has.
+        if (betweenSteps) facts |= kSeesNotYetScanned;
         OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
         int senderAt = -1, addresseeAt = -1;
         for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
@@ -217,6 +221,32 @@ bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own) {
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (vessel && vessel != own && IsCarrier(vessel) && RecordFitsCarrier(record, vessel)) return true;
+    }
+    return false;
+}
+
+uint32_t RecordDigest(const CrewTransferRecord& record) {
+    const unsigned char* byte = reinterpret_cast<const unsigned char*>(&record);
+    uint32_t digest = 2166136261u;
+    for (size_t i = 0; i < sizeof record; ++i)
+        digest = (digest ^ byte[i]) * 16777619u;
+    return digest;
+}
+
+bool TransferFileDigest(uint32_t& digest) {
+    CrewTransferRecord posted;
+    if (!ReadCrewRecordFile(kTransferRecordFile, posted)) return false;
+    digest = RecordDigest(posted);
+    return true;
+}
+
+bool CarrierAwaitedElsewhere(OBJHANDLE own) {
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        char name[kHostNameChars];
+        if (vessel == own || !IsCarrier(vessel, &name)) continue;
+        const char* addressee = CarrierAddressee(name);
+        if (addressee && ShipNamedInCarrier(addressee)) return true;
     }
     return false;
 }
@@ -371,7 +401,7 @@ void Transits::Begin(OBJHANDLE carrier, const CrewMember& person, const CrewTran
 
 bool Transits::Owned(const CrewTransit& transit, OBJHANDLE sender) const {
     if (transit.state == kTransitNone) return false;
-    return SenderOwnsPerson(transit.state, Look(transit, nullptr, sender));
+    return SenderOwnsPerson(transit.state, Look(transit, nullptr, true, sender));
 }
 
 int Transits::HandBack(CrewTransit& sent, const TransitShip& ship) {
@@ -445,7 +475,7 @@ int Transits::Tend(const TransitShip& ship, bool step) {
                 resolved = HandBack(transit, ship);
                 break;
             }
-            TransitDecision decision = DecideTransit(kMachineSlot, transit.state, Look(transit, &ship));
+            TransitDecision decision = DecideTransit(kMachineSlot, transit.state, Look(transit, &ship, !step));
             // Only a step can let a receiver read the hand-over; a look between steps leaves it unread.
             if (transit.state == kTransitWaiting && step) transit.unread = kUnreadNo;
             switch (decision.action) {
@@ -491,7 +521,8 @@ void Transits::SenderGone(const TransitShip& ship) {
     for (CrewTransit& transit : slot) {
         if (transit.state == kTransitNone) continue;
         FindCarrier(transit);
-        TransitDecision decision = DecideTransit(kMachineSlot, transit.state, Look(transit, &ship) | kSeesSenderGone);
+        TransitDecision decision =
+            DecideTransit(kMachineSlot, transit.state, Look(transit, &ship, false) | kSeesSenderGone);
         switch (decision.action) {
         case kDoOutOfCarrier:
             // When the person cannot step out, the carrier keeps them with its

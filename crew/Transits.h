@@ -100,6 +100,16 @@ bool WaitingCarrier(char (&addressee)[kCrewVesselNameSize], char (&place)[kHostN
 // A carrier in the world other than `own` whose "K-Ov" figures the record
 // fits: the record does not tell which of them is its person's.
 bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own);
+// Another carrier than `own` stands for a ship of the world. Its record is
+// not in the file (the file fits `own`), and a receiver of the published
+// library that meets it with the file gone takes in whoever its module's
+// record area holds, often the file's person a second time: the file stays
+// for it, and `own` waits until it has been taken in or resolved.
+bool CarrierAwaitedElsewhere(OBJHANDLE own);
+// A digest of the transfer file's whole record, as a save notes it; false
+// when the file holds no whole record.
+bool TransferFileDigest(uint32_t& digest);
+uint32_t RecordDigest(const CrewTransferRecord& record);
 // The carrier a transit line names, when it holds the line's person: its
 // "K-Ov" figures are the person's, or it has none (a crew add-on loads a
 // carrier without the point the sender added). Null when there is none.
