@@ -22,7 +22,7 @@ const TransitRow kRows[] = {
     {kMachineSlot, kTransitLoadedKept, kSeesSenderGone, kAny, kTransitLoadedKept, kDoNothing, false},
     // Waiting for the addressee (each look counts one more step of waiting).
     {kMachineSlot, kTransitWaiting,    kSeesUnread | kSeesOtherCarrier, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
-    {kMachineSlot, kTransitWaiting,    kSeesUnread | kSeesNotYetScanned, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
+    {kMachineSlot, kTransitWaiting,    kSeesNotYetScanned, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kAny, kSeesCarrier | kSeesOwnRecord, kTransitNone, kDoFree, false},
     {kMachineSlot, kTransitWaiting,    kSeesOwnRecord, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAnyRecord, kSeesOwnRecord, kTransitReturning, kDoDeleteCarrier, true},
@@ -113,8 +113,9 @@ const Named kFactNames[kTransitFactCount] = {
     {"other-carrier", "a carrier other than its own stands"},
     {"time-passed", "waited more than 1 s (however few steps)"},
     {"refused", "the addressee publishes its airlock closed or no free seat"},
-    {"not-yet-scanned",
-     "the addressee is gone or after the sender in the list, or no post-step came since (a key, a save, a pre-step)"},
+    {"not-yet-scanned", "the addressee has had no post-step since the sender last knew its carrier stood (sent or "
+                        "seen between steps: none yet, or it is after the sender in the list, or gone; seen at the "
+                        "sender's post-step: it is before the sender, and no post-step has begun since)"},
     {"no-carrier", "at the module's first look of the run, no carrier stands anywhere"},
     {"not-posted", "a loaded hand-over the file could not take at the load: it held another's"},
 };

@@ -60,7 +60,7 @@ enum TransitFact : uint32_t {
     kSeesOtherCarrier = 1u << 19,  // a carrier other than its own stands
     kSeesTimePassed = 1u << 20,    // waited more than 1 s (however few steps)
     kSeesRefused = 1u << 21,       // the addressee publishes its airlock closed or no free seat
-    kSeesNotYetScanned = 1u << 22, // the addressee is gone or after the sender in the list, or no post-step came since
+    kSeesNotYetScanned = 1u << 22, // the addressee has had no post-step since the sender last knew its carrier stood
     kSeesNoCarrier = 1u << 23,     // file watch: at the module's first look of the run, no carrier stands anywhere
     kSeesNotPosted = 1u << 24,     // a loaded hand-over the file could not take at the load: it held another's
     kTransitFactCount = 25,

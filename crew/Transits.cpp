@@ -69,6 +69,26 @@ bool AddresseeRefuses(OBJHANDLE addressee) {
     return rot.x == 0.0 || TruncateAttachmentFigure(rot.z) < 1;
 }
 
+// The addressee has had no post-step, and so no scan, since the sender last
+// knew its carrier stood. After a sighting between steps: none has before
+// the step's post-steps, and at the sender's own post-step only those
+// earlier in the list have (an addressee gone counts as not scanned, as for
+// a send). After a sighting at the sender's post-step: those later in the
+// list have had theirs since, those earlier not before the next step's.
+bool AddresseeNotYetScanned(const CrewTransit& transit, OBJHANDLE sender, bool betweenSteps) {
+    if (transit.sighted == kSightedNo || transit.postStepsSinceSighted > 0) return false;
+    OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
+    int senderAt = -1, addresseeAt = -1;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (sender && vessel == sender) senderAt = (int)i;
+        if (addressee && vessel == addressee) addresseeAt = (int)i;
+    }
+    if (transit.sighted == kSightedBetweenSteps)
+        return betweenSteps || addresseeAt < 0 || (senderAt >= 0 && addresseeAt > senderAt);
+    return betweenSteps && senderAt >= 0 && addresseeAt >= 0 && addresseeAt < senderAt;
+}
+
 // What the owner of a slot sees; `ship` null for the owner question of a
 // save, which gives the sender's vessel alone (its place in the list).
 // `betweenSteps`: no post-step runs between the sender's last look and this
@@ -86,19 +106,8 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship, bool betweenS
     if (transit.unread != kUnreadNo) {
         facts |= kSeesUnread;
         if (transit.unread == kUnreadNotPosted) facts |= kSeesNotPosted;
-        // Between the send and the sender's first look, only an addressee
-        // earlier in the list has had a post-step to scan in; before the
-        // step's post-steps, none has.
-        if (betweenSteps) facts |= kSeesNotYetScanned;
-        OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
-        int senderAt = -1, addresseeAt = -1;
-        for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
-            OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
-            if (sender && vessel == sender) senderAt = (int)i;
-            if (addressee && vessel == addressee) addresseeAt = (int)i;
-        }
-        if (addresseeAt < 0 || (senderAt >= 0 && addresseeAt > senderAt)) facts |= kSeesNotYetScanned;
     }
+    if (AddresseeNotYetScanned(transit, sender, betweenSteps)) facts |= kSeesNotYetScanned;
     for (DWORD i = 0; i < oapiGetVesselCount() && !(facts & kSeesOtherCarrier); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (vessel != transit.carrier && IsCarrier(vessel)) facts |= kSeesOtherCarrier;
@@ -396,6 +405,7 @@ void Transits::Begin(OBJHANDLE carrier, const CrewMember& person, const CrewTran
     transit->person = person;
     transit->record = record;
     transit->unread = kUnreadPosted;
+    transit->sighted = kSightedBetweenSteps;
     transit->state = kTransitWaiting;
 }
 
@@ -435,6 +445,16 @@ void CountStep(CrewTransit& transit) {
     if (transit.stepsWaited < kTransferWaitSteps) ++transit.stepsWaited;
 }
 
+void Sight(CrewTransit& transit, int32_t where) {
+    transit.sighted = where;
+    transit.postStepsSinceSighted = 0;
+}
+
+// A post-step of the sender's that did not see its carrier.
+void CountPostStep(CrewTransit& transit) {
+    if (transit.postStepsSinceSighted < 2) ++transit.postStepsSinceSighted;
+}
+
 } // namespace
 
 void Transits::LookBetweenSteps(const TransitShip& ship) {
@@ -466,6 +486,7 @@ int Transits::Tend(const TransitShip& ship, bool step) {
             } else if (transit.state == kTransitLoaded && transit.unread == kUnreadPosted) {
                 transit.unread = kUnreadNo;
             }
+            CountPostStep(transit);
             continue;
         }
         for (;;) {
@@ -475,9 +496,14 @@ int Transits::Tend(const TransitShip& ship, bool step) {
                 resolved = HandBack(transit, ship);
                 break;
             }
-            TransitDecision decision = DecideTransit(kMachineSlot, transit.state, Look(transit, &ship, !step));
+            const uint32_t facts = Look(transit, &ship, !step);
+            TransitDecision decision = DecideTransit(kMachineSlot, transit.state, facts);
             // Only a step can let a receiver read the hand-over; a look between steps leaves it unread.
             if (transit.state == kTransitWaiting && step) transit.unread = kUnreadNo;
+            if (facts & kSeesCarrier)
+                Sight(transit, step ? kSightedAtPostStep : kSightedBetweenSteps);
+            else if (step)
+                CountPostStep(transit);
             switch (decision.action) {
             case kDoFree:
                 memset(&transit, 0, sizeof transit);
@@ -513,7 +539,9 @@ void Transits::Resume(const TransitShip& ship) {
         // No step of this world has run: a hand-over the file holds is unread
         // until the first; one the file cannot take now (it holds another's)
         // was never there for a step of this world to read.
-        if (transit.carrier) transit.unread = PostHandOver(transit, ship.vessel) ? kUnreadPosted : kUnreadNotPosted;
+        if (!transit.carrier) continue;
+        transit.unread = PostHandOver(transit, ship.vessel) ? kUnreadPosted : kUnreadNotPosted;
+        Sight(transit, kSightedBetweenSteps);
     }
 }
 

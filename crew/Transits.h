@@ -20,7 +20,16 @@ struct CrewTransit {
     int32_t stepsWaited;                   // the sender's steps since then
     OBJHANDLE carrier;                     // null after a load until the carrier is found again
     int32_t unread;                        // a TransitUnread: no step could read the hand-over yet
+    int32_t sighted;                       // a TransitSighting: where the sender last knew its carrier stood
+    int32_t postStepsSinceSighted;         // the sender's post-steps since then (counted to 2)
 };
+
+// Where the sender last knew its carrier stood, for which ships have had a
+// post-step (the only place any ship takes a carrier in) since: at its own
+// post-step (the ships after it in the list have had theirs since; those
+// before it only once the next step's post-steps begin), or between steps
+// (a send, a load, a pre-step, a key: no ship has had one since).
+enum TransitSighting : int32_t { kSightedNo = 0, kSightedAtPostStep = 1, kSightedBetweenSteps = 2 };
 
 // Whether a step could have read a slot's hand-over: after a send, and after
 // a load, none could until the sender's first step (kUnreadPosted); a load

@@ -555,6 +555,29 @@ TEST_F(PeerTest, LoadedHandOverWithoutItsCarrierAndANewOneToTheSameShipEachEndOn
     EXPECT_TRUE(HasPerson(Crew("Cour2"), "Eve Hall"));
 }
 
+// Hopper sends Dan to Gate1, which comes before it in the vessel list and
+// whose scan is not due in the next step; after that step a courier's send
+// replaces Dan's record and other code removes his carrier. Hopper saw the
+// carrier at its post-step, after Gate1's, and Gate1 has had no post-step
+// since: the carrier was removed, not taken in, and Hopper hands Dan back.
+TEST_F(PeerTest, CarrierSeenAfterTheAddresseesPostStepAndRemovedBeforeItsNextIsHandedBack) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() + CourierBlock("Cour2", "Courier2", 4)));
+    ASSERT_TRUE(Dock("Hopper", "Gate1"));
+    ASSERT_TRUE(Dock("Cour1", "Cour2"));
+    host().Step(0.3); // every scan comes due and starts again
+    EXPECT_TRUE(Key("Hopper", OAPI_KEY_E));
+    ASSERT_EQ(Hud("Hopper").rfind("Transfer to docked ship Ok", 0), 0u) << Hud("Hopper");
+    host().Step(0.01);
+    ASSERT_FALSE(Gone("KoviTGate1"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    oapiDeleteVessel(Handle("KoviTGate1"), nullptr);
+    EXPECT_EQ(WorldCensus()["Dan Ford"], 1) << host().ScenarioText();
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Hopper"), "Dan Ford")) << host().ScenarioText();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford", "Zed Moor"}), "")
+        << host().ScenarioText();
+}
+
 // At steps of time acceleration, a receiver that fills up while a carrier
 // waits holds no unrelated transfer up for the sender's steps.
 TEST_F(PeerTest, LongStepsHoldNoUnrelatedTransfer) {
