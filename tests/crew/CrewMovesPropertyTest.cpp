@@ -149,6 +149,7 @@ class CrewMoves : public EvaTest {
     struct Flight {
         std::string sender, carrier;
         bool scannable = false; // a step has run since the send with the addressee's airlock open
+        bool removed = false;   // other code removed its carrier, after those steps
     };
     std::map<std::string, Flight> ProjectFlights();
     bool SenderCannotTellRemovalFromIntake(const std::string& person, const Flight& flight);
@@ -1009,6 +1010,7 @@ struct CrewMoves::CourierRun {
     std::string fault;        // who is not exactly once when the world has settled, or else the misroute
     std::string misroute;     // the first person who came aboard a ship they were neither sent to nor from
     std::string projectFault; // the first person held by this project's ships lost or doubled
+    bool undecidable = false; // one was lost where the sender cannot tell (SenderCannotTellRemovalFromIntake)
 };
 
 struct CourierTally {
@@ -1017,6 +1019,7 @@ struct CourierTally {
     long mixedFaulted = 0;
     long worseThanAlone = 0; // the mixed world faulted where couriers alone did not
     long projectLost = 0;    // somebody this project's ships held lost or doubled
+    long undecidable = 0;    // lost only where the sender cannot tell a removal from an intake
     std::vector<std::string> examples;
 };
 
@@ -1083,8 +1086,9 @@ bool AirlockPublishedOpen(OBJHANDLE ship) {
 // The one case the sender cannot decide. Other code removes the carrier of
 // one of this project's senders after a step in which its addressee, a
 // courier after the sender in the vessel list with its airlock open, could
-// have scanned after the sender's look, and a courier's send has replaced
-// the hand-over in the file. Had the courier taken the person in at that
+// have scanned after the sender's look, and a courier's send replaces the
+// hand-over in the file (before or after the removal, before the sender's
+// next look). Had the courier taken the person in at that
 // step and then sent, the sender would see the very same world: its carrier
 // gone, the file holding the courier's unmarked record, nothing of the
 // courier's roster. Handing the person back would double them in that
@@ -1093,7 +1097,8 @@ bool AirlockPublishedOpen(OBJHANDLE ship) {
 // courier too). PeerTransferTest shows both worlds.
 bool CrewMoves::SenderCannotTellRemovalFromIntake(const std::string& person, const Flight& flight) {
     const std::string addressee = flight.carrier.substr(5);
-    if (host().FindVessel(flight.carrier.c_str()) || !IsCourier(addressee) || !flight.scannable) return false;
+    if (!flight.removed || host().FindVessel(flight.carrier.c_str()) || !IsCourier(addressee) || !flight.scannable)
+        return false;
     int senderAt = -1, addresseeAt = -1;
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         const std::string name = NameOf(oapiGetVesselByIndex((int)i));
@@ -1235,10 +1240,15 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
                 else if (line.find("KOVI") != std::string::npos)
                     std::printf("%s\n", line.c_str());
         }
-        for (const std::string& person : held)
-            if (places[person] != 1 && run.projectFault.empty() && !undecidable.count(person))
+        for (const std::string& person : held) {
+            if (places[person] != 1 && undecidable.count(person)) {
+                run.undecidable = true;
+                continue;
+            }
+            if (places[person] != 1 && run.projectFault.empty())
                 run.projectFault = when + ": " + person + ", held by this project's ships, in " +
                                    std::to_string(places[person]) + " places";
+        }
         if (!couriersOnly) held = ProjectHeld();
         std::map<std::string, std::multiset<std::string>> now = Rosters();
         std::set<OBJHANDLE> nowCarriers;
@@ -1266,21 +1276,24 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
     };
     for (size_t i = 0; i < sequence.size(); ++i) {
         const int action = sequence[i];
+        const bool loads = action == kCourLoadOlder && !saves.empty();
         ASSERT_NO_FATAL_FAILURE(DoCourierAction(action));
         undecidable.clear();
         if (!couriersOnly) {
             const bool stepped = action == kCourShortStep || action == kCourLongStep || action == kCourLongestStep;
             for (auto& [person, flight] : flights) {
-                if (stepped && AirlockPublishedOpen(host().FindVessel(flight.carrier.substr(5).c_str())))
+                if (stepped && !flight.removed &&
+                    AirlockPublishedOpen(host().FindVessel(flight.carrier.substr(5).c_str())))
                     flight.scannable = true;
-                if (action == kCourRemoveCarrier && SenderCannotTellRemovalFromIntake(person, flight))
-                    undecidable.insert(person);
+                if (action == kCourRemoveCarrier && !host().FindVessel(flight.carrier.c_str())) flight.removed = true;
+                if (SenderCannotTellRemovalFromIntake(person, flight)) undecidable.insert(person);
             }
             std::map<std::string, Flight> now = ProjectFlights();
             for (auto& [person, flight] : now) {
                 auto known = flights.find(person);
-                if (known != flights.end() && known->second.carrier == flight.carrier && action != kCourLoadOlder)
-                    flight.scannable = known->second.scannable;
+                if (known == flights.end() || known->second.carrier != flight.carrier || loads) continue;
+                flight.scannable = known->second.scannable;
+                flight.removed = known->second.removed;
             }
             flights = now;
         }
@@ -1322,6 +1335,7 @@ void CrewMoves::CompareWithCouriersAlone(const std::vector<int>& sequence, uint3
     const bool worse = alone.fault.empty() && !mixed.fault.empty();
     if (worse) ++tally.worseThanAlone;
     if (!mixed.projectFault.empty()) ++tally.projectLost;
+    if (mixed.undecidable && mixed.projectFault.empty()) ++tally.undecidable;
     if ((worse || !mixed.projectFault.empty()) && (int)tally.examples.size() < EnvOr("CREW_COURIER_EXAMPLES", 5)) {
         std::ostringstream text;
         text << "CREW_COURIER_SEQUENCE=";
@@ -1344,6 +1358,7 @@ void ReportCouriers(const CourierTally& tally, int rules) {
     std::printf("  %-42s %ld\n", "mixed world loses or doubles somebody", tally.mixedFaulted);
     std::printf("  %-42s %ld\n", "mixed world worse than couriers alone", tally.worseThanAlone);
     std::printf("  %-42s %ld\n", "a person of this project's ships lost", tally.projectLost);
+    std::printf("  %-42s %ld\n", "... but where the sender cannot tell", tally.undecidable);
     for (const std::string& example : tally.examples)
         std::printf("%s\n", example.c_str());
     if (rules & kNoWorseThanAlone) {

@@ -295,8 +295,8 @@ TEST_F(PeerTest, ReceiverLeavesTheFileWhileAnotherShipsCarrierWaits) {
 // What this project's sender cannot decide. Gate1 sends Ann to Cour1, a
 // step runs in which Cour1 (after Gate1 in the list, its airlock open) may
 // scan after Gate1's look, and Cour1 sends Zed, whose record replaces Ann's.
-// Either Cour1 took Ann in at that step, or it did not and other code then
-// removed Gate1's carrier. Gate1 sees the same in both: its carrier gone, the
+// Either Cour1 took Ann in at that step, or it did not and other code
+// removed Gate1's carrier (after Cour1's send or before it). Gate1 sees the same in both: its carrier gone, the
 // file holding Zed's unmarked record, Zed's carrier. (Only Cour1's published
 // seat count differs, and any other move of Cour1's changes that too.)
 // Handing Ann back would double her in the first world, so Gate1 counts her
@@ -307,9 +307,11 @@ TEST_F(PeerTest, SenderCannotTellItsCarrierRemovedAfterTheCouriersStepFromOneTak
         const char* name;
         double step;  // Cour1's scan comes due within it, or not
         bool removed; // other code removes Gate1's carrier
+        bool removedFirst;
         int annPlaces;
     };
-    for (const World& world : {World{"taken in", 0.3, false, 1}, World{"removed", 0.2, true, 0}}) {
+    for (const World& world : {World{"taken in", 0.3, false, false, 1}, World{"removed", 0.2, true, false, 0},
+                               World{"removed before the send", 0.2, true, true, 0}}) {
         SCOPED_TRACE(world.name);
         if (host().Running()) host().Stop();
         ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1()));
@@ -318,8 +320,9 @@ TEST_F(PeerTest, SenderCannotTellItsCarrierRemovedAfterTheCouriersStepFromOneTak
         EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
         host().Step(world.step);
         ASSERT_EQ(Gone("KoviTCour1"), !world.removed);
+        if (world.removedFirst) oapiDeleteVessel(Handle("KoviTCour1"), nullptr);
         EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
-        if (world.removed) oapiDeleteVessel(Handle("KoviTCour1"), nullptr);
+        if (world.removed && !world.removedFirst) oapiDeleteVessel(Handle("KoviTCour1"), nullptr);
         ASSERT_TRUE(Gone("KoviTCour1"));
         Settle();
         EXPECT_EQ(Crew("Gate1"),
