@@ -115,7 +115,8 @@ const Named kFactNames[kTransitFactCount] = {
     {"refused", "the addressee publishes its airlock closed or no free seat"},
     {"not-yet-scanned", "the addressee has had no post-step since the sender last knew its carrier stood (sent or "
                         "seen between steps: none yet, or it is after the sender in the list, or gone; seen at the "
-                        "sender's post-step: it is before the sender, and no post-step has begun since)"},
+                        "sender's post-step: it is before the sender, or its airlock was closed, and no "
+                        "post-step has begun since)"},
     {"no-carrier", "at the module's first look of the run, no carrier stands anywhere"},
     {"not-posted", "a loaded hand-over the file could not take at the load: it held another's"},
 };

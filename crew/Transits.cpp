@@ -74,7 +74,8 @@ bool AddresseeRefuses(OBJHANDLE addressee) {
 // the step's post-steps, and at the sender's own post-step only those
 // earlier in the list have (an addressee gone counts as not scanned, as for
 // a send). After a sighting at the sender's post-step: those later in the
-// list have had theirs since, those earlier not before the next step's.
+// list have had theirs since (scanning nothing while their airlock was
+// closed), those earlier not before the next step's.
 bool AddresseeNotYetScanned(const CrewTransit& transit, OBJHANDLE sender, bool betweenSteps) {
     if (transit.sighted == kSightedNo || transit.postStepsSinceSighted > 0) return false;
     OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
@@ -86,7 +87,19 @@ bool AddresseeNotYetScanned(const CrewTransit& transit, OBJHANDLE sender, bool b
     }
     if (transit.sighted == kSightedBetweenSteps)
         return betweenSteps || addresseeAt < 0 || (senderAt >= 0 && addresseeAt > senderAt);
-    return betweenSteps && senderAt >= 0 && addresseeAt >= 0 && addresseeAt < senderAt;
+    if (!betweenSteps || senderAt < 0 || addresseeAt < 0) return false;
+    return addresseeAt < senderAt || transit.sightedClosed;
+}
+
+// The addressee's "Kovi" point says its airlock is closed: its scan takes nothing in.
+bool AddresseeAirlockClosed(const CrewTransit& transit) {
+    OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
+    VESSEL* ship = addressee ? oapiGetVesselInterface(addressee) : nullptr;
+    ATTACHMENTHANDLE point = ship ? LinkPointOf(*ship) : nullptr;
+    if (!point) return false;
+    VECTOR3 pos, dir, rot;
+    ship->GetAttachmentParams(point, pos, dir, rot);
+    return rot.x == 0.0;
 }
 
 // What the owner of a slot sees; `ship` null for the owner question of a
@@ -448,6 +461,7 @@ void CountStep(CrewTransit& transit) {
 void Sight(CrewTransit& transit, int32_t where) {
     transit.sighted = where;
     transit.postStepsSinceSighted = 0;
+    transit.sightedClosed = where == kSightedAtPostStep && AddresseeAirlockClosed(transit) ? 1 : 0;
 }
 
 // A post-step of the sender's that did not see its carrier.

@@ -22,13 +22,16 @@ struct CrewTransit {
     int32_t unread;                        // a TransitUnread: no step could read the hand-over yet
     int32_t sighted;                       // a TransitSighting: where the sender last knew its carrier stood
     int32_t postStepsSinceSighted;         // the sender's post-steps since then (counted to 2)
+    int32_t sightedClosed;                 // 1: the addressee published its airlock closed at that sighting
 };
 
 // Where the sender last knew its carrier stood, for which ships have had a
 // post-step (the only place any ship takes a carrier in) since: at its own
 // post-step (the ships after it in the list have had theirs since; those
 // before it only once the next step's post-steps begin), or between steps
-// (a send, a load, a pre-step, a key: no ship has had one since).
+// (a send, a load, a pre-step, a key: no ship has had one since). An
+// addressee whose airlock was closed at a sighting at the sender's post-step
+// scans nothing in its post-step of that step.
 enum TransitSighting : int32_t { kSightedNo = 0, kSightedAtPostStep = 1, kSightedBetweenSteps = 2 };
 
 // Whether a step could have read a slot's hand-over: after a send, and after

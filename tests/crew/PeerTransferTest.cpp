@@ -581,6 +581,26 @@ TEST_F(PeerTest, CarrierSeenAfterTheAddresseesPostStepAndRemovedBeforeItsNextIsH
         << host().ScenarioText();
 }
 
+// The same after a step in which the addressee, a courier after Hopper in
+// the list, kept its airlock closed: it could not scan, so a carrier gone
+// before the next step's post-steps was removed, whatever it opened since.
+TEST_F(PeerTest, CarrierAtAClosedAirlockRemovedBeforeTheNextStepIsHandedBack) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() + CourierBlock("Cour2", "Courier2", 4)));
+    ASSERT_TRUE(Dock("Hopper", "Cour2"));
+    ASSERT_TRUE(Dock("Cour1", "Gate1"));
+    EXPECT_TRUE(Key("Hopper", OAPI_KEY_E));
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
+    host().Step(0.3);
+    ASSERT_FALSE(Gone("KoviTCour2"));
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
+    oapiDeleteVessel(Handle("KoviTCour2"), nullptr);
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    EXPECT_EQ(WorldCensus()["Dan Ford"], 1) << host().ScenarioText();
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Hopper"), "Dan Ford")) << host().ScenarioText();
+    EXPECT_EQ(WorldCensus()["Dan Ford"], 1) << host().ScenarioText();
+}
+
 // At steps of time acceleration, a receiver that fills up while a carrier
 // waits holds no unrelated transfer up for the sender's steps.
 TEST_F(PeerTest, LongStepsHoldNoUnrelatedTransfer) {
