@@ -108,7 +108,7 @@ const Named kFactNames[kTransitFactCount] = {
     {"watch-passed", "watched more than 2 s and 5 scans, this one counted"},
     {"unmarked", "the record carries no transfer mark (another author's ship wrote it)"},
     {"carrier-fits", "a carrier in the world fits the record"},
-    {"unread", "no host step has run since the hand-over was posted (or found not posted)"},
+    {"unread", "no scan of the addressee could have read the hand-over since the sender last saw it posted"},
     {"other-carrier", "a carrier other than its own stands"},
     {"time-passed", "waited more than 1 s (however few steps)"},
     {"refused", "the addressee publishes its airlock closed or no free seat"},

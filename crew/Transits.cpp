@@ -69,6 +69,19 @@ bool AddresseeRefuses(OBJHANDLE addressee) {
     return rot.x == 0.0 || TruncateAttachmentFigure(rot.z) < 1;
 }
 
+// The ship a transit is addressed to comes after the sender in the vessel
+// list, or is gone: in a step, its post-step (its scan) follows the sender's.
+bool AddresseeAfterSender(const CrewTransit& transit, OBJHANDLE sender) {
+    OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
+    int senderAt = -1, addresseeAt = -1;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (sender && vessel == sender) senderAt = (int)i;
+        if (addressee && vessel == addressee) addresseeAt = (int)i;
+    }
+    return addresseeAt < 0 || (senderAt >= 0 && addresseeAt > senderAt);
+}
+
 // What the owner of a slot sees; `ship` null for the owner question of a
 // save, which gives the sender's vessel alone (its place in the list).
 // `betweenSteps`: no post-step runs between the sender's last look and this
@@ -85,18 +98,10 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship, bool betweenS
     }
     if (transit.unread) {
         facts |= kSeesUnread;
-        // Between the send and the sender's first look, only an addressee
+        // Since the sender last saw the hand-over posted, only an addressee
         // earlier in the list has had a post-step to scan in; before the
         // step's post-steps, none has.
-        if (betweenSteps) facts |= kSeesNotYetScanned;
-        OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
-        int senderAt = -1, addresseeAt = -1;
-        for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
-            OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
-            if (sender && vessel == sender) senderAt = (int)i;
-            if (addressee && vessel == addressee) addresseeAt = (int)i;
-        }
-        if (addresseeAt < 0 || (senderAt >= 0 && addresseeAt > senderAt)) facts |= kSeesNotYetScanned;
+        if (betweenSteps || AddresseeAfterSender(transit, sender)) facts |= kSeesNotYetScanned;
     }
     for (DWORD i = 0; i < oapiGetVesselCount() && !(facts & kSeesOtherCarrier); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
@@ -225,10 +230,10 @@ bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own) {
 }
 
 uint32_t RecordDigest(const CrewTransferRecord& record) {
-    const unsigned char* byte = reinterpret_cast<const unsigned char*>(&record);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&record);
     uint32_t digest = 2166136261u;
     for (size_t i = 0; i < sizeof record; ++i)
-        digest = (digest ^ byte[i]) * 16777619u;
+        digest = (digest ^ bytes[i]) * 16777619u;
     return digest;
 }
 
@@ -454,9 +459,18 @@ int Transits::Tend(const TransitShip& ship, bool step) {
                 if (handed != kIntakeNothing) return handed;
                 break;
             }
-            TransitDecision decision = DecideTransit(kMachineSlot, transit.state, Look(transit, &ship, !step));
-            // Only a step can let a receiver read the hand-over; a look between steps leaves it unread.
-            if (transit.state == kTransitWaiting && step) transit.unread = 0;
+            const uint32_t facts = Look(transit, &ship, !step);
+            TransitDecision decision = DecideTransit(kMachineSlot, transit.state, facts);
+            // Only a step can let a receiver read the hand-over; a look between
+            // steps leaves it unread. So does a step whose post-step of an
+            // addressee earlier in the list left the carrier standing with the
+            // hand-over posted and no other carrier about: the addressee can
+            // scan again only in a later step.
+            if (transit.state == kTransitWaiting && step) {
+                const uint32_t posted = kSeesCarrier | kSeesOwnRecord;
+                const bool seenAfterScan = !AddresseeAfterSender(transit, ship.vessel);
+                transit.unread = (facts & (posted | kSeesOtherCarrier)) == posted && seenAfterScan ? 1 : 0;
+            }
             switch (decision.action) {
             case kDoFree:
                 memset(&transit, 0, sizeof transit);

@@ -19,8 +19,9 @@ struct CrewTransit {
     double waited;                         // seconds since the carrier was sent
     int32_t stepsWaited;                   // the sender's steps since then
     OBJHANDLE carrier;                     // null after a load until the carrier is found again
-    int32_t unread;                        // 1 until the sender's first look after a send (or a load that found
-                                           // the file holding another's hand-over): no step could read it yet
+    int32_t unread;                        // 1 while no scan of the addressee could have read the hand-over since
+                                           // the sender last saw it posted (at the send, at a step whose addressee
+                                           // came first, or a load that found the file holding another's)
 };
 
 // What Transits may ask of its ship: its facts, and three ways to take a

@@ -272,6 +272,28 @@ TEST_F(PeerTest, CarrierRemovedBeforeAnyStepIsHandedBackBeforeAnotherCarrierIsTa
         << host().ScenarioText();
 }
 
+// Gate1, before Hopper in the list, had its post-step and left Hopper's
+// carrier standing; then a courier's send replaces the file and other code
+// removes the carrier before the next step. Gate1 can scan again only in a
+// later step, so Hopper still owns Dan (a save holds him) and hands him back.
+TEST_F(PeerTest, CarrierRemovedAfterTheAddresseesPostStepLeftItStandingIsHandedBack) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() +
+                                      CourierBlock("Cour2", "Courier2", 4, CrewLine("", "Eve Hart", 33, 66, 70))));
+    ASSERT_TRUE(Dock("Hopper", "Gate1"));
+    ASSERT_TRUE(Dock("Cour2", "Cour1"));
+    host().Step(0.3); // every scan has just run
+    EXPECT_TRUE(Key("Hopper", OAPI_KEY_E));
+    host().Step(0.05); // too short for Gate1's next scan
+    ASSERT_FALSE(Gone("KoviTGate1"));
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_E));
+    oapiDeleteVessel(Handle("KoviTGate1"), nullptr);
+    EXPECT_EQ(WorldCensus()["Dan Ford"], 1) << host().ScenarioText();
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Hopper"), "Dan Ford")) << host().ScenarioText();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Zed Moor", "Dan Ford", "Eve Hart"}), "")
+        << host().ScenarioText();
+}
+
 // Cour2's carrier to Cour1 still stands when Cour1, docked to Gate1 now,
 // sends Zed, whose record replaces Eve's in the file. Gate1 leaves the file
 // to Cour1's scan, which would otherwise read its module's record area,
