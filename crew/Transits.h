@@ -19,10 +19,16 @@ struct CrewTransit {
     double waited;                         // seconds since the carrier was sent
     int32_t stepsWaited;                   // the sender's steps since then
     OBJHANDLE carrier;                     // null after a load until the carrier is found again
-    int32_t unread;                        // 1 while no scan of the addressee could have read the hand-over since
-                                           // the sender last saw it posted (at the send, at a step whose addressee
-                                           // came first, or a load that found the file holding another's)
+    int32_t unread;                        // a TransitUnread: whether a scan of the addressee could have read the
+                                           // hand-over since the sender last saw it posted
 };
+
+// Whether a scan could have read a slot's hand-over: after a send, and after
+// a load, none could until the sender's first step, nor after a step in which
+// an addressee earlier in the vessel list left the carrier standing with the
+// hand-over posted, until the next step (kUnreadPosted); a load that found
+// the file holding another's hand-over never posted it (kUnreadNotPosted).
+enum TransitUnread : int32_t { kUnreadNo = 0, kUnreadPosted = 1, kUnreadNotPosted = 2 };
 
 // What Transits may ask of its ship: its facts, and three ways to take a
 // person back. Each way answers false when it could not (tried again later).
