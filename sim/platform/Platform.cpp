@@ -55,6 +55,8 @@ int FindReadOnlyAfterRelocation(dl_phdr_info* info, size_t, void* data) {
     return 1;
 }
 
+using ElfSymbol = ElfW(Sym);
+
 // The symbol a relocation names, in this process's ELF class.
 template <typename Relocation> size_t SymbolOf(const Relocation& relocation) {
 #if __ELF_NATIVE_CLASS == 32
@@ -67,7 +69,7 @@ template <typename Relocation> size_t SymbolOf(const Relocation& relocation) {
 // Every call slot of the module (its procedure linkage table) whose symbol
 // `redirects` names.
 template <typename Relocation>
-void RedirectCallSlots(const link_map* map, const Relocation* slots, size_t bytes, const ElfW(Sym)* symbols,
+void RedirectCallSlots(const link_map* map, const Relocation* slots, size_t bytes, const ElfSymbol* symbols,
                        const char* names, const ImportRedirect* redirects, int count) {
     ReadOnlyAfterRelocation fixed;
     fixed.base = map->l_addr;
@@ -107,16 +109,27 @@ void RedirectImports(void* module, const char*, const ImportRedirect* redirects,
     ElfW(Sxword) kind = 0;
     for (const ElfW(Dyn)* entry = map->l_ld; entry->d_tag != DT_NULL; ++entry) {
         switch (entry->d_tag) {
-        case DT_JMPREL: slots = address(entry->d_un.d_ptr); break;
-        case DT_PLTRELSZ: bytes = entry->d_un.d_val; break;
-        case DT_PLTREL: kind = static_cast<ElfW(Sxword)>(entry->d_un.d_val); break;
-        case DT_SYMTAB: symbols = address(entry->d_un.d_ptr); break;
-        case DT_STRTAB: names = address(entry->d_un.d_ptr); break;
-        default: break;
+        case DT_JMPREL:
+            slots = address(entry->d_un.d_ptr);
+            break;
+        case DT_PLTRELSZ:
+            bytes = entry->d_un.d_val;
+            break;
+        case DT_PLTREL:
+            kind = static_cast<ElfW(Sxword)>(entry->d_un.d_val);
+            break;
+        case DT_SYMTAB:
+            symbols = address(entry->d_un.d_ptr);
+            break;
+        case DT_STRTAB:
+            names = address(entry->d_un.d_ptr);
+            break;
+        default:
+            break;
         }
     }
     if (!slots || !symbols || !names) return;
-    const auto* symbolTable = reinterpret_cast<const ElfW(Sym)*>(symbols);
+    const auto* symbolTable = reinterpret_cast<const ElfSymbol*>(symbols);
     const auto* nameTable = reinterpret_cast<const char*>(names);
     if (kind == DT_RELA)
         RedirectCallSlots(map, reinterpret_cast<const ElfW(Rela)*>(slots), bytes, symbolTable, nameTable, redirects,

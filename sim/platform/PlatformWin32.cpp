@@ -3,8 +3,8 @@
 // own image, the modules' kernel calls the real ones. What the Linux form
 // learns from its kernel stand-ins, this one learns by looking: the host
 // compares the dock-status bytes after every call into a module.
-#include "sim/platform/Platform.h"
 #include "sim/platform/FileCalls.h"
+#include "sim/platform/Platform.h"
 #include "sim/platform/TextLines.h"
 
 #if defined(_WIN32)

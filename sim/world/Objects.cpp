@@ -13,11 +13,11 @@
 #include "sim/world/World.h"
 
 #include <algorithm>
-#include <fstream>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace sim {
