@@ -35,7 +35,8 @@ const TransitRow kRows[] = {
     {kMachineSlot, kTransitReturning,  kAny, kAny, kTransitNone, kDoToHeldLine, false},
     // From a save, at the first step: every vessel has found its carrier by then.
     {kMachineSlot, kTransitLoaded,     kSeesCarrier, kAny, kTransitWaiting, kDoNothing, true},
-    {kMachineSlot, kTransitLoaded,     kSeesUnread, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
+    {kMachineSlot, kTransitLoaded,     kSeesNotPosted, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
+    {kMachineSlot, kTransitLoaded,     kSeesUnread | kSeesNotYetScanned, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitLoaded,     kSeesCarrierKnown, kSeesAnyRecord, kTransitNone, kDoFree, false},
     {kMachineSlot, kTransitLoaded,     kAny, kAny, kTransitReturning, kDoRemoveFile, true},
     // An older save's copy of another ship's hand-over.
@@ -114,6 +115,7 @@ const Named kFactNames[kTransitFactCount] = {
     {"refused", "the addressee publishes its airlock closed or no free seat"},
     {"not-yet-scanned", "the addressee is gone, or comes after the sender in the vessel list"},
     {"no-carrier", "at the module's first look of the run, no carrier stands anywhere"},
+    {"not-posted", "a loaded hand-over the file could not take at the load: it held another's"},
 };
 
 const Named kActionNames[kTransitActionCount] = {

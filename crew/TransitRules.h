@@ -62,7 +62,8 @@ enum TransitFact : uint32_t {
     kSeesRefused = 1u << 21,       // the addressee publishes its airlock closed or no free seat
     kSeesNotYetScanned = 1u << 22, // the addressee is gone, or comes after the sender in the vessel list
     kSeesNoCarrier = 1u << 23,     // file watch: at the module's first look of the run, no carrier stands anywhere
-    kTransitFactCount = 24,
+    kSeesNotPosted = 1u << 24,     // a loaded hand-over the file could not take at the load: it held another's
+    kTransitFactCount = 25,
 };
 
 // What the owner does.

@@ -81,8 +81,9 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship, OBJHANDLE sen
         facts |= kSeesAnyRecord;
         if (SameHandOver(posted, transit.record)) facts |= kSeesOwnRecord;
     }
-    if (transit.unread) {
+    if (transit.unread != kUnreadNo) {
         facts |= kSeesUnread;
+        if (transit.unread == kUnreadNotPosted) facts |= kSeesNotPosted;
         // Between the send and the sender's first look, only an addressee
         // earlier in the list has had a post-step to scan in.
         OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
@@ -364,7 +365,7 @@ void Transits::Begin(OBJHANDLE carrier, const CrewMember& person, const CrewTran
     transit->carrierName[sizeof transit->carrierName - 1] = '\0';
     transit->person = person;
     transit->record = record;
-    transit->unread = 1;
+    transit->unread = kUnreadPosted;
     transit->state = kTransitWaiting;
 }
 
@@ -396,6 +397,16 @@ int Transits::HandBack(CrewTransit& sent, const TransitShip& ship) {
     return decision.action == kDoOnFoot ? kIntakeTransferOnFoot : kIntakeTransferReturned;
 }
 
+namespace {
+
+// A step of the sender's while the carrier waits.
+void CountStep(CrewTransit& transit) {
+    transit.waited += oapiGetSimStep();
+    if (transit.stepsWaited < kTransferWaitSteps) ++transit.stepsWaited;
+}
+
+} // namespace
+
 void Transits::LookBetweenSteps(const TransitShip& ship) {
     for (CrewTransit& transit : slot)
         if (transit.state == kTransitLoaded) return; // resolved at the first step only
@@ -411,22 +422,32 @@ int Transits::Tend(const TransitShip& ship) {
 }
 
 int Transits::Tend(const TransitShip& ship, bool step) {
+    int resolved = kIntakeNothing;
     for (CrewTransit& transit : slot) {
         if (transit.state == kTransitNone) continue;
+        if (resolved != kIntakeNothing) {
+            // One outcome a look: the other slots wait for the next. A step
+            // still counts for them, and by its end every ship has had its
+            // post-step to read their hand-overs.
+            if (!step) break;
+            if (transit.state == kTransitWaiting) {
+                CountStep(transit);
+                transit.unread = kUnreadNo;
+            } else if (transit.state == kTransitLoaded && transit.unread == kUnreadPosted) {
+                transit.unread = kUnreadNo;
+            }
+            continue;
+        }
         for (;;) {
             if (transit.state == kTransitLoaded) FindCarrier(transit);
-            if (transit.state == kTransitWaiting && step) {
-                transit.waited += oapiGetSimStep();
-                if (transit.stepsWaited < kTransferWaitSteps) ++transit.stepsWaited;
-            }
+            if (transit.state == kTransitWaiting && step) CountStep(transit);
             if (transit.state == kTransitReturning) {
-                int handed = HandBack(transit, ship);
-                if (handed != kIntakeNothing) return handed;
+                resolved = HandBack(transit, ship);
                 break;
             }
             TransitDecision decision = DecideTransit(kMachineSlot, transit.state, Look(transit, &ship));
             // Only a step can let a receiver read the hand-over; a look between steps leaves it unread.
-            if (transit.state == kTransitWaiting && step) transit.unread = 0;
+            if (transit.state == kTransitWaiting && step) transit.unread = kUnreadNo;
             switch (decision.action) {
             case kDoFree:
                 memset(&transit, 0, sizeof transit);
@@ -450,7 +471,7 @@ int Transits::Tend(const TransitShip& ship, bool step) {
             if (!decision.decideAgain) break;
         }
     }
-    return kIntakeNothing;
+    return resolved;
 }
 
 void Transits::Resume(const TransitShip& ship) {
@@ -459,9 +480,10 @@ void Transits::Resume(const TransitShip& ship) {
     for (CrewTransit& transit : slot) {
         if (transit.state != kTransitLoaded && transit.state != kTransitLoadedKept) continue;
         FindCarrier(transit);
-        // A hand-over the file cannot take now (it holds another's) was never
-        // there for a step of this world to read.
-        if (transit.carrier) transit.unread = PostHandOver(transit, ship.vessel) ? 0 : 1;
+        // No step of this world has run: a hand-over the file holds is unread
+        // until the first; one the file cannot take now (it holds another's)
+        // was never there for a step of this world to read.
+        if (transit.carrier) transit.unread = PostHandOver(transit, ship.vessel) ? kUnreadPosted : kUnreadNotPosted;
     }
 }
 

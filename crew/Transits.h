@@ -19,9 +19,13 @@ struct CrewTransit {
     double waited;                         // seconds since the carrier was sent
     int32_t stepsWaited;                   // the sender's steps since then
     OBJHANDLE carrier;                     // null after a load until the carrier is found again
-    int32_t unread;                        // 1 until the sender's first look after a send (or a load that found
-                                           // the file holding another's hand-over): no step could read it yet
+    int32_t unread;                        // a TransitUnread: no step could read the hand-over yet
 };
+
+// Whether a step could have read a slot's hand-over: after a send, and after
+// a load, none could until the sender's first step (kUnreadPosted); a load
+// that found the file holding another's hand-over never posted it (kUnreadNotPosted).
+enum TransitUnread : int32_t { kUnreadNo = 0, kUnreadPosted = 1, kUnreadNotPosted = 2 };
 
 // What Transits may ask of its ship: its facts, and three ways to take a
 // person back. Each way answers false when it could not (tried again later).

@@ -15,6 +15,7 @@
 // CREW_MOVES_TRACE prints the ships' crew lines, the carriers and the
 // transfer file after every action of a run beside couriers.
 #include "EvaWorld.h"
+#include "crew/CrewLimits.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,12 @@ constexpr double kCarrierBound = 2.0 + 0.3 + 0.3;
 // With long steps the bounds are counted in steps: a sender gives up after
 // three of its steps, a watcher after five of its scans; a few steps of slack.
 constexpr int kCarrierStepBound = 8;
+// A watcher resolves a carrier after six of its scans at most, and a scan
+// comes due only once more than 0.25 s of steps have passed: with short
+// steps the scans bound it, not the steps. Counted as scan intervals of the
+// world's steps, with two of slack (a ship's scans may be one interval off
+// the world's count, and its watch begins at a scan).
+constexpr int kCarrierScanBound = kStrandedElsewhereScans + 2;
 
 const char* const kShips[] = {"Gate1", "Gate2", "Lander1", "Lander2"};
 constexpr int kShipCount = 4;
@@ -130,6 +137,9 @@ class CrewMoves : public EvaTest {
     // The exhaustive and the random runs beside couriers, held to the rules given (CourierRule).
     void EveryCourierSequence(int rules);
     void RandomCourierRuns(int rules);
+    // The shortest sequence found by dropping moves while this project's
+    // ships still lose or double somebody they held (CREW_COURIER_SHRINK).
+    std::vector<int> ShrinkCourierSequence(std::vector<int> sequence, uint32_t seed);
     std::map<std::string, std::multiset<std::string>> Rosters();
     // Who is not exactly once, and anybody unknown, as text; "" when all is well.
     std::string Faults();
@@ -163,6 +173,10 @@ class CrewMoves : public EvaTest {
     // transfer file holds its record: removing it leaves the person to the sender.
     OBJHANDLE LoneCarrierSentAndPosted();
     void CountOutcomes(const std::map<std::string, std::string>& before);
+    // A person aboard a roster, and in flight in no ship's line, has ended
+    // their journey: a courier that took them in sends them on without any
+    // line of ours, so their old route no longer says where they may arrive.
+    void EndJourneys();
     // Who is in flight to which ship, from the senders' and keepers' lines.
     void NoteAddressees();
     // Lines of a vessel's block that hold a person in flight: "<carrier> <crew value> <ms>".
@@ -181,10 +195,18 @@ class CrewMoves : public EvaTest {
     std::set<std::string> people;       // who exists now
     std::map<OBJHANDLE, double> seen;   // carrier -> sim time it was first seen
     std::map<OBJHANDLE, long> seenStep; // carrier -> steps taken when it was first seen
+    std::map<OBJHANDLE, long> seenScan; // carrier -> scan intervals passed when it was first seen
     long stepsTaken = 0;
+    long scanIntervals = 0; // of the world's steps, as a scan timer counts them (due past 0.25 s)
+    double scanClock = 0.0;
     void StepWorld(double dt) {
         host().Step(dt);
         ++stepsTaken;
+        scanClock += dt;
+        if (scanClock > 0.25) {
+            ++scanIntervals;
+            scanClock = 0.0;
+        }
     }
     std::map<std::string, std::string> sentTo; // person in flight -> the ship their carrier is addressed to
     std::string misrouted;                     // a person who arrived where they were not sent
@@ -318,6 +340,7 @@ void CrewMoves::LoadWorld(const Save& save, const char* outcome) {
     worldReplaced = true;
     seen.clear();
     seenStep.clear();
+    seenScan.clear();
     sentTo.clear();
     ++outcomes[outcome];
 }
@@ -551,6 +574,23 @@ void CrewMoves::Act() {
     }
     log.push_back(what.str());
     CountOutcomes(huds);
+    EndJourneys();
+}
+
+void CrewMoves::EndJourneys() {
+    std::set<std::string> aboard, inFlight;
+    for (const std::string& ship : LiveShips()) {
+        for (const std::string& value : BlockValues(Handle(ship), "KOVICREW"))
+            aboard.insert(NameOfCrewValue(value));
+        for (const std::string& value : InFlightValues(Handle(ship))) {
+            std::istringstream words(value);
+            std::string carrier, person;
+            words >> carrier >> person;
+            inFlight.insert(NameOfCrewValue(person));
+        }
+    }
+    for (auto route = sentTo.begin(); route != sentTo.end();)
+        route = aboard.count(route->first) && !inFlight.count(route->first) ? sentTo.erase(route) : std::next(route);
 }
 
 void CrewMoves::DeleteShip(const std::string& ship) {
@@ -645,7 +685,7 @@ void CrewMoves::Check(uint32_t seed) {
 
     double now = oapiGetSimTime();
     std::map<OBJHANDLE, double> still;
-    std::map<OBJHANDLE, long> stillStep;
+    std::map<OBJHANDLE, long> stillStep, stillScan;
     std::set<std::string> projectCarriers; // named in a project ship's in-flight line
     if (withCouriers)
         for (const std::string& ship : LiveShips())
@@ -656,20 +696,25 @@ void CrewMoves::Check(uint32_t seed) {
         if (withCouriers && !projectCarriers.count(NameOf(carrier)) && IsCourier(NameOf(carrier).substr(5))) continue;
         double since = seen.count(carrier) ? seen[carrier] : now;
         long sinceStep = seenStep.count(carrier) ? seenStep[carrier] : stepsTaken;
+        long sinceScan = seenScan.count(carrier) ? seenScan[carrier] : scanIntervals;
         // A person who can only step out on foot waits while the crew add-on's file cannot be written.
         struct stat evaFile;
         bool evaBlocked = stat(Path("config/Kovitmp.cfg").c_str(), &evaFile) == 0 && S_ISDIR(evaFile.st_mode);
         if (evaBlocked) {
             since = now;
             sinceStep = stepsTaken;
+            sinceScan = scanIntervals;
         }
-        bool overdue = now - since > kCarrierBound && stepsTaken - sinceStep > kCarrierStepBound;
+        bool overdue = now - since > kCarrierBound && stepsTaken - sinceStep > kCarrierStepBound &&
+                       scanIntervals - sinceScan > kCarrierScanBound;
         ASSERT_FALSE(overdue) << "seed " << seed << ": " << NameOf(carrier) << " unresolved after\n" << Describe();
         still[carrier] = since;
         stillStep[carrier] = sinceStep;
+        stillScan[carrier] = sinceScan;
     }
     seen = still;
     seenStep = stillStep;
+    seenScan = stillScan;
 }
 
 void CrewMoves::RunOnce(uint32_t seed) {
@@ -678,12 +723,22 @@ void CrewMoves::RunOnce(uint32_t seed) {
     saves.clear();
     seen.clear();
     seenStep.clear();
+    seenScan.clear();
     sentTo.clear();
     misrouted.clear();
     ASSERT_NO_FATAL_FAILURE(StartRun());
     int actions = EnvOr("CREW_MOVES_ACTIONS", kDefaultActions);
     for (int a = 0; a < actions; ++a) {
         ASSERT_NO_FATAL_FAILURE(Act());
+        if (withCouriers && std::getenv("CREW_MOVES_TRACE")) {
+            std::istringstream lines(host().ScenarioText());
+            std::printf("--- %s file=%s\n", log.empty() ? "" : log.back().c_str(),
+                        ReadRecord("config/KovitmpT.cfg").found ? ReadRecord("config/KovitmpT.cfg").record.name : "-");
+            for (std::string line; std::getline(lines, line);)
+                if ((line.find(':') != std::string::npos && line[0] != ' ' && line[0] != ';') ||
+                    line.find("KOVI") != std::string::npos)
+                    std::printf("%s\n", line.c_str());
+        }
         ASSERT_NO_FATAL_FAILURE(Check(seed));
         ++outcomes["actions"];
     }
@@ -710,10 +765,8 @@ TEST_F(CrewMoves, NobodyIsLostOrDoubledAndNoCarrierWaitsLong) {
 
 // The same runs with two courier ships (Cour1, Cour2) in the world: whatever
 // the couriers do, nobody this project's ships hold is lost or doubled, and
-// their carriers and those addressed to them keep the bound. Still fails at
-// one seed of the first 200 (51): a person Gate1 sent to Cour2 comes back
-// aboard Gate1 reported as transferred in, which the run counts as a misroute.
-TEST_F(CrewMoves, DISABLED_NobodyOfThisProjectsShipsIsLostBesideCouriers) {
+// their carriers and those addressed to them keep the bound.
+TEST_F(CrewMoves, NobodyOfThisProjectsShipsIsLostBesideCouriers) {
     withCouriers = true;
     int runs = EnvOr("CREW_MOVES_RUNS", kDefaultRuns);
     uint32_t first = (uint32_t)EnvOr("CREW_MOVES_FIRST_SEED", 1);
@@ -847,6 +900,7 @@ void CrewMoves::RunSequence(const std::vector<int>& sequence) {
     saves.clear();
     seen.clear();
     seenStep.clear();
+    seenScan.clear();
     sentTo.clear();
     misrouted.clear();
     ASSERT_NO_FATAL_FAILURE(StartSmallWorld());
@@ -1226,6 +1280,8 @@ void CrewMoves::EveryCourierSequence(int rules) {
             if (*at >= '0' && *at <= '9' && (at == only || at[-1] < '0' || at[-1] > '9'))
                 actions.push_back(std::atoi(at));
         ASSERT_NO_FATAL_FAILURE(CompareWithCouriersAlone(actions, (uint32_t)EnvOr("CREW_COURIER_SEED", 1), tally));
+        if (std::getenv("CREW_COURIER_SHRINK") && tally.projectLost > 0)
+            ShrinkCourierSequence(actions, (uint32_t)EnvOr("CREW_COURIER_SEED", 1));
         ReportCouriers(tally, rules);
         return;
     }
@@ -1246,6 +1302,43 @@ void CrewMoves::EveryCourierSequence(int rules) {
     ReportCouriers(tally, rules);
 }
 
+std::vector<int> CrewMoves::ShrinkCourierSequence(std::vector<int> sequence, uint32_t seed) {
+    auto fails = [&](const std::vector<int>& moves, std::string& fault) {
+        CourierRun run;
+        RunBesideCouriers(moves, false, seed, run);
+        fault = run.projectFault;
+        return !fault.empty();
+    };
+    std::string fault;
+    fails(sequence, fault);
+    // Drop runs of moves, halving their length, until no single move can go.
+    for (size_t chunk = sequence.size() / 2, last = sequence.size() + 1; chunk >= 1;) {
+        for (size_t at = 0; at + chunk <= sequence.size();) {
+            std::vector<int> shorter(sequence);
+            shorter.erase(shorter.begin() + (long)at, shorter.begin() + (long)(at + chunk));
+            std::string shorterFault;
+            if (fails(shorter, shorterFault)) {
+                sequence = shorter;
+                fault = shorterFault;
+            } else {
+                at += chunk;
+            }
+        }
+        if (chunk > 1) {
+            chunk /= 2;
+        } else if (sequence.size() < last) {
+            last = sequence.size(); // single moves again, until none goes
+        } else {
+            break;
+        }
+    }
+    std::printf("shrunk: CREW_COURIER_SEQUENCE=");
+    for (size_t i = 0; i < sequence.size(); ++i)
+        std::printf("%s%d", i ? "," : "", sequence[i]);
+    std::printf(" CREW_COURIER_SEED=%u: %s\n", seed, fault.c_str());
+    return sequence;
+}
+
 // Long random sequences of the same actions, compared the same way.
 void CrewMoves::RandomCourierRuns(int rules) {
     int runs = EnvOr("CREW_MOVES_RUNS", kDefaultRuns);
@@ -1257,7 +1350,9 @@ void CrewMoves::RandomCourierRuns(int rules) {
         std::vector<int> sequence;
         for (int a = 0; a < actions; ++a)
             sequence.push_back(std::uniform_int_distribution<int>(0, kCourierActions - 1)(pick));
+        long lostBefore = tally.projectLost;
         ASSERT_NO_FATAL_FAILURE(CompareWithCouriersAlone(sequence, seed, tally));
+        if (std::getenv("CREW_COURIER_SHRINK") && tally.projectLost > lostBefore) ShrinkCourierSequence(sequence, seed);
     }
     ReportCouriers(tally, rules);
 }

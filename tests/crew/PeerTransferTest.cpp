@@ -397,6 +397,56 @@ TEST_F(PeerTest, CarrierMadeByHandIsResolved) {
     EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford"}), "");
 }
 
+// A save as a player's crew add-on would have it written: nothing of a
+// carrier's "K-Ov" point.
+std::string SavedByAPlayersAddon(const std::string& saved) {
+    std::string edited;
+    std::istringstream lines(saved);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("KOVI_CARRIES") == std::string::npos) edited += line + "\n";
+    return edited;
+}
+
+// Hopper sends Dan to a courier, the world is saved and loaded, a second
+// courier's send replaces Dan's record, and other code removes his carrier,
+// all before any step of the loaded world: nobody could have read his
+// hand-over, so Hopper hands him back rather than counting him delivered.
+TEST_F(PeerTest, CarrierRemovedBeforeAnyStepOfALoadedWorldAndACrossingIsHandedBack) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() + CourierBlock("Cour2", "Courier2", 4)));
+    ASSERT_TRUE(Dock("Gate1", "Cour1"));
+    ASSERT_TRUE(Dock("Hopper", "Cour2"));
+    EXPECT_TRUE(Key("Hopper", OAPI_KEY_E));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(SavedByAPlayersAddon(host().ScenarioText())));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    oapiDeleteVessel(Handle("KoviTCour2"), nullptr);
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Hopper"), "Dan Ford")) << host().ScenarioText();
+    EXPECT_EQ(WorldCensus()["Dan Ford"], 1) << host().ScenarioText();
+}
+
+// A save holds Hopper's hand-over of Dan whose carrier other code had
+// removed; loaded, Hopper sends Eve to the same courier before any step, so
+// two of its hand-overs name one carrier. The courier takes Eve in: Hopper
+// hands back Dan, whose carrier is gone, and counts Eve delivered.
+TEST_F(PeerTest, LoadedHandOverWithoutItsCarrierAndANewOneToTheSameShipEachEndOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() +
+                                      CourierBlock("Hopper", "Lander", 3, kDan + CrewLine("", "Eve Hall", 33, 66, 66)) +
+                                      CourierBlock("Cour2", "Courier2", 4)));
+    ASSERT_TRUE(Dock("Hopper", "Cour2"));
+    EXPECT_TRUE(Key("Hopper", OAPI_KEY_E));
+    oapiDeleteVessel(Handle("KoviTCour2"), nullptr);
+    const std::string saved = SavedByAPlayersAddon(host().ScenarioText());
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+    EXPECT_TRUE(Key("Hopper", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Hopper"), "Transfer to docked ship Ok - Eve Hall transfered");
+    Settle();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford", "Eve Hall"}), "")
+        << host().ScenarioText();
+    EXPECT_TRUE(HasPerson(Crew("Hopper"), "Dan Ford"));
+    EXPECT_TRUE(HasPerson(Crew("Cour2"), "Eve Hall"));
+}
+
 // At steps of time acceleration, a receiver that fills up while a carrier
 // waits holds no unrelated transfer up for the sender's steps.
 TEST_F(PeerTest, LongStepsHoldNoUnrelatedTransfer) {
