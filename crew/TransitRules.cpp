@@ -22,7 +22,7 @@ const TransitRow kRows[] = {
     {kMachineSlot, kTransitLoadedKept, kSeesSenderGone, kAny, kTransitLoadedKept, kDoNothing, false},
     // Waiting for the addressee (each look counts one more step of waiting).
     {kMachineSlot, kTransitWaiting,    kSeesUnread | kSeesOtherCarrier, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
-    {kMachineSlot, kTransitWaiting,    kSeesNotYetScanned, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
+    {kMachineSlot, kTransitWaiting,    kSeesUnread | kSeesNotYetScanned, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kAny, kSeesCarrier | kSeesOwnRecord, kTransitNone, kDoFree, false},
     {kMachineSlot, kTransitWaiting,    kSeesOwnRecord, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAnyRecord, kSeesOwnRecord, kTransitReturning, kDoDeleteCarrier, true},
@@ -109,14 +109,12 @@ const Named kFactNames[kTransitFactCount] = {
     {"watch-passed", "watched more than 2 s and 5 scans, this one counted"},
     {"unmarked", "the record carries no transfer mark (another author's ship wrote it)"},
     {"carrier-fits", "a carrier in the world fits the record"},
-    {"unread", "no host step has run since the hand-over was posted (or found not posted)"},
+    {"unread", "no scan of the addressee could have read the hand-over since the sender last saw it posted"},
     {"other-carrier", "a carrier other than its own stands"},
     {"time-passed", "waited more than 1 s (however few steps)"},
     {"refused", "the addressee publishes its airlock closed or no free seat"},
-    {"not-yet-scanned", "the addressee has had no post-step since the sender last knew its carrier stood (sent or "
-                        "seen between steps: none yet, or it is after the sender in the list, or gone; seen at the "
-                        "sender's post-step: it is before the sender, or its airlock was closed, and no "
-                        "post-step has begun since)"},
+    {"not-yet-scanned",
+     "the addressee is gone or after the sender in the list, or no post-step came since (a key, a save, a pre-step)"},
     {"no-carrier", "at the module's first look of the run, no carrier stands anywhere"},
     {"not-posted", "a loaded hand-over the file could not take at the load: it held another's"},
 };

@@ -69,28 +69,6 @@ bool AddresseeRefuses(OBJHANDLE addressee) {
     return rot.x == 0.0 || TruncateAttachmentFigure(rot.z) < 1;
 }
 
-// The addressee has had no post-step, and so no scan, since the sender last
-// knew its carrier stood. After a sighting between steps: none has before
-// the step's post-steps, and at the sender's own post-step only those
-// earlier in the list have (an addressee gone counts as not scanned, as for
-// a send). After a sighting at the sender's post-step: those later in the
-// list have had theirs since (scanning nothing while their airlock was
-// closed), those earlier not before the next step's.
-bool AddresseeNotYetScanned(const CrewTransit& transit, OBJHANDLE sender, bool betweenSteps) {
-    if (transit.sighted == kSightedNo || transit.postStepsSinceSighted > 0) return false;
-    OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
-    int senderAt = -1, addresseeAt = -1;
-    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
-        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
-        if (sender && vessel == sender) senderAt = (int)i;
-        if (addressee && vessel == addressee) addresseeAt = (int)i;
-    }
-    if (transit.sighted == kSightedBetweenSteps)
-        return betweenSteps || addresseeAt < 0 || (senderAt >= 0 && addresseeAt > senderAt);
-    if (!betweenSteps || senderAt < 0 || addresseeAt < 0) return false;
-    return addresseeAt < senderAt || transit.sightedClosed;
-}
-
 // The addressee's "Kovi" point says its airlock is closed: its scan takes nothing in.
 bool AddresseeAirlockClosed(const CrewTransit& transit) {
     OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
@@ -100,6 +78,19 @@ bool AddresseeAirlockClosed(const CrewTransit& transit) {
     VECTOR3 pos, dir, rot;
     ship->GetAttachmentParams(point, pos, dir, rot);
     return rot.x == 0.0;
+}
+
+// The ship a transit is addressed to comes after the sender in the vessel
+// list, or is gone: in a step, its post-step (its scan) follows the sender's.
+bool AddresseeAfterSender(const CrewTransit& transit, OBJHANDLE sender) {
+    OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
+    int senderAt = -1, addresseeAt = -1;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (sender && vessel == sender) senderAt = (int)i;
+        if (addressee && vessel == addressee) addresseeAt = (int)i;
+    }
+    return addresseeAt < 0 || (senderAt >= 0 && addresseeAt > senderAt);
 }
 
 // What the owner of a slot sees; `ship` null for the owner question of a
@@ -119,8 +110,11 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship, bool betweenS
     if (transit.unread != kUnreadNo) {
         facts |= kSeesUnread;
         if (transit.unread == kUnreadNotPosted) facts |= kSeesNotPosted;
+        // Since the sender last saw the hand-over posted, only an addressee
+        // earlier in the list has had a post-step to scan in; before the
+        // step's post-steps, none has.
+        if (betweenSteps || AddresseeAfterSender(transit, sender)) facts |= kSeesNotYetScanned;
     }
-    if (AddresseeNotYetScanned(transit, sender, betweenSteps)) facts |= kSeesNotYetScanned;
     for (DWORD i = 0; i < oapiGetVesselCount() && !(facts & kSeesOtherCarrier); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (vessel != transit.carrier && IsCarrier(vessel)) facts |= kSeesOtherCarrier;
@@ -248,10 +242,10 @@ bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own) {
 }
 
 uint32_t RecordDigest(const CrewTransferRecord& record) {
-    const unsigned char* byte = reinterpret_cast<const unsigned char*>(&record);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&record);
     uint32_t digest = 2166136261u;
     for (size_t i = 0; i < sizeof record; ++i)
-        digest = (digest ^ byte[i]) * 16777619u;
+        digest = (digest ^ bytes[i]) * 16777619u;
     return digest;
 }
 
@@ -418,7 +412,6 @@ void Transits::Begin(OBJHANDLE carrier, const CrewMember& person, const CrewTran
     transit->person = person;
     transit->record = record;
     transit->unread = kUnreadPosted;
-    transit->sighted = kSightedBetweenSteps;
     transit->state = kTransitWaiting;
 }
 
@@ -458,17 +451,6 @@ void CountStep(CrewTransit& transit) {
     if (transit.stepsWaited < kTransferWaitSteps) ++transit.stepsWaited;
 }
 
-void Sight(CrewTransit& transit, int32_t where) {
-    transit.sighted = where;
-    transit.postStepsSinceSighted = 0;
-    transit.sightedClosed = where == kSightedAtPostStep && AddresseeAirlockClosed(transit) ? 1 : 0;
-}
-
-// A post-step of the sender's that did not see its carrier.
-void CountPostStep(CrewTransit& transit) {
-    if (transit.postStepsSinceSighted < 2) ++transit.postStepsSinceSighted;
-}
-
 } // namespace
 
 void Transits::LookBetweenSteps(const TransitShip& ship) {
@@ -500,7 +482,6 @@ int Transits::Tend(const TransitShip& ship, bool step) {
             } else if (transit.state == kTransitLoaded && transit.unread == kUnreadPosted) {
                 transit.unread = kUnreadNo;
             }
-            CountPostStep(transit);
             continue;
         }
         for (;;) {
@@ -512,12 +493,19 @@ int Transits::Tend(const TransitShip& ship, bool step) {
             }
             const uint32_t facts = Look(transit, &ship, !step);
             TransitDecision decision = DecideTransit(kMachineSlot, transit.state, facts);
-            // Only a step can let a receiver read the hand-over; a look between steps leaves it unread.
-            if (transit.state == kTransitWaiting && step) transit.unread = kUnreadNo;
-            if (facts & kSeesCarrier)
-                Sight(transit, step ? kSightedAtPostStep : kSightedBetweenSteps);
-            else if (step)
-                CountPostStep(transit);
+            // Only a step can let a receiver read the hand-over; a look between
+            // steps leaves it unread. So does a step whose post-step of an
+            // addressee earlier in the list left the carrier standing with the
+            // hand-over posted and no other carrier about: the addressee can
+            // scan again only in a later step. And one at which an addressee
+            // later in the list publishes its airlock closed: its post-step of
+            // this step scans nothing, and its next comes after the sender's.
+            if (transit.state == kTransitWaiting && step) {
+                const uint32_t posted = kSeesCarrier | kSeesOwnRecord;
+                const bool unscanned = !AddresseeAfterSender(transit, ship.vessel) || AddresseeAirlockClosed(transit);
+                transit.unread =
+                    (facts & (posted | kSeesOtherCarrier)) == posted && unscanned ? kUnreadPosted : kUnreadNo;
+            }
             switch (decision.action) {
             case kDoFree:
                 memset(&transit, 0, sizeof transit);
@@ -553,9 +541,7 @@ void Transits::Resume(const TransitShip& ship) {
         // No step of this world has run: a hand-over the file holds is unread
         // until the first; one the file cannot take now (it holds another's)
         // was never there for a step of this world to read.
-        if (!transit.carrier) continue;
-        transit.unread = PostHandOver(transit, ship.vessel) ? kUnreadPosted : kUnreadNotPosted;
-        Sight(transit, kSightedBetweenSteps);
+        if (transit.carrier) transit.unread = PostHandOver(transit, ship.vessel) ? kUnreadPosted : kUnreadNotPosted;
     }
 }
 

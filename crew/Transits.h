@@ -19,24 +19,16 @@ struct CrewTransit {
     double waited;                         // seconds since the carrier was sent
     int32_t stepsWaited;                   // the sender's steps since then
     OBJHANDLE carrier;                     // null after a load until the carrier is found again
-    int32_t unread;                        // a TransitUnread: no step could read the hand-over yet
-    int32_t sighted;                       // a TransitSighting: where the sender last knew its carrier stood
-    int32_t postStepsSinceSighted;         // the sender's post-steps since then (counted to 2)
-    int32_t sightedClosed;                 // 1: the addressee published its airlock closed at that sighting
+    int32_t unread;                        // a TransitUnread: whether a scan of the addressee could have read the
+                                           // hand-over since the sender last saw it posted
 };
 
-// Where the sender last knew its carrier stood, for which ships have had a
-// post-step (the only place any ship takes a carrier in) since: at its own
-// post-step (the ships after it in the list have had theirs since; those
-// before it only once the next step's post-steps begin), or between steps
-// (a send, a load, a pre-step, a key: no ship has had one since). An
-// addressee whose airlock was closed at a sighting at the sender's post-step
-// scans nothing in its post-step of that step.
-enum TransitSighting : int32_t { kSightedNo = 0, kSightedAtPostStep = 1, kSightedBetweenSteps = 2 };
-
-// Whether a step could have read a slot's hand-over: after a send, and after
-// a load, none could until the sender's first step (kUnreadPosted); a load
-// that found the file holding another's hand-over never posted it (kUnreadNotPosted).
+// Whether a scan could have read a slot's hand-over: after a send, and after
+// a load, none could until the sender's first step, nor after a step in which
+// an addressee earlier in the vessel list left the carrier standing with the
+// hand-over posted, or a later one published its airlock closed, until the
+// next step (kUnreadPosted); a load that found
+// the file holding another's hand-over never posted it (kUnreadNotPosted).
 enum TransitUnread : int32_t { kUnreadNo = 0, kUnreadPosted = 1, kUnreadNotPosted = 2 };
 
 // What Transits may ask of its ship: its facts, and three ways to take a

@@ -272,6 +272,28 @@ TEST_F(PeerTest, CarrierRemovedBeforeAnyStepIsHandedBackBeforeAnotherCarrierIsTa
         << host().ScenarioText();
 }
 
+// Gate1, before Hopper in the list, had its post-step and left Hopper's
+// carrier standing; then a courier's send replaces the file and other code
+// removes the carrier before the next step. Gate1 can scan again only in a
+// later step, so Hopper still owns Dan (a save holds him) and hands him back.
+TEST_F(PeerTest, CarrierRemovedAfterTheAddresseesPostStepLeftItStandingIsHandedBack) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() +
+                                      CourierBlock("Cour2", "Courier2", 4, CrewLine("", "Eve Hart", 33, 66, 70))));
+    ASSERT_TRUE(Dock("Hopper", "Gate1"));
+    ASSERT_TRUE(Dock("Cour2", "Cour1"));
+    host().Step(0.3); // every scan has just run
+    EXPECT_TRUE(Key("Hopper", OAPI_KEY_E));
+    host().Step(0.05); // too short for Gate1's next scan
+    ASSERT_FALSE(Gone("KoviTGate1"));
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_E));
+    oapiDeleteVessel(Handle("KoviTGate1"), nullptr);
+    EXPECT_EQ(WorldCensus()["Dan Ford"], 1) << host().ScenarioText();
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Hopper"), "Dan Ford")) << host().ScenarioText();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Zed Moor", "Dan Ford", "Eve Hart"}), "")
+        << host().ScenarioText();
+}
+
 // Cour2's carrier to Cour1 still stands when Cour1, docked to Gate1 now,
 // sends Zed, whose record replaces Eve's in the file. Gate1 leaves the file
 // to Cour1's scan, which would otherwise read its module's record area,
@@ -558,32 +580,10 @@ TEST_F(PeerTest, LoadedHandOverWithoutItsCarrierAndANewOneToTheSameShipEachEndOn
     EXPECT_TRUE(HasPerson(Crew("Cour2"), "Eve Hall"));
 }
 
-// Hopper sends Dan to Gate1, which comes before it in the vessel list and
-// whose scan is not due in the next step; after that step a courier's send
-// replaces Dan's record and other code removes his carrier. Hopper saw the
-// carrier at its post-step, after Gate1's, and Gate1 has had no post-step
-// since: the carrier was removed, not taken in, and Hopper hands Dan back.
-TEST_F(PeerTest, CarrierSeenAfterTheAddresseesPostStepAndRemovedBeforeItsNextIsHandedBack) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() + CourierBlock("Cour2", "Courier2", 4)));
-    ASSERT_TRUE(Dock("Hopper", "Gate1"));
-    ASSERT_TRUE(Dock("Cour1", "Cour2"));
-    host().Step(0.3); // every scan comes due and starts again
-    EXPECT_TRUE(Key("Hopper", OAPI_KEY_E));
-    ASSERT_EQ(Hud("Hopper").rfind("Transfer to docked ship Ok", 0), 0u) << Hud("Hopper");
-    host().Step(0.01);
-    ASSERT_FALSE(Gone("KoviTGate1"));
-    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
-    oapiDeleteVessel(Handle("KoviTGate1"), nullptr);
-    EXPECT_EQ(WorldCensus()["Dan Ford"], 1) << host().ScenarioText();
-    Settle();
-    EXPECT_TRUE(HasPerson(Crew("Hopper"), "Dan Ford")) << host().ScenarioText();
-    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford", "Zed Moor"}), "")
-        << host().ScenarioText();
-}
-
-// The same after a step in which the addressee, a courier after Hopper in
-// the list, kept its airlock closed: it could not scan, so a carrier gone
-// before the next step's post-steps was removed, whatever it opened since.
+// Hopper's carrier waits at a courier after it in the list whose airlock is
+// closed for a step; the courier opens, a courier's send replaces the file,
+// and other code removes the carrier before the next step. The courier's
+// post-step of that step scanned nothing: Hopper hands Dan back.
 TEST_F(PeerTest, CarrierAtAClosedAirlockRemovedBeforeTheNextStepIsHandedBack) {
     ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() + CourierBlock("Cour2", "Courier2", 4)));
     ASSERT_TRUE(Dock("Hopper", "Cour2"));
