@@ -35,7 +35,8 @@ const TransitRow kRows[] = {
     {kMachineSlot, kTransitReturning,  kAny, kAny, kTransitNone, kDoToHeldLine, false},
     // From a save, at the first step: every vessel has found its carrier by then.
     {kMachineSlot, kTransitLoaded,     kSeesCarrier, kAny, kTransitWaiting, kDoNothing, true},
-    {kMachineSlot, kTransitLoaded,     kSeesUnread, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
+    {kMachineSlot, kTransitLoaded,     kSeesNotPosted, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
+    {kMachineSlot, kTransitLoaded,     kSeesUnread | kSeesNotYetScanned, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitLoaded,     kSeesCarrierKnown, kSeesAnyRecord, kTransitNone, kDoFree, false},
     {kMachineSlot, kTransitLoaded,     kAny, kAny, kTransitReturning, kDoRemoveFile, true},
     // An older save's copy of another ship's hand-over.
@@ -108,12 +109,14 @@ const Named kFactNames[kTransitFactCount] = {
     {"watch-passed", "watched more than 2 s and 5 scans, this one counted"},
     {"unmarked", "the record carries no transfer mark (another author's ship wrote it)"},
     {"carrier-fits", "a carrier in the world fits the record"},
-    {"unread", "no host step has run since the hand-over was posted (or found not posted)"},
+    {"unread", "no scan of the addressee could have read the hand-over since the sender last saw it posted"},
     {"other-carrier", "a carrier other than its own stands"},
     {"time-passed", "waited more than 1 s (however few steps)"},
     {"refused", "the addressee publishes its airlock closed or no free seat"},
-    {"not-yet-scanned", "the addressee is gone, or comes after the sender in the vessel list"},
+    {"not-yet-scanned",
+     "the addressee is gone or after the sender in the list, or no post-step came since (a key, a save, a pre-step)"},
     {"no-carrier", "at the module's first look of the run, no carrier stands anywhere"},
+    {"not-posted", "a loaded hand-over the file could not take at the load: it held another's"},
 };
 
 const Named kActionNames[kTransitActionCount] = {

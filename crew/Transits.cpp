@@ -69,9 +69,35 @@ bool AddresseeRefuses(OBJHANDLE addressee) {
     return rot.x == 0.0 || TruncateAttachmentFigure(rot.z) < 1;
 }
 
+// The addressee's "Kovi" point says its airlock is closed: its scan takes nothing in.
+bool AddresseeAirlockClosed(const CrewTransit& transit) {
+    OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
+    VESSEL* ship = addressee ? oapiGetVesselInterface(addressee) : nullptr;
+    ATTACHMENTHANDLE point = ship ? LinkPointOf(*ship) : nullptr;
+    if (!point) return false;
+    VECTOR3 pos, dir, rot;
+    ship->GetAttachmentParams(point, pos, dir, rot);
+    return rot.x == 0.0;
+}
+
+// The ship a transit is addressed to comes after the sender in the vessel
+// list, or is gone: in a step, its post-step (its scan) follows the sender's.
+bool AddresseeAfterSender(const CrewTransit& transit, OBJHANDLE sender) {
+    OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
+    int senderAt = -1, addresseeAt = -1;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (sender && vessel == sender) senderAt = (int)i;
+        if (addressee && vessel == addressee) addresseeAt = (int)i;
+    }
+    return addresseeAt < 0 || (senderAt >= 0 && addresseeAt > senderAt);
+}
+
 // What the owner of a slot sees; `ship` null for the owner question of a
 // save, which gives the sender's vessel alone (its place in the list).
-uint32_t Look(const CrewTransit& transit, const TransitShip* ship, OBJHANDLE sender = nullptr) {
+// `betweenSteps`: no post-step runs between the sender's last look and this
+// one (a key, a save, a pre-step), so no scan has read a hand-over left unread.
+uint32_t Look(const CrewTransit& transit, const TransitShip* ship, bool betweenSteps, OBJHANDLE sender = nullptr) {
     if (ship) sender = ship->vessel;
     uint32_t facts = 0;
     if (CarrierStillThere(transit)) facts |= kSeesCarrier;
@@ -81,18 +107,13 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship, OBJHANDLE sen
         facts |= kSeesAnyRecord;
         if (SameHandOver(posted, transit.record)) facts |= kSeesOwnRecord;
     }
-    if (transit.unread) {
+    if (transit.unread != kUnreadNo) {
         facts |= kSeesUnread;
-        // Between the send and the sender's first look, only an addressee
-        // earlier in the list has had a post-step to scan in.
-        OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
-        int senderAt = -1, addresseeAt = -1;
-        for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
-            OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
-            if (sender && vessel == sender) senderAt = (int)i;
-            if (addressee && vessel == addressee) addresseeAt = (int)i;
-        }
-        if (addresseeAt < 0 || (senderAt >= 0 && addresseeAt > senderAt)) facts |= kSeesNotYetScanned;
+        if (transit.unread == kUnreadNotPosted) facts |= kSeesNotPosted;
+        // Since the sender last saw the hand-over posted, only an addressee
+        // earlier in the list has had a post-step to scan in; before the
+        // step's post-steps, none has.
+        if (betweenSteps || AddresseeAfterSender(transit, sender)) facts |= kSeesNotYetScanned;
     }
     for (DWORD i = 0; i < oapiGetVesselCount() && !(facts & kSeesOtherCarrier); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
@@ -216,6 +237,32 @@ bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own) {
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (vessel && vessel != own && IsCarrier(vessel) && RecordFitsCarrier(record, vessel)) return true;
+    }
+    return false;
+}
+
+uint32_t RecordDigest(const CrewTransferRecord& record) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&record);
+    uint32_t digest = 2166136261u;
+    for (size_t i = 0; i < sizeof record; ++i)
+        digest = (digest ^ bytes[i]) * 16777619u;
+    return digest;
+}
+
+bool TransferFileDigest(uint32_t& digest) {
+    CrewTransferRecord posted;
+    if (!ReadCrewRecordFile(kTransferRecordFile, posted)) return false;
+    digest = RecordDigest(posted);
+    return true;
+}
+
+bool CarrierAwaitedElsewhere(OBJHANDLE own) {
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        char name[kHostNameChars];
+        if (vessel == own || !IsCarrier(vessel, &name)) continue;
+        const char* addressee = CarrierAddressee(name);
+        if (addressee && ShipNamedInCarrier(addressee)) return true;
     }
     return false;
 }
@@ -364,13 +411,13 @@ void Transits::Begin(OBJHANDLE carrier, const CrewMember& person, const CrewTran
     transit->carrierName[sizeof transit->carrierName - 1] = '\0';
     transit->person = person;
     transit->record = record;
-    transit->unread = 1;
+    transit->unread = kUnreadPosted;
     transit->state = kTransitWaiting;
 }
 
 bool Transits::Owned(const CrewTransit& transit, OBJHANDLE sender) const {
     if (transit.state == kTransitNone) return false;
-    return SenderOwnsPerson(transit.state, Look(transit, nullptr, sender));
+    return SenderOwnsPerson(transit.state, Look(transit, nullptr, true, sender));
 }
 
 int Transits::HandBack(CrewTransit& sent, const TransitShip& ship) {
@@ -396,6 +443,16 @@ int Transits::HandBack(CrewTransit& sent, const TransitShip& ship) {
     return decision.action == kDoOnFoot ? kIntakeTransferOnFoot : kIntakeTransferReturned;
 }
 
+namespace {
+
+// A step of the sender's while the carrier waits.
+void CountStep(CrewTransit& transit) {
+    transit.waited += oapiGetSimStep();
+    if (transit.stepsWaited < kTransferWaitSteps) ++transit.stepsWaited;
+}
+
+} // namespace
+
 void Transits::LookBetweenSteps(const TransitShip& ship) {
     for (CrewTransit& transit : slot)
         if (transit.state == kTransitLoaded) return; // resolved at the first step only
@@ -411,22 +468,44 @@ int Transits::Tend(const TransitShip& ship) {
 }
 
 int Transits::Tend(const TransitShip& ship, bool step) {
+    int resolved = kIntakeNothing;
     for (CrewTransit& transit : slot) {
         if (transit.state == kTransitNone) continue;
+        if (resolved != kIntakeNothing) {
+            // One outcome a look: the other slots wait for the next. A step
+            // still counts for them, and by its end every ship has had its
+            // post-step to read their hand-overs.
+            if (!step) break;
+            if (transit.state == kTransitWaiting) {
+                CountStep(transit);
+                transit.unread = kUnreadNo;
+            } else if (transit.state == kTransitLoaded && transit.unread == kUnreadPosted) {
+                transit.unread = kUnreadNo;
+            }
+            continue;
+        }
         for (;;) {
             if (transit.state == kTransitLoaded) FindCarrier(transit);
-            if (transit.state == kTransitWaiting && step) {
-                transit.waited += oapiGetSimStep();
-                if (transit.stepsWaited < kTransferWaitSteps) ++transit.stepsWaited;
-            }
+            if (transit.state == kTransitWaiting && step) CountStep(transit);
             if (transit.state == kTransitReturning) {
-                int handed = HandBack(transit, ship);
-                if (handed != kIntakeNothing) return handed;
+                resolved = HandBack(transit, ship);
                 break;
             }
-            TransitDecision decision = DecideTransit(kMachineSlot, transit.state, Look(transit, &ship));
-            // Only a step can let a receiver read the hand-over; a look between steps leaves it unread.
-            if (transit.state == kTransitWaiting && step) transit.unread = 0;
+            const uint32_t facts = Look(transit, &ship, !step);
+            TransitDecision decision = DecideTransit(kMachineSlot, transit.state, facts);
+            // Only a step can let a receiver read the hand-over; a look between
+            // steps leaves it unread. So does a step whose post-step of an
+            // addressee earlier in the list left the carrier standing with the
+            // hand-over posted and no other carrier about: the addressee can
+            // scan again only in a later step. And one at which an addressee
+            // later in the list publishes its airlock closed: its post-step of
+            // this step scans nothing, and its next comes after the sender's.
+            if (transit.state == kTransitWaiting && step) {
+                const uint32_t posted = kSeesCarrier | kSeesOwnRecord;
+                const bool unscanned = !AddresseeAfterSender(transit, ship.vessel) || AddresseeAirlockClosed(transit);
+                transit.unread =
+                    (facts & (posted | kSeesOtherCarrier)) == posted && unscanned ? kUnreadPosted : kUnreadNo;
+            }
             switch (decision.action) {
             case kDoFree:
                 memset(&transit, 0, sizeof transit);
@@ -450,7 +529,7 @@ int Transits::Tend(const TransitShip& ship, bool step) {
             if (!decision.decideAgain) break;
         }
     }
-    return kIntakeNothing;
+    return resolved;
 }
 
 void Transits::Resume(const TransitShip& ship) {
@@ -459,9 +538,10 @@ void Transits::Resume(const TransitShip& ship) {
     for (CrewTransit& transit : slot) {
         if (transit.state != kTransitLoaded && transit.state != kTransitLoadedKept) continue;
         FindCarrier(transit);
-        // A hand-over the file cannot take now (it holds another's) was never
-        // there for a step of this world to read.
-        if (transit.carrier) transit.unread = PostHandOver(transit, ship.vessel) ? 0 : 1;
+        // No step of this world has run: a hand-over the file holds is unread
+        // until the first; one the file cannot take now (it holds another's)
+        // was never there for a step of this world to read.
+        if (transit.carrier) transit.unread = PostHandOver(transit, ship.vessel) ? kUnreadPosted : kUnreadNotPosted;
     }
 }
 
@@ -469,7 +549,8 @@ void Transits::SenderGone(const TransitShip& ship) {
     for (CrewTransit& transit : slot) {
         if (transit.state == kTransitNone) continue;
         FindCarrier(transit);
-        TransitDecision decision = DecideTransit(kMachineSlot, transit.state, Look(transit, &ship) | kSeesSenderGone);
+        TransitDecision decision =
+            DecideTransit(kMachineSlot, transit.state, Look(transit, &ship, false) | kSeesSenderGone);
         switch (decision.action) {
         case kDoOutOfCarrier:
             // When the person cannot step out, the carrier keeps them with its

@@ -4,6 +4,7 @@
 
 #if !defined(_WIN32) // a Windows build has the real calls and its own loader
 
+#include "sim/platform/FileCalls.h"
 #include "sim/platform/TextLines.h"
 #include "sim/platform/Trace.h"
 
@@ -35,7 +36,108 @@ void WriteHostCode() {
     ForgetHostCodeWrites();
 }
 
+// The part of the module that the loader made read-only after relocation,
+// as it protects it (whole pages from the first): [*from, *to).
+struct ReadOnlyAfterRelocation {
+    uintptr_t base, from = 0, to = 0;
+};
+
+int FindReadOnlyAfterRelocation(dl_phdr_info* info, size_t, void* data) {
+    auto* range = static_cast<ReadOnlyAfterRelocation*>(data);
+    if (info->dlpi_addr != range->base) return 0;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_GNU_RELRO) continue;
+        range->from = (info->dlpi_addr + segment.p_vaddr) / page * page;
+        range->to = (info->dlpi_addr + segment.p_vaddr + segment.p_memsz) / page * page;
+    }
+    return 1;
+}
+
+using ElfSymbol = ElfW(Sym);
+
+// The symbol a relocation names, in this process's ELF class.
+template <typename Relocation> size_t SymbolOf(const Relocation& relocation) {
+#if __ELF_NATIVE_CLASS == 32
+    return ELF32_R_SYM(relocation.r_info);
+#else
+    return ELF64_R_SYM(relocation.r_info);
+#endif
+}
+
+// Every call slot of the module (its procedure linkage table) whose symbol
+// `redirects` names.
+template <typename Relocation>
+void RedirectCallSlots(const link_map* map, const Relocation* slots, size_t bytes, const ElfSymbol* symbols,
+                       const char* names, const ImportRedirect* redirects, int count) {
+    ReadOnlyAfterRelocation fixed;
+    fixed.base = map->l_addr;
+    dl_iterate_phdr(FindReadOnlyAfterRelocation, &fixed);
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (size_t n = 0; n < bytes / sizeof(Relocation); ++n) {
+        const char* name = names + symbols[SymbolOf(slots[n])].st_name;
+        for (int i = 0; i < count; ++i) {
+            if (strcmp(name, redirects[i].name) != 0) continue;
+            void** slot = reinterpret_cast<void**>(map->l_addr + slots[n].r_offset);
+            void* first = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(slot) / page * page);
+            if (mprotect(first, page, PROT_READ | PROT_WRITE) != 0) break;
+            *slot = redirects[i].replacement;
+            const uintptr_t at = reinterpret_cast<uintptr_t>(slot);
+            if (at >= fixed.from && at < fixed.to) mprotect(first, page, PROT_READ);
+            break;
+        }
+    }
+}
+
+void RedirectModuleFileCalls(void* module) {
+    int count = 0;
+    const ImportRedirect* calls = ModuleFileCalls(&count);
+    RedirectImports(module, "libc", calls, count);
+}
+
 } // namespace
+
+void RedirectImports(void* module, const char*, const ImportRedirect* redirects, int count) {
+    link_map* map = nullptr;
+    if (!module || !redirects || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_ld) return;
+    // The loader has made the table's addresses absolute; a table that it
+    // left as the file has them counts from the module's base.
+    const auto address = [map](ElfW(Addr) value) { return value < map->l_addr ? map->l_addr + value : value; };
+    ElfW(Addr) slots = 0, symbols = 0, names = 0;
+    size_t bytes = 0;
+    ElfW(Sxword) kind = 0;
+    for (const ElfW(Dyn)* entry = map->l_ld; entry->d_tag != DT_NULL; ++entry) {
+        switch (entry->d_tag) {
+        case DT_JMPREL:
+            slots = address(entry->d_un.d_ptr);
+            break;
+        case DT_PLTRELSZ:
+            bytes = entry->d_un.d_val;
+            break;
+        case DT_PLTREL:
+            kind = static_cast<ElfW(Sxword)>(entry->d_un.d_val);
+            break;
+        case DT_SYMTAB:
+            symbols = address(entry->d_un.d_ptr);
+            break;
+        case DT_STRTAB:
+            names = address(entry->d_un.d_ptr);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!slots || !symbols || !names) return;
+    const auto* symbolTable = reinterpret_cast<const ElfSymbol*>(symbols);
+    const auto* nameTable = reinterpret_cast<const char*>(names);
+    if (kind == DT_RELA)
+        RedirectCallSlots(map, reinterpret_cast<const ElfW(Rela)*>(slots), bytes, symbolTable, nameTable, redirects,
+                          count);
+    else
+        RedirectCallSlots(map, reinterpret_cast<const ElfW(Rel)*>(slots), bytes, symbolTable, nameTable, redirects,
+                          count);
+}
 
 #if defined(GATE_KEEP_MODULES)
 
@@ -101,6 +203,7 @@ void* LoadModuleFile(const std::string& path, std::string* error) {
                 CopyUnchecked(at, bytes.data(), bytes.size());
         return module;
     }
+    RedirectModuleFileCalls(module); // before its first state is kept
     KeptModule kept;
     kept.handle = module;
     kept.uses = 1;
@@ -122,6 +225,7 @@ void* LoadModuleFile(const std::string& path, std::string* error) {
         const char* why = dlerror();
         *error = why ? why : ("cannot load " + path);
     }
+    RedirectModuleFileCalls(module);
     return module;
 }
 

@@ -71,16 +71,16 @@ void FailProtectionCall(int call); // the call-th VirtualProtectEx from now fail
 
 // On Windows a module's imports of the GDI calls are redirected to the host's
 // own functions (Gdi.cpp), which record what the module draws and then draw it
-// with the real GDI. LoadModuleFile does it for every module it loads.
+// with the real GDI. LoadModuleFile does it for every module it loads, and on
+// both platforms sends the module's file calls through FileCalls.h.
 struct ImportRedirect {
-    const char* name;  // function imported by name from gdi32.dll
+    const char* name;  // function imported by name (from gdi32.dll, the C library)
     void* replacement; // the host's function of the same signature
 };
 const ImportRedirect* HostGdiCalls(int* count);
-#if defined(_WIN32)
 // Those imports of `library` (by name) that `redirects` names now call the
-// replacements instead (tests use it to count a module's allocations).
+// replacements instead (tests use it to count a module's allocations). On
+// Linux a module binds its imports by name alone: `library` is not looked at.
 void RedirectImports(void* module, const char* library, const ImportRedirect* redirects, int count);
-#endif
 
 } // namespace sim::platform

@@ -3,6 +3,7 @@
 // own image, the modules' kernel calls the real ones. What the Linux form
 // learns from its kernel stand-ins, this one learns by looking: the host
 // compares the dock-status bytes after every call into a module.
+#include "sim/platform/FileCalls.h"
 #include "sim/platform/Platform.h"
 #include "sim/platform/TextLines.h"
 
@@ -79,6 +80,8 @@ void* LoadModuleFile(const std::string& path, std::string* error) {
     int count = 0;
     const ImportRedirect* gdi = HostGdiCalls(&count);
     RedirectImports(module, "gdi32.dll", gdi, count);
+    const ImportRedirect* files = ModuleFileCalls(&count);
+    RedirectImports(module, "msvcrt.dll", files, count);
     return reinterpret_cast<void*>(module);
 }
 

@@ -289,7 +289,8 @@ options:
   --seed N              seed of the host's random generator (default 1)
   --trace               print host events: vessels created and deleted, focus
                         changes, writes to the host code at 0x004217E0,
-                        exchange files written and removed
+                        exchange files written and removed, and those a
+                        module could not create, write, close or rename
   --plugin NAME         load modules/plugin/NAME.dll; repeatable; replaces the
                         host folder's list of active plug-ins
   --no-plugins          load no plug-in

@@ -1,6 +1,7 @@
 // Host objects and their handles, the dock and attachment pools, and the
 // life of a vessel: creation through its class module, deferred deletion,
 // destruction, focus.
+#include "sim/platform/FileCalls.h"
 #include "sim/platform/HostCalls.h"
 #include "sim/platform/Platform.h"
 #include "sim/platform/TextLines.h"
@@ -12,11 +13,11 @@
 #include "sim/world/World.h"
 
 #include <algorithm>
-#include <fstream>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace sim {
@@ -610,6 +611,13 @@ void EndOutermostCall() {
 void WatchExchangeFiles(bool report) {
     namespace fs = std::filesystem;
     World& world = TheWorld();
+    // What the modules' own file calls could not do leaves nothing in the
+    // folder to see: the host noted it as it happened (FileCalls.h).
+    for (int i = 0; report && i < platform::FileNoteCount(); ++i)
+        TraceEvent(platform::FileNote(i));
+    if (report && platform::FileNotesDropped() > 0)
+        TraceEvent("exchange file notes dropped: " + std::to_string(platform::FileNotesDropped()));
+    platform::ForgetFileNotes();
     std::map<std::string, std::pair<long long, long long>> now;
     std::error_code error;
     for (fs::directory_iterator it("config", error), end; !error && it != end; it.increment(error)) {

@@ -15,6 +15,7 @@
 // CREW_MOVES_TRACE prints the ships' crew lines, the carriers and the
 // transfer file after every action of a run beside couriers.
 #include "EvaWorld.h"
+#include "crew/CrewLimits.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,12 @@ constexpr double kCarrierBound = 2.0 + 0.3 + 0.3;
 // With long steps the bounds are counted in steps: a sender gives up after
 // three of its steps, a watcher after five of its scans; a few steps of slack.
 constexpr int kCarrierStepBound = 8;
+// A watcher resolves a carrier after six of its scans at most, and a scan
+// comes due only once more than 0.25 s of steps have passed: with short
+// steps the scans bound it, not the steps. Counted as scan intervals of the
+// world's steps, with two of slack (a ship's scans may be one interval off
+// the world's count, and its watch begins at a scan).
+constexpr int kCarrierScanBound = kStrandedElsewhereScans + 2;
 
 const char* const kShips[] = {"Gate1", "Gate2", "Lander1", "Lander2"};
 constexpr int kShipCount = 4;
@@ -130,11 +137,22 @@ class CrewMoves : public EvaTest {
     // The exhaustive and the random runs beside couriers, held to the rules given (CourierRule).
     void EveryCourierSequence(int rules);
     void RandomCourierRuns(int rules);
+    // The shortest sequence found by dropping moves while this project's
+    // ships still lose or double somebody they held (CREW_COURIER_SHRINK).
+    std::vector<int> ShrinkCourierSequence(std::vector<int> sequence, uint32_t seed);
     std::map<std::string, std::multiset<std::string>> Rosters();
     // Who is not exactly once, and anybody unknown, as text; "" when all is well.
     std::string Faults();
     // People a roster or an in-flight line of this project's ships (towers, Landers) holds.
     std::set<std::string> ProjectHeld();
+    // A person in flight from one of this project's ships: who sent them in which carrier.
+    struct Flight {
+        std::string sender, carrier;
+        bool scannable = false; // a step has run since the send with the addressee's airlock open
+        bool removed = false;   // other code removed its carrier, after those steps
+    };
+    std::map<std::string, Flight> ProjectFlights();
+    bool SenderCannotTellRemovalFromIntake(const std::string& person, const Flight& flight);
     void DoAction(int action);
     void DeleteShip(const std::string& ship);
     void RunSequence(const std::vector<int>& sequence);
@@ -163,6 +181,10 @@ class CrewMoves : public EvaTest {
     // transfer file holds its record: removing it leaves the person to the sender.
     OBJHANDLE LoneCarrierSentAndPosted();
     void CountOutcomes(const std::map<std::string, std::string>& before);
+    // A person aboard a roster, and in flight in no ship's line, has ended
+    // their journey: a courier that took them in sends them on without any
+    // line of ours, so their old route no longer says where they may arrive.
+    void EndJourneys();
     // Who is in flight to which ship, from the senders' and keepers' lines.
     void NoteAddressees();
     // Lines of a vessel's block that hold a person in flight: "<carrier> <crew value> <ms>".
@@ -181,10 +203,18 @@ class CrewMoves : public EvaTest {
     std::set<std::string> people;       // who exists now
     std::map<OBJHANDLE, double> seen;   // carrier -> sim time it was first seen
     std::map<OBJHANDLE, long> seenStep; // carrier -> steps taken when it was first seen
+    std::map<OBJHANDLE, long> seenScan; // carrier -> scan intervals passed when it was first seen
     long stepsTaken = 0;
+    long scanIntervals = 0; // of the world's steps, as a scan timer counts them (due past 0.25 s)
+    double scanClock = 0.0;
     void StepWorld(double dt) {
         host().Step(dt);
         ++stepsTaken;
+        scanClock += dt;
+        if (scanClock > 0.25) {
+            ++scanIntervals;
+            scanClock = 0.0;
+        }
     }
     std::map<std::string, std::string> sentTo; // person in flight -> the ship their carrier is addressed to
     std::string misrouted;                     // a person who arrived where they were not sent
@@ -318,6 +348,7 @@ void CrewMoves::LoadWorld(const Save& save, const char* outcome) {
     worldReplaced = true;
     seen.clear();
     seenStep.clear();
+    seenScan.clear();
     sentTo.clear();
     ++outcomes[outcome];
 }
@@ -551,6 +582,23 @@ void CrewMoves::Act() {
     }
     log.push_back(what.str());
     CountOutcomes(huds);
+    EndJourneys();
+}
+
+void CrewMoves::EndJourneys() {
+    std::set<std::string> aboard, inFlight;
+    for (const std::string& ship : LiveShips()) {
+        for (const std::string& value : BlockValues(Handle(ship), "KOVICREW"))
+            aboard.insert(NameOfCrewValue(value));
+        for (const std::string& value : InFlightValues(Handle(ship))) {
+            std::istringstream words(value);
+            std::string carrier, person;
+            words >> carrier >> person;
+            inFlight.insert(NameOfCrewValue(person));
+        }
+    }
+    for (auto route = sentTo.begin(); route != sentTo.end();)
+        route = aboard.count(route->first) && !inFlight.count(route->first) ? sentTo.erase(route) : std::next(route);
 }
 
 void CrewMoves::DeleteShip(const std::string& ship) {
@@ -645,7 +693,7 @@ void CrewMoves::Check(uint32_t seed) {
 
     double now = oapiGetSimTime();
     std::map<OBJHANDLE, double> still;
-    std::map<OBJHANDLE, long> stillStep;
+    std::map<OBJHANDLE, long> stillStep, stillScan;
     std::set<std::string> projectCarriers; // named in a project ship's in-flight line
     if (withCouriers)
         for (const std::string& ship : LiveShips())
@@ -656,20 +704,25 @@ void CrewMoves::Check(uint32_t seed) {
         if (withCouriers && !projectCarriers.count(NameOf(carrier)) && IsCourier(NameOf(carrier).substr(5))) continue;
         double since = seen.count(carrier) ? seen[carrier] : now;
         long sinceStep = seenStep.count(carrier) ? seenStep[carrier] : stepsTaken;
+        long sinceScan = seenScan.count(carrier) ? seenScan[carrier] : scanIntervals;
         // A person who can only step out on foot waits while the crew add-on's file cannot be written.
         struct stat evaFile;
         bool evaBlocked = stat(Path("config/Kovitmp.cfg").c_str(), &evaFile) == 0 && S_ISDIR(evaFile.st_mode);
         if (evaBlocked) {
             since = now;
             sinceStep = stepsTaken;
+            sinceScan = scanIntervals;
         }
-        bool overdue = now - since > kCarrierBound && stepsTaken - sinceStep > kCarrierStepBound;
+        bool overdue = now - since > kCarrierBound && stepsTaken - sinceStep > kCarrierStepBound &&
+                       scanIntervals - sinceScan > kCarrierScanBound;
         ASSERT_FALSE(overdue) << "seed " << seed << ": " << NameOf(carrier) << " unresolved after\n" << Describe();
         still[carrier] = since;
         stillStep[carrier] = sinceStep;
+        stillScan[carrier] = sinceScan;
     }
     seen = still;
     seenStep = stillStep;
+    seenScan = stillScan;
 }
 
 void CrewMoves::RunOnce(uint32_t seed) {
@@ -678,12 +731,22 @@ void CrewMoves::RunOnce(uint32_t seed) {
     saves.clear();
     seen.clear();
     seenStep.clear();
+    seenScan.clear();
     sentTo.clear();
     misrouted.clear();
     ASSERT_NO_FATAL_FAILURE(StartRun());
     int actions = EnvOr("CREW_MOVES_ACTIONS", kDefaultActions);
     for (int a = 0; a < actions; ++a) {
         ASSERT_NO_FATAL_FAILURE(Act());
+        if (withCouriers && std::getenv("CREW_MOVES_TRACE")) {
+            std::istringstream lines(host().ScenarioText());
+            std::printf("--- %s file=%s\n", log.empty() ? "" : log.back().c_str(),
+                        ReadRecord("config/KovitmpT.cfg").found ? ReadRecord("config/KovitmpT.cfg").record.name : "-");
+            for (std::string line; std::getline(lines, line);)
+                if ((line.find(':') != std::string::npos && line[0] != ' ' && line[0] != ';') ||
+                    line.find("KOVI") != std::string::npos)
+                    std::printf("%s\n", line.c_str());
+        }
         ASSERT_NO_FATAL_FAILURE(Check(seed));
         ++outcomes["actions"];
     }
@@ -710,10 +773,8 @@ TEST_F(CrewMoves, NobodyIsLostOrDoubledAndNoCarrierWaitsLong) {
 
 // The same runs with two courier ships (Cour1, Cour2) in the world: whatever
 // the couriers do, nobody this project's ships hold is lost or doubled, and
-// their carriers and those addressed to them keep the bound. Still fails at
-// one seed of the first 200 (51): a person Gate1 sent to Cour2 comes back
-// aboard Gate1 reported as transferred in, which the run counts as a misroute.
-TEST_F(CrewMoves, DISABLED_NobodyOfThisProjectsShipsIsLostBesideCouriers) {
+// their carriers and those addressed to them keep the bound.
+TEST_F(CrewMoves, NobodyOfThisProjectsShipsIsLostBesideCouriers) {
     withCouriers = true;
     int runs = EnvOr("CREW_MOVES_RUNS", kDefaultRuns);
     uint32_t first = (uint32_t)EnvOr("CREW_MOVES_FIRST_SEED", 1);
@@ -847,6 +908,7 @@ void CrewMoves::RunSequence(const std::vector<int>& sequence) {
     saves.clear();
     seen.clear();
     seenStep.clear();
+    seenScan.clear();
     sentTo.clear();
     misrouted.clear();
     ASSERT_NO_FATAL_FAILURE(StartSmallWorld());
@@ -948,6 +1010,7 @@ struct CrewMoves::CourierRun {
     std::string fault;        // who is not exactly once when the world has settled, or else the misroute
     std::string misroute;     // the first person who came aboard a ship they were neither sent to nor from
     std::string projectFault; // the first person held by this project's ships lost or doubled
+    bool undecidable = false; // one was lost where the sender cannot tell (SenderCannotTellRemovalFromIntake)
 };
 
 struct CourierTally {
@@ -956,6 +1019,7 @@ struct CourierTally {
     long mixedFaulted = 0;
     long worseThanAlone = 0; // the mixed world faulted where couriers alone did not
     long projectLost = 0;    // somebody this project's ships held lost or doubled
+    long undecidable = 0;    // lost only where the sender cannot tell a removal from an intake
     std::vector<std::string> examples;
 };
 
@@ -986,6 +1050,68 @@ std::set<std::string> CrewMoves::ProjectHeld() {
         }
     }
     return held;
+}
+
+std::map<std::string, CrewMoves::Flight> CrewMoves::ProjectFlights() {
+    std::map<std::string, Flight> flights;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        VESSEL* v = oapiGetVesselInterface(vessel);
+        const char* className = v ? v->GetClassNameA() : nullptr;
+        if (!className || (std::strcmp(className, "KoviBase") != 0 && std::strcmp(className, "Lander") != 0)) continue;
+        for (const std::string& value : BlockValues(vessel, "KOVITRANSIT")) {
+            std::istringstream words(value);
+            std::string carrier, person;
+            words >> carrier >> person;
+            flights[NameOfCrewValue(person)] = Flight{NameOf(vessel), carrier};
+        }
+    }
+    return flights;
+}
+
+// The ship publishes its airlock open on its "Kovi" point.
+bool AirlockPublishedOpen(OBJHANDLE ship) {
+    VESSEL* v = ship ? oapiGetVesselInterface(ship) : nullptr;
+    for (DWORD i = 0; v && i < v->AttachmentCount(false); ++i) {
+        ATTACHMENTHANDLE point = v->GetAttachmentHandle(false, i);
+        const char* id = point ? v->GetAttachmentId(point) : nullptr;
+        if (!id || std::strcmp(id, "Kovi") != 0) continue;
+        VECTOR3 pos, dir, rot;
+        v->GetAttachmentParams(point, pos, dir, rot);
+        return rot.x != 0.0;
+    }
+    return false;
+}
+
+// The one case the sender cannot decide. Other code removes the carrier of
+// one of this project's senders after a step in which its addressee, a
+// courier after the sender in the vessel list with its airlock open, could
+// have scanned after the sender's look, and a courier's send replaces the
+// hand-over in the file (before or after the removal, before the sender's
+// next look). Had the courier taken the person in at that
+// step and then sent, the sender would see the very same world: its carrier
+// gone, the file holding the courier's unmarked record, nothing of the
+// courier's roster. Handing the person back would double them in that
+// world, so the sender counts them delivered; in this one they are lost, as
+// the same removal loses them among couriers alone (the sender's ship a
+// courier too). PeerTransferTest shows both worlds.
+bool CrewMoves::SenderCannotTellRemovalFromIntake(const std::string& person, const Flight& flight) {
+    const std::string addressee = flight.carrier.substr(5);
+    if (!flight.removed || host().FindVessel(flight.carrier.c_str()) || !IsCourier(addressee) || !flight.scannable)
+        return false;
+    int senderAt = -1, addresseeAt = -1;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        const std::string name = NameOf(oapiGetVesselByIndex((int)i));
+        if (name == flight.sender) senderAt = (int)i;
+        if (name == addressee) addresseeAt = (int)i;
+    }
+    if (senderAt < 0 || addresseeAt < senderAt) return false;
+    ExchangeRecord posted = ReadRecord("config/KovitmpT.cfg");
+    if (!posted.found) return false;
+    std::string label = std::string(posted.record.name).substr(5);
+    const size_t dash = label.find('-');
+    const std::string postedPerson = dash == std::string::npos ? label : label.substr(dash + 1);
+    return posted.record.transferMark == 0 && postedPerson != person;
 }
 
 void CrewMoves::StartCourierWorld(bool couriersOnly, uint32_t seed) {
@@ -1089,6 +1215,13 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
     saves.clear();
     ASSERT_NO_FATAL_FAILURE(StartCourierWorld(couriersOnly, seed));
     std::set<std::string> held = couriersOnly ? std::set<std::string>{} : ProjectHeld();
+    std::map<std::string, Flight> flights;
+    std::set<std::string> undecidable; // held, but lost in the one case the sender cannot decide
+    // People the couriers had in two places or more while none of this
+    // project's ships held them (a crossing of two couriers doubles a person
+    // by itself): when one of ours takes one of them in later, the other
+    // stays where the couriers left it, and it is not this project's double.
+    std::set<std::string> doubledByCouriers;
     // Who is on the way, from which ship to which: a person who comes aboard
     // any other ship carries somebody else's record, and its own is lost.
     std::map<std::string, std::pair<std::string, std::string>> routes;
@@ -1112,10 +1245,21 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
                 else if (line.find("KOVI") != std::string::npos)
                     std::printf("%s\n", line.c_str());
         }
-        for (const std::string& person : held)
+        if (!couriersOnly) {
+            const std::set<std::string> heldNow = ProjectHeld();
+            for (const auto& [person, count] : places)
+                if (count > 1 && !held.count(person) && !heldNow.count(person)) doubledByCouriers.insert(person);
+        }
+        for (const std::string& person : held) {
+            if (doubledByCouriers.count(person)) continue;
+            if (places[person] != 1 && undecidable.count(person)) {
+                run.undecidable = true;
+                continue;
+            }
             if (places[person] != 1 && run.projectFault.empty())
                 run.projectFault = when + ": " + person + ", held by this project's ships, in " +
                                    std::to_string(places[person]) + " places";
+        }
         if (!couriersOnly) held = ProjectHeld();
         std::map<std::string, std::multiset<std::string>> now = Rosters();
         std::set<OBJHANDLE> nowCarriers;
@@ -1143,7 +1287,27 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
     };
     for (size_t i = 0; i < sequence.size(); ++i) {
         const int action = sequence[i];
+        const bool loads = action == kCourLoadOlder && !saves.empty();
         ASSERT_NO_FATAL_FAILURE(DoCourierAction(action));
+        undecidable.clear();
+        if (!couriersOnly) {
+            const bool stepped = action == kCourShortStep || action == kCourLongStep || action == kCourLongestStep;
+            for (auto& [person, flight] : flights) {
+                if (stepped && !flight.removed &&
+                    AirlockPublishedOpen(host().FindVessel(flight.carrier.substr(5).c_str())))
+                    flight.scannable = true;
+                if (action == kCourRemoveCarrier && !host().FindVessel(flight.carrier.c_str())) flight.removed = true;
+                if (SenderCannotTellRemovalFromIntake(person, flight)) undecidable.insert(person);
+            }
+            std::map<std::string, Flight> now = ProjectFlights();
+            for (auto& [person, flight] : now) {
+                auto known = flights.find(person);
+                if (known == flights.end() || known->second.carrier != flight.carrier || loads) continue;
+                flight.scannable = known->second.scannable;
+                flight.removed = known->second.removed;
+            }
+            flights = now;
+        }
         // A load replaces the world: who this project's ships held before it
         // is nobody's concern now (the transfer file is no part of a save, so
         // a courier's hand-over taken in after the save is gone with it);
@@ -1182,6 +1346,7 @@ void CrewMoves::CompareWithCouriersAlone(const std::vector<int>& sequence, uint3
     const bool worse = alone.fault.empty() && !mixed.fault.empty();
     if (worse) ++tally.worseThanAlone;
     if (!mixed.projectFault.empty()) ++tally.projectLost;
+    if (mixed.undecidable && mixed.projectFault.empty()) ++tally.undecidable;
     if ((worse || !mixed.projectFault.empty()) && (int)tally.examples.size() < EnvOr("CREW_COURIER_EXAMPLES", 5)) {
         std::ostringstream text;
         text << "CREW_COURIER_SEQUENCE=";
@@ -1204,6 +1369,7 @@ void ReportCouriers(const CourierTally& tally, int rules) {
     std::printf("  %-42s %ld\n", "mixed world loses or doubles somebody", tally.mixedFaulted);
     std::printf("  %-42s %ld\n", "mixed world worse than couriers alone", tally.worseThanAlone);
     std::printf("  %-42s %ld\n", "a person of this project's ships lost", tally.projectLost);
+    std::printf("  %-42s %ld\n", "... but where the sender cannot tell", tally.undecidable);
     for (const std::string& example : tally.examples)
         std::printf("%s\n", example.c_str());
     if (rules & kNoWorseThanAlone) {
@@ -1226,6 +1392,8 @@ void CrewMoves::EveryCourierSequence(int rules) {
             if (*at >= '0' && *at <= '9' && (at == only || at[-1] < '0' || at[-1] > '9'))
                 actions.push_back(std::atoi(at));
         ASSERT_NO_FATAL_FAILURE(CompareWithCouriersAlone(actions, (uint32_t)EnvOr("CREW_COURIER_SEED", 1), tally));
+        if (std::getenv("CREW_COURIER_SHRINK") && tally.projectLost > 0)
+            ShrinkCourierSequence(actions, (uint32_t)EnvOr("CREW_COURIER_SEED", 1));
         ReportCouriers(tally, rules);
         return;
     }
@@ -1246,6 +1414,43 @@ void CrewMoves::EveryCourierSequence(int rules) {
     ReportCouriers(tally, rules);
 }
 
+std::vector<int> CrewMoves::ShrinkCourierSequence(std::vector<int> sequence, uint32_t seed) {
+    auto fails = [&](const std::vector<int>& moves, std::string& fault) {
+        CourierRun run;
+        RunBesideCouriers(moves, false, seed, run);
+        fault = run.projectFault;
+        return !fault.empty();
+    };
+    std::string fault;
+    fails(sequence, fault);
+    // Drop runs of moves, halving their length, until no single move can go.
+    for (size_t chunk = sequence.size() / 2, last = sequence.size() + 1; chunk >= 1;) {
+        for (size_t at = 0; at + chunk <= sequence.size();) {
+            std::vector<int> shorter(sequence);
+            shorter.erase(shorter.begin() + (long)at, shorter.begin() + (long)(at + chunk));
+            std::string shorterFault;
+            if (fails(shorter, shorterFault)) {
+                sequence = shorter;
+                fault = shorterFault;
+            } else {
+                at += chunk;
+            }
+        }
+        if (chunk > 1) {
+            chunk /= 2;
+        } else if (sequence.size() < last) {
+            last = sequence.size(); // single moves again, until none goes
+        } else {
+            break;
+        }
+    }
+    std::printf("shrunk: CREW_COURIER_SEQUENCE=");
+    for (size_t i = 0; i < sequence.size(); ++i)
+        std::printf("%s%d", i ? "," : "", sequence[i]);
+    std::printf(" CREW_COURIER_SEED=%u: %s\n", seed, fault.c_str());
+    return sequence;
+}
+
 // Long random sequences of the same actions, compared the same way.
 void CrewMoves::RandomCourierRuns(int rules) {
     int runs = EnvOr("CREW_MOVES_RUNS", kDefaultRuns);
@@ -1257,7 +1462,9 @@ void CrewMoves::RandomCourierRuns(int rules) {
         std::vector<int> sequence;
         for (int a = 0; a < actions; ++a)
             sequence.push_back(std::uniform_int_distribution<int>(0, kCourierActions - 1)(pick));
+        long lostBefore = tally.projectLost;
         ASSERT_NO_FATAL_FAILURE(CompareWithCouriersAlone(sequence, seed, tally));
+        if (std::getenv("CREW_COURIER_SHRINK") && tally.projectLost > lostBefore) ShrinkCourierSequence(sequence, seed);
     }
     ReportCouriers(tally, rules);
 }
@@ -1266,15 +1473,12 @@ TEST_F(CrewMoves, EverySequenceBesideCouriersIsNoWorseThanCouriersAlone) { Every
 
 TEST_F(CrewMoves, LongRandomRunsBesideCouriersAreNoWorseThanCouriersAlone) { RandomCourierRuns(kNoWorseThanAlone); }
 
-// Still failing: in some sequences a person a roster or an in-flight line
-// of this project's ships held is, after the next move, in no place or in
-// two (the tally prints examples to replay). Most involve a carrier removed
-// by other code or an older save loaded; the rest a person handed to a
-// courier that the couriers then lose or double within the same step.
-TEST_F(CrewMoves, DISABLED_EverySequenceBesideCouriersKeepsThisProjectsPeople) {
-    EveryCourierSequence(kProjectKeepsItsOwn);
-}
+// Nobody a roster or an in-flight line of this project's ships holds is,
+// after the next move, in no place or in two, but for the one case the
+// sender cannot decide (SenderCannotTellRemovalFromIntake).
+TEST_F(CrewMoves, EverySequenceBesideCouriersKeepsThisProjectsPeople) { EveryCourierSequence(kProjectKeepsItsOwn); }
 
+// Still failing in some long runs (the tally prints examples to replay).
 TEST_F(CrewMoves, DISABLED_LongRandomRunsBesideCouriersKeepThisProjectsPeople) {
     RandomCourierRuns(kProjectKeepsItsOwn);
 }

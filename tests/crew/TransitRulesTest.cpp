@@ -17,7 +17,7 @@ const int kStates[kMachineCount] = {kTransitStateCount, kWatchStateCount, kWatch
 uint32_t FactsOf(int machine) {
     const uint32_t slot = kSeesCarrier | kSeesCarrierKnown | kSeesOwnRecord | kSeesAnyRecord | kSeesAddressee |
                           kSeesBoundsPassed | kSeesOwnLink | kSeesSeat | kSeesSenderGone | kSeesUnread |
-                          kSeesOtherCarrier | kSeesTimePassed | kSeesRefused | kSeesNotYetScanned;
+                          kSeesOtherCarrier | kSeesTimePassed | kSeesRefused | kSeesNotYetScanned | kSeesNotPosted;
     const uint32_t file =
         kSeesFile | kSeesSameFile | kSeesTimeBack | kSeesStepped | kSeesUnmarked | kSeesCarrierFits | kSeesNoCarrier;
     const uint32_t carrier = kSeesWatched | kSeesOtherWatched | kSeesWatchPassed;
@@ -88,7 +88,12 @@ TEST(TransitRules, TransitionsThatDecideWhereAPersonEnds) {
         {"loaded, its carrier taken in before the first step", kMachineSlot, kTransitLoaded, kSeesCarrierKnown,
          kTransitNone, kDoFree},
         {"loaded beside another's hand-over, its carrier taken with that", kMachineSlot, kTransitLoaded,
-         kSeesCarrierKnown | kSeesUnread, kTransitReturning, kDoRemoveFile},
+         kSeesCarrierKnown | kSeesUnread | kSeesNotPosted, kTransitReturning, kDoRemoveFile},
+        {"loaded, carrier gone before its addressee's first scan of the loaded world: removed by other code",
+         kMachineSlot, kTransitLoaded, kSeesCarrierKnown | kSeesUnread | kSeesNotYetScanned | kSeesAnyRecord,
+         kTransitReturning, kDoRemoveFile},
+        {"loaded, carrier gone at the first step, the addressee scanned first: taken in", kMachineSlot, kTransitLoaded,
+         kSeesCarrierKnown | kSeesUnread, kTransitNone, kDoFree},
         {"loaded, carrier gone and the file holds anybody", kMachineSlot, kTransitLoaded,
          kSeesCarrierKnown | kSeesAnyRecord, kTransitReturning, kDoRemoveFile},
         {"loaded, no carrier came back with the load", kMachineSlot, kTransitLoaded, 0, kTransitReturning,
