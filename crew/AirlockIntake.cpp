@@ -97,8 +97,20 @@ bool NearAirlock(const AirlockLink& link, OwnFrame& own, OBJHANDLE carrier) {
     return Inside(column, OffsetInOwnFrame(link, own, carrier));
 }
 
+// A carrier without its "K-Ov" figures came with a loaded save (a crew
+// add-on keeps nothing of them) or was made by hand: the file is its
+// hand-over only as the save found it, not rewritten since.
+bool LoadedFileMayBeCarriers(const AirlockLink& link, const CrewTransferRecord& record, OBJHANDLE carrier) {
+    VESSEL* vessel = oapiGetVesselInterface(carrier);
+    int32_t figures[3];
+    if (!vessel || ReadEntryFigures(*vessel, figures)) return true;
+    return !link.owner || link.owner->FileAsSaved(record);
+}
+
 // A carrier named "KoviT" + some ship. One for this ship is taken in only
-// with a seat free and a transfer file that fits it, and that file is removed
+// with a seat free, a transfer file that fits it and no other carrier
+// waiting for a ship of the world (which would then read a record area in
+// the file's place), and that file is removed
 // before anybody is added, so a record is taken at most once. Any other
 // carrier is passed over: it holds up nobody else's intake. A carrier for
 // this ship or for a ship that no longer exists is watched, so that it is
@@ -120,7 +132,8 @@ CarrierOutcome TakeCarrier(AirlockLink& link, OwnFrame& own, OBJHANDLE carrier, 
     CrewTransferRecord record;
     bool fits = link.freeSeats > 0 && NearAirlock(link, own, carrier) &&
                 ReadCrewRecordFile(kTransferRecordFile, record) && HandOverOfCarrier(record, carrier) &&
-                !OtherCarrierFits(record, carrier); // else its sender hands the person back
+                !OtherCarrierFits(record, carrier) && // else its sender hands the person back
+                !CarrierAwaitedElsewhere(carrier) && LoadedFileMayBeCarriers(link, record, carrier);
     // The file goes first: a receiver that cannot remove it (a folder turned
     // read-only, a full disk) takes nobody in, or the sender would hand the
     // person back as well.

@@ -315,10 +315,56 @@ bool CrewManager::HeldTransitLine(int held, CrewTransit& loaded) const {
     return ParseTransitLine(text, loaded) == 1 && loaded.state == kTransitLoaded;
 }
 
+// "KOVIFILE": the transfer file as a save found it beside a carrier. A
+// carrier loaded without its "K-Ov" figures can be told from the file only
+// by its name; a file rewritten after the save (another send, before an
+// older save is loaded) holds somebody else.
+namespace {
+constexpr const char* kFileNoteKey = "KOVIFILE";
+constexpr const char* kFileNoteNone = "none";
+} // namespace
+
+int CrewManager::SaveFileNote(FILEHANDLE scn) const {
+    if (!scn || !CarrierInWorld()) return 0;
+    uint32_t digest = 0;
+    char value[16];
+    if (TransferFileDigest(digest))
+        snprintf(value, sizeof value, "%08x", (unsigned)digest);
+    else
+        snprintf(value, sizeof value, "%s", kFileNoteNone);
+    oapiWriteScenario_string(scn, const_cast<char*>(kFileNoteKey), value);
+    return 1;
+}
+
+int CrewManager::LoadFileNote(const char* line) {
+    if (!line) return 0;
+    char word[kTokenChars + 1];
+    const char* rest = FirstWord(line, word);
+    if (!EqualsIgnoreCase(word, kFileNoteKey)) return 0;
+    FirstWord(rest, word);
+    char* end = nullptr;
+    unsigned long digest = strtoul(word, &end, 16);
+    if (EqualsIgnoreCase(word, kFileNoteNone)) {
+        savedFile = kFileNotedNone;
+    } else if (word[0] != '\0' && end && *end == '\0') {
+        savedFile = kFileNoted;
+        savedFileDigest = (uint32_t)digest;
+    } else {
+        savedFile = kFileNotNoted; // not understood: the file is trusted as before
+    }
+    return 1;
+}
+
+bool CrewManager::FileAsSaved(const CrewTransferRecord& record) const {
+    if (savedFile == kFileNotNoted) return true;
+    return savedFile == kFileNoted && RecordDigest(record) == savedFileDigest;
+}
+
 void ReadCrewBlock(CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
-        if (!crew.LoadCrewLine(line) && !crew.LoadTransitLine(line) && !crew.HoldUnknownKoviLine(line))
+        if (!crew.LoadCrewLine(line) && !crew.LoadTransitLine(line) && !crew.LoadFileNote(line) &&
+            !crew.HoldUnknownKoviLine(line))
             vessel.ParseScenarioLineEx(line, status);
     }
 }
@@ -327,4 +373,5 @@ void WriteCrewBlock(const CrewManager& crew, const VESSEL& vessel, FILEHANDLE sc
     vessel.SaveDefaultState(scn);
     crew.SaveCrewLines(scn);
     crew.SaveTransitLine(scn);
+    crew.SaveFileNote(scn);
 }

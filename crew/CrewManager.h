@@ -59,6 +59,10 @@ struct CrewManager {
     // understand or found no seat or slot for, for a report once after the
     // load; those heldLines has room for are written back unchanged on save.
     int32_t unreportedRefusedLines;
+    // What the transfer file held when the loaded save was written, as the
+    // save noted it while a carrier stood ("KOVIFILE"): a CrewFileNote.
+    int32_t savedFile;
+    uint32_t savedFileDigest;
 
     // A removed ship's person in flight steps out on foot: out of the
     // carrier, or beside the ship when the carrier is gone.
@@ -110,6 +114,14 @@ struct CrewManager {
     // misspelt key: held as it stands, saved back and reported with the crew
     // lines not understood, so that its person is not lost. 1 when held.
     int HoldUnknownKoviLine(const char* line);
+    // "KOVIFILE <digest>" or "KOVIFILE none": what the transfer file holds as
+    // the save is written, noted while a carrier stands in the world. 1 when
+    // the line is one.
+    int LoadFileNote(const char* line);
+    int SaveFileNote(FILEHANDLE scn) const;
+    // The file may be the hand-over of a carrier the loaded save holds: the
+    // save noted nothing, or this very record.
+    bool FileAsSaved(const CrewTransferRecord& record) const;
     // Held lines whose value gives a person.
     int HeldPeople() const;
     // Holds a person as the crew line a save would write for them; false when heldLines is full.
@@ -120,6 +132,9 @@ struct CrewManager {
     int ProcessIntake();
     // After a load: finds the carriers of saved transfers. Call once all vessels exist.
     void ResumeTransfer();
+    // Before the step's post-steps: the transfers in flight looked at, none
+    // of them read by any scan since the last step.
+    void LookBeforeStep();
     // The slot's person is this ship's: not yet taken in by the addressee.
     bool TransitOwned(const CrewTransit& transit) const { return transits.Owned(transit, vesselHandle); }
     // What the transfers in flight may ask of this ship (crew/Transits.h).
@@ -151,6 +166,13 @@ struct CrewManager {
     int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member
     int TendTransfers();                                           // an IntakeResult for the first transit resolved
     int ResolveStranded();                                         // the link's stranded carrier: on foot or removed
+};
+
+// What a loaded save noted of the transfer file.
+enum CrewFileNote : int32_t {
+    kFileNotNoted = 0, // no note: an older save, or no carrier stood
+    kFileNotedNone,    // no whole record
+    kFileNoted,        // a record, by its digest
 };
 
 // A crew ship's scenario block, as its clbkLoadStateEx / clbkSaveState hand it

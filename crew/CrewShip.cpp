@@ -11,6 +11,8 @@ void CrewShip::clbkLoadStateEx(FILEHANDLE scn, void* status) { ReadCrewBlock(cre
 
 void CrewShip::clbkPostCreation() { crew.ResumeTransfer(); }
 
+void CrewShip::clbkPreStep(double, double, double) { crew.LookBeforeStep(); }
+
 void CrewShip::clbkPostStep(double, double, double) { ReportCrewIntake(crew, message); }
 
 void CrewShip::clbkDrawHUD(int, const HUDPAINTSPEC*, HDC hDC) { TextOutA(hDC, 0, 0, message, (int)strlen(message)); }

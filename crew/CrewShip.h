@@ -18,6 +18,9 @@ class CrewShip : public VESSEL2 {
     void clbkLoadStateEx(FILEHANDLE scn, void* status) override;
     // Every vessel of the scenario exists now: a transfer saved in flight finds its carrier.
     void clbkPostCreation() override;
+    // Every vessel's pre-step runs before any post-step: a carrier removed
+    // since the last step, before any scan could take it, is handed back here.
+    void clbkPreStep(double simt, double simdt, double mjd) override;
     void clbkPostStep(double simt, double simdt, double mjd) override;
     void clbkDrawHUD(int mode, const HUDPAINTSPEC* hps, HDC hDC) override;
     int clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) override;

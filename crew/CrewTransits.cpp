@@ -61,6 +61,10 @@ TransitShip CrewManager::AsTransitShip() {
 
 int CrewManager::TendTransfers() { return transits.Tend(AsTransitShip()); }
 
+void CrewManager::LookBeforeStep() {
+    if (Tends()) transits.LookBetweenSteps(AsTransitShip());
+}
+
 void CrewManager::ResumeTransfer() {
     LookAtTransferFileAtStart();
     if (!Tends()) return;

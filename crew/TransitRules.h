@@ -56,11 +56,11 @@ enum TransitFact : uint32_t {
     // Added with the rules for other authors' ships:
     kSeesUnmarked = 1u << 16,      // file watch: the record carries no transfer mark (another author's ship wrote it)
     kSeesCarrierFits = 1u << 17,   // file watch: a carrier in the world fits the record
-    kSeesUnread = 1u << 18,        // no host step has run since the hand-over was posted (or found not posted)
+    kSeesUnread = 1u << 18,        // no scan of the addressee could have read the hand-over since it was seen posted
     kSeesOtherCarrier = 1u << 19,  // a carrier other than its own stands
     kSeesTimePassed = 1u << 20,    // waited more than 1 s (however few steps)
     kSeesRefused = 1u << 21,       // the addressee publishes its airlock closed or no free seat
-    kSeesNotYetScanned = 1u << 22, // the addressee is gone, or comes after the sender in the vessel list
+    kSeesNotYetScanned = 1u << 22, // the addressee is gone or after the sender in the list, or no post-step came since
     kSeesNoCarrier = 1u << 23,     // file watch: at the module's first look of the run, no carrier stands anywhere
     kSeesNotPosted = 1u << 24,     // a loaded hand-over the file could not take at the load: it held another's
     kTransitFactCount = 25,

@@ -69,9 +69,24 @@ bool AddresseeRefuses(OBJHANDLE addressee) {
     return rot.x == 0.0 || TruncateAttachmentFigure(rot.z) < 1;
 }
 
+// The ship a transit is addressed to comes after the sender in the vessel
+// list, or is gone: in a step, its post-step (its scan) follows the sender's.
+bool AddresseeAfterSender(const CrewTransit& transit, OBJHANDLE sender) {
+    OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
+    int senderAt = -1, addresseeAt = -1;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (sender && vessel == sender) senderAt = (int)i;
+        if (addressee && vessel == addressee) addresseeAt = (int)i;
+    }
+    return addresseeAt < 0 || (senderAt >= 0 && addresseeAt > senderAt);
+}
+
 // What the owner of a slot sees; `ship` null for the owner question of a
 // save, which gives the sender's vessel alone (its place in the list).
-uint32_t Look(const CrewTransit& transit, const TransitShip* ship, OBJHANDLE sender = nullptr) {
+// `betweenSteps`: no post-step runs between the sender's last look and this
+// one (a key, a save, a pre-step), so no scan has read a hand-over left unread.
+uint32_t Look(const CrewTransit& transit, const TransitShip* ship, bool betweenSteps, OBJHANDLE sender = nullptr) {
     if (ship) sender = ship->vessel;
     uint32_t facts = 0;
     if (CarrierStillThere(transit)) facts |= kSeesCarrier;
@@ -84,16 +99,10 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship, OBJHANDLE sen
     if (transit.unread != kUnreadNo) {
         facts |= kSeesUnread;
         if (transit.unread == kUnreadNotPosted) facts |= kSeesNotPosted;
-        // Between the send and the sender's first look, only an addressee
-        // earlier in the list has had a post-step to scan in.
-        OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
-        int senderAt = -1, addresseeAt = -1;
-        for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
-            OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
-            if (sender && vessel == sender) senderAt = (int)i;
-            if (addressee && vessel == addressee) addresseeAt = (int)i;
-        }
-        if (addresseeAt < 0 || (senderAt >= 0 && addresseeAt > senderAt)) facts |= kSeesNotYetScanned;
+        // Since the sender last saw the hand-over posted, only an addressee
+        // earlier in the list has had a post-step to scan in; before the
+        // step's post-steps, none has.
+        if (betweenSteps || AddresseeAfterSender(transit, sender)) facts |= kSeesNotYetScanned;
     }
     for (DWORD i = 0; i < oapiGetVesselCount() && !(facts & kSeesOtherCarrier); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
@@ -217,6 +226,32 @@ bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own) {
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (vessel && vessel != own && IsCarrier(vessel) && RecordFitsCarrier(record, vessel)) return true;
+    }
+    return false;
+}
+
+uint32_t RecordDigest(const CrewTransferRecord& record) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&record);
+    uint32_t digest = 2166136261u;
+    for (size_t i = 0; i < sizeof record; ++i)
+        digest = (digest ^ bytes[i]) * 16777619u;
+    return digest;
+}
+
+bool TransferFileDigest(uint32_t& digest) {
+    CrewTransferRecord posted;
+    if (!ReadCrewRecordFile(kTransferRecordFile, posted)) return false;
+    digest = RecordDigest(posted);
+    return true;
+}
+
+bool CarrierAwaitedElsewhere(OBJHANDLE own) {
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        char name[kHostNameChars];
+        if (vessel == own || !IsCarrier(vessel, &name)) continue;
+        const char* addressee = CarrierAddressee(name);
+        if (addressee && ShipNamedInCarrier(addressee)) return true;
     }
     return false;
 }
@@ -371,7 +406,7 @@ void Transits::Begin(OBJHANDLE carrier, const CrewMember& person, const CrewTran
 
 bool Transits::Owned(const CrewTransit& transit, OBJHANDLE sender) const {
     if (transit.state == kTransitNone) return false;
-    return SenderOwnsPerson(transit.state, Look(transit, nullptr, sender));
+    return SenderOwnsPerson(transit.state, Look(transit, nullptr, true, sender));
 }
 
 int Transits::HandBack(CrewTransit& sent, const TransitShip& ship) {
@@ -445,9 +480,19 @@ int Transits::Tend(const TransitShip& ship, bool step) {
                 resolved = HandBack(transit, ship);
                 break;
             }
-            TransitDecision decision = DecideTransit(kMachineSlot, transit.state, Look(transit, &ship));
-            // Only a step can let a receiver read the hand-over; a look between steps leaves it unread.
-            if (transit.state == kTransitWaiting && step) transit.unread = kUnreadNo;
+            const uint32_t facts = Look(transit, &ship, !step);
+            TransitDecision decision = DecideTransit(kMachineSlot, transit.state, facts);
+            // Only a step can let a receiver read the hand-over; a look between
+            // steps leaves it unread. So does a step whose post-step of an
+            // addressee earlier in the list left the carrier standing with the
+            // hand-over posted and no other carrier about: the addressee can
+            // scan again only in a later step.
+            if (transit.state == kTransitWaiting && step) {
+                const uint32_t posted = kSeesCarrier | kSeesOwnRecord;
+                const bool seenAfterScan = !AddresseeAfterSender(transit, ship.vessel);
+                transit.unread =
+                    (facts & (posted | kSeesOtherCarrier)) == posted && seenAfterScan ? kUnreadPosted : kUnreadNo;
+            }
             switch (decision.action) {
             case kDoFree:
                 memset(&transit, 0, sizeof transit);
@@ -491,7 +536,8 @@ void Transits::SenderGone(const TransitShip& ship) {
     for (CrewTransit& transit : slot) {
         if (transit.state == kTransitNone) continue;
         FindCarrier(transit);
-        TransitDecision decision = DecideTransit(kMachineSlot, transit.state, Look(transit, &ship) | kSeesSenderGone);
+        TransitDecision decision =
+            DecideTransit(kMachineSlot, transit.state, Look(transit, &ship, false) | kSeesSenderGone);
         switch (decision.action) {
         case kDoOutOfCarrier:
             // When the person cannot step out, the carrier keeps them with its

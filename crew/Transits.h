@@ -19,12 +19,15 @@ struct CrewTransit {
     double waited;                         // seconds since the carrier was sent
     int32_t stepsWaited;                   // the sender's steps since then
     OBJHANDLE carrier;                     // null after a load until the carrier is found again
-    int32_t unread;                        // a TransitUnread: no step could read the hand-over yet
+    int32_t unread;                        // a TransitUnread: whether a scan of the addressee could have read the
+                                           // hand-over since the sender last saw it posted
 };
 
-// Whether a step could have read a slot's hand-over: after a send, and after
-// a load, none could until the sender's first step (kUnreadPosted); a load
-// that found the file holding another's hand-over never posted it (kUnreadNotPosted).
+// Whether a scan could have read a slot's hand-over: after a send, and after
+// a load, none could until the sender's first step, nor after a step in which
+// an addressee earlier in the vessel list left the carrier standing with the
+// hand-over posted, until the next step (kUnreadPosted); a load that found
+// the file holding another's hand-over never posted it (kUnreadNotPosted).
 enum TransitUnread : int32_t { kUnreadNo = 0, kUnreadPosted = 1, kUnreadNotPosted = 2 };
 
 // What Transits may ask of its ship: its facts, and three ways to take a
@@ -100,6 +103,16 @@ bool WaitingCarrier(char (&addressee)[kCrewVesselNameSize], char (&place)[kHostN
 // A carrier in the world other than `own` whose "K-Ov" figures the record
 // fits: the record does not tell which of them is its person's.
 bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own);
+// Another carrier than `own` stands for a ship of the world. Its record is
+// not in the file (the file fits `own`), and a receiver of the published
+// library that meets it with the file gone takes in whoever its module's
+// record area holds, often the file's person a second time: the file stays
+// for it, and `own` waits until it has been taken in or resolved.
+bool CarrierAwaitedElsewhere(OBJHANDLE own);
+// A digest of the transfer file's whole record, as a save notes it; false
+// when the file holds no whole record.
+bool TransferFileDigest(uint32_t& digest);
+uint32_t RecordDigest(const CrewTransferRecord& record);
 // The carrier a transit line names, when it holds the line's person: its
 // "K-Ov" figures are the person's, or it has none (a crew add-on loads a
 // carrier without the point the sender added). Null when there is none.

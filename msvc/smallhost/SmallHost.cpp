@@ -512,8 +512,14 @@ void DestroyDeleted() {
 
 VESSEL2* Callbacks(VesselRecord* v) { return static_cast<VESSEL2*>(v->iface); }
 
-// One simulation step: every vessel's post-step callback, in list order.
+// One simulation step: every vessel's pre-step callback, then every
+// post-step callback, each in list order.
 void Step() {
+    for (VesselRecord& v : vessels) {
+        if (!v.used) continue;
+        Callbacks(&v)->clbkPreStep(simTime, oapiGetSimStep(), 51000.0 + simTime / 86400.0);
+        DestroyDeleted();
+    }
     simTime += oapiGetSimStep();
     for (VesselRecord& v : vessels) {
         if (!v.used) continue;
@@ -800,12 +806,12 @@ void Run() {
     // save, load, post-creation, post-step, HUD and buffered keys, the crew
     // add-on's person those but post-step. Every other slot reaches the
     // host's own default.
-    static const int towerOwn[] = {0, 1, 2, 4, 7, 11, 20};
+    static const int towerOwn[] = {0, 1, 2, 4, 6, 7, 11, 20};
     static const int walkerOwn[] = {0, 1, 2, 4, 11, 20};
-    static const int shipOwn[] = {0, 1, 2, 4, 7, 11, 20};
-    Check(DefaultsInTheirSlots(tower, towerOwn, 7), "KoviBase: the host's 28 slots, its own callbacks in theirs");
+    static const int shipOwn[] = {0, 1, 2, 4, 6, 7, 11, 20};
+    Check(DefaultsInTheirSlots(tower, towerOwn, 8), "KoviBase: the host's 28 slots, its own callbacks in theirs");
     Check(DefaultsInTheirSlots(walker, walkerOwn, 6), "Kovi: the host's 28 slots, its own callbacks in theirs");
-    Check(DefaultsInTheirSlots(ship, shipOwn, 7), "Lander: the host's 28 slots, its own callbacks in theirs");
+    Check(DefaultsInTheirSlots(ship, shipOwn, 8), "Lander: the host's 28 slots, its own callbacks in theirs");
 
     // Scenario lines in, through the vtable; the crew add-on reads its own with sscanf.
     static const char* const towerBlock[] = {"STATUS Landed Moon", "KOVICREW Capt-Ann_Lee-30-70-75",

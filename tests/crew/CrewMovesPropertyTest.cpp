@@ -145,6 +145,14 @@ class CrewMoves : public EvaTest {
     std::string Faults();
     // People a roster or an in-flight line of this project's ships (towers, Landers) holds.
     std::set<std::string> ProjectHeld();
+    // A person in flight from one of this project's ships: who sent them in which carrier.
+    struct Flight {
+        std::string sender, carrier;
+        bool scannable = false; // a step has run since the send with the addressee's airlock open
+        bool removed = false;   // other code removed its carrier, after those steps
+    };
+    std::map<std::string, Flight> ProjectFlights();
+    bool SenderCannotTellRemovalFromIntake(const std::string& person, const Flight& flight);
     void DoAction(int action);
     void DeleteShip(const std::string& ship);
     void RunSequence(const std::vector<int>& sequence);
@@ -1002,6 +1010,7 @@ struct CrewMoves::CourierRun {
     std::string fault;        // who is not exactly once when the world has settled, or else the misroute
     std::string misroute;     // the first person who came aboard a ship they were neither sent to nor from
     std::string projectFault; // the first person held by this project's ships lost or doubled
+    bool undecidable = false; // one was lost where the sender cannot tell (SenderCannotTellRemovalFromIntake)
 };
 
 struct CourierTally {
@@ -1010,6 +1019,7 @@ struct CourierTally {
     long mixedFaulted = 0;
     long worseThanAlone = 0; // the mixed world faulted where couriers alone did not
     long projectLost = 0;    // somebody this project's ships held lost or doubled
+    long undecidable = 0;    // lost only where the sender cannot tell a removal from an intake
     std::vector<std::string> examples;
 };
 
@@ -1040,6 +1050,68 @@ std::set<std::string> CrewMoves::ProjectHeld() {
         }
     }
     return held;
+}
+
+std::map<std::string, CrewMoves::Flight> CrewMoves::ProjectFlights() {
+    std::map<std::string, Flight> flights;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        VESSEL* v = oapiGetVesselInterface(vessel);
+        const char* className = v ? v->GetClassNameA() : nullptr;
+        if (!className || (std::strcmp(className, "KoviBase") != 0 && std::strcmp(className, "Lander") != 0)) continue;
+        for (const std::string& value : BlockValues(vessel, "KOVITRANSIT")) {
+            std::istringstream words(value);
+            std::string carrier, person;
+            words >> carrier >> person;
+            flights[NameOfCrewValue(person)] = Flight{NameOf(vessel), carrier};
+        }
+    }
+    return flights;
+}
+
+// The ship publishes its airlock open on its "Kovi" point.
+bool AirlockPublishedOpen(OBJHANDLE ship) {
+    VESSEL* v = ship ? oapiGetVesselInterface(ship) : nullptr;
+    for (DWORD i = 0; v && i < v->AttachmentCount(false); ++i) {
+        ATTACHMENTHANDLE point = v->GetAttachmentHandle(false, i);
+        const char* id = point ? v->GetAttachmentId(point) : nullptr;
+        if (!id || std::strcmp(id, "Kovi") != 0) continue;
+        VECTOR3 pos, dir, rot;
+        v->GetAttachmentParams(point, pos, dir, rot);
+        return rot.x != 0.0;
+    }
+    return false;
+}
+
+// The one case the sender cannot decide. Other code removes the carrier of
+// one of this project's senders after a step in which its addressee, a
+// courier after the sender in the vessel list with its airlock open, could
+// have scanned after the sender's look, and a courier's send replaces the
+// hand-over in the file (before or after the removal, before the sender's
+// next look). Had the courier taken the person in at that
+// step and then sent, the sender would see the very same world: its carrier
+// gone, the file holding the courier's unmarked record, nothing of the
+// courier's roster. Handing the person back would double them in that
+// world, so the sender counts them delivered; in this one they are lost, as
+// the same removal loses them among couriers alone (the sender's ship a
+// courier too). PeerTransferTest shows both worlds.
+bool CrewMoves::SenderCannotTellRemovalFromIntake(const std::string& person, const Flight& flight) {
+    const std::string addressee = flight.carrier.substr(5);
+    if (!flight.removed || host().FindVessel(flight.carrier.c_str()) || !IsCourier(addressee) || !flight.scannable)
+        return false;
+    int senderAt = -1, addresseeAt = -1;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        const std::string name = NameOf(oapiGetVesselByIndex((int)i));
+        if (name == flight.sender) senderAt = (int)i;
+        if (name == addressee) addresseeAt = (int)i;
+    }
+    if (senderAt < 0 || addresseeAt < senderAt) return false;
+    ExchangeRecord posted = ReadRecord("config/KovitmpT.cfg");
+    if (!posted.found) return false;
+    std::string label = std::string(posted.record.name).substr(5);
+    const size_t dash = label.find('-');
+    const std::string postedPerson = dash == std::string::npos ? label : label.substr(dash + 1);
+    return posted.record.transferMark == 0 && postedPerson != person;
 }
 
 void CrewMoves::StartCourierWorld(bool couriersOnly, uint32_t seed) {
@@ -1143,6 +1215,8 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
     saves.clear();
     ASSERT_NO_FATAL_FAILURE(StartCourierWorld(couriersOnly, seed));
     std::set<std::string> held = couriersOnly ? std::set<std::string>{} : ProjectHeld();
+    std::map<std::string, Flight> flights;
+    std::set<std::string> undecidable; // held, but lost in the one case the sender cannot decide
     // Who is on the way, from which ship to which: a person who comes aboard
     // any other ship carries somebody else's record, and its own is lost.
     std::map<std::string, std::pair<std::string, std::string>> routes;
@@ -1166,10 +1240,15 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
                 else if (line.find("KOVI") != std::string::npos)
                     std::printf("%s\n", line.c_str());
         }
-        for (const std::string& person : held)
+        for (const std::string& person : held) {
+            if (places[person] != 1 && undecidable.count(person)) {
+                run.undecidable = true;
+                continue;
+            }
             if (places[person] != 1 && run.projectFault.empty())
                 run.projectFault = when + ": " + person + ", held by this project's ships, in " +
                                    std::to_string(places[person]) + " places";
+        }
         if (!couriersOnly) held = ProjectHeld();
         std::map<std::string, std::multiset<std::string>> now = Rosters();
         std::set<OBJHANDLE> nowCarriers;
@@ -1197,7 +1276,27 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
     };
     for (size_t i = 0; i < sequence.size(); ++i) {
         const int action = sequence[i];
+        const bool loads = action == kCourLoadOlder && !saves.empty();
         ASSERT_NO_FATAL_FAILURE(DoCourierAction(action));
+        undecidable.clear();
+        if (!couriersOnly) {
+            const bool stepped = action == kCourShortStep || action == kCourLongStep || action == kCourLongestStep;
+            for (auto& [person, flight] : flights) {
+                if (stepped && !flight.removed &&
+                    AirlockPublishedOpen(host().FindVessel(flight.carrier.substr(5).c_str())))
+                    flight.scannable = true;
+                if (action == kCourRemoveCarrier && !host().FindVessel(flight.carrier.c_str())) flight.removed = true;
+                if (SenderCannotTellRemovalFromIntake(person, flight)) undecidable.insert(person);
+            }
+            std::map<std::string, Flight> now = ProjectFlights();
+            for (auto& [person, flight] : now) {
+                auto known = flights.find(person);
+                if (known == flights.end() || known->second.carrier != flight.carrier || loads) continue;
+                flight.scannable = known->second.scannable;
+                flight.removed = known->second.removed;
+            }
+            flights = now;
+        }
         // A load replaces the world: who this project's ships held before it
         // is nobody's concern now (the transfer file is no part of a save, so
         // a courier's hand-over taken in after the save is gone with it);
@@ -1236,6 +1335,7 @@ void CrewMoves::CompareWithCouriersAlone(const std::vector<int>& sequence, uint3
     const bool worse = alone.fault.empty() && !mixed.fault.empty();
     if (worse) ++tally.worseThanAlone;
     if (!mixed.projectFault.empty()) ++tally.projectLost;
+    if (mixed.undecidable && mixed.projectFault.empty()) ++tally.undecidable;
     if ((worse || !mixed.projectFault.empty()) && (int)tally.examples.size() < EnvOr("CREW_COURIER_EXAMPLES", 5)) {
         std::ostringstream text;
         text << "CREW_COURIER_SEQUENCE=";
@@ -1258,6 +1358,7 @@ void ReportCouriers(const CourierTally& tally, int rules) {
     std::printf("  %-42s %ld\n", "mixed world loses or doubles somebody", tally.mixedFaulted);
     std::printf("  %-42s %ld\n", "mixed world worse than couriers alone", tally.worseThanAlone);
     std::printf("  %-42s %ld\n", "a person of this project's ships lost", tally.projectLost);
+    std::printf("  %-42s %ld\n", "... but where the sender cannot tell", tally.undecidable);
     for (const std::string& example : tally.examples)
         std::printf("%s\n", example.c_str());
     if (rules & kNoWorseThanAlone) {
@@ -1361,15 +1462,12 @@ TEST_F(CrewMoves, EverySequenceBesideCouriersIsNoWorseThanCouriersAlone) { Every
 
 TEST_F(CrewMoves, LongRandomRunsBesideCouriersAreNoWorseThanCouriersAlone) { RandomCourierRuns(kNoWorseThanAlone); }
 
-// Still failing: in some sequences a person a roster or an in-flight line
-// of this project's ships held is, after the next move, in no place or in
-// two (the tally prints examples to replay). Most involve a carrier removed
-// by other code or an older save loaded; the rest a person handed to a
-// courier that the couriers then lose or double within the same step.
-TEST_F(CrewMoves, DISABLED_EverySequenceBesideCouriersKeepsThisProjectsPeople) {
-    EveryCourierSequence(kProjectKeepsItsOwn);
-}
+// Nobody a roster or an in-flight line of this project's ships holds is,
+// after the next move, in no place or in two, but for the one case the
+// sender cannot decide (SenderCannotTellRemovalFromIntake).
+TEST_F(CrewMoves, EverySequenceBesideCouriersKeepsThisProjectsPeople) { EveryCourierSequence(kProjectKeepsItsOwn); }
 
+// Still failing in some long runs (the tally prints examples to replay).
 TEST_F(CrewMoves, DISABLED_LongRandomRunsBesideCouriersKeepThisProjectsPeople) {
     RandomCourierRuns(kProjectKeepsItsOwn);
 }

@@ -253,6 +253,107 @@ TEST_F(PeerTest, BothCarriersRemovedBeforeAnyStepLeaveTheSenderHoldingItsPerson)
     EXPECT_TRUE(HasPerson(Crew("Gate1"), "Ann Lee"));
 }
 
+// Hopper's carrier to Gate1 is removed by other code before any step, and a
+// courier's send to Cour1 replaces the file; Cour1, before Hopper in the
+// list, takes its carrier in at the next step before Hopper's post-step
+// looks. Hopper hands Dan back at that step's pre-step, when no scan has run.
+TEST_F(PeerTest, CarrierRemovedBeforeAnyStepIsHandedBackBeforeAnotherCarrierIsTaken) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() +
+                                      CourierBlock("Cour2", "Courier2", 4, CrewLine("", "Eve Hart", 33, 66, 70))));
+    ASSERT_TRUE(Dock("Hopper", "Gate1"));
+    ASSERT_TRUE(Dock("Cour2", "Cour1"));
+    EXPECT_TRUE(Key("Hopper", OAPI_KEY_E));
+    oapiDeleteVessel(Handle("KoviTGate1"), nullptr);
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_E));
+    host().Step(0.3);
+    EXPECT_TRUE(HasPerson(Crew("Hopper"), "Dan Ford")) << host().ScenarioText();
+    Settle();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Zed Moor", "Dan Ford", "Eve Hart"}), "")
+        << host().ScenarioText();
+}
+
+// Gate1, before Hopper in the list, had its post-step and left Hopper's
+// carrier standing; then a courier's send replaces the file and other code
+// removes the carrier before the next step. Gate1 can scan again only in a
+// later step, so Hopper still owns Dan (a save holds him) and hands him back.
+TEST_F(PeerTest, CarrierRemovedAfterTheAddresseesPostStepLeftItStandingIsHandedBack) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() +
+                                      CourierBlock("Cour2", "Courier2", 4, CrewLine("", "Eve Hart", 33, 66, 70))));
+    ASSERT_TRUE(Dock("Hopper", "Gate1"));
+    ASSERT_TRUE(Dock("Cour2", "Cour1"));
+    host().Step(0.3); // every scan has just run
+    EXPECT_TRUE(Key("Hopper", OAPI_KEY_E));
+    host().Step(0.05); // too short for Gate1's next scan
+    ASSERT_FALSE(Gone("KoviTGate1"));
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_E));
+    oapiDeleteVessel(Handle("KoviTGate1"), nullptr);
+    EXPECT_EQ(WorldCensus()["Dan Ford"], 1) << host().ScenarioText();
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Hopper"), "Dan Ford")) << host().ScenarioText();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Zed Moor", "Dan Ford", "Eve Hart"}), "")
+        << host().ScenarioText();
+}
+
+// Cour2's carrier to Cour1 still stands when Cour1, docked to Gate1 now,
+// sends Zed, whose record replaces Eve's in the file. Gate1 leaves the file
+// to Cour1's scan, which would otherwise read its module's record area,
+// holding Zed, in its place: Zed goes home once rather than being doubled,
+// and Gate1 resolves its empty carrier. Eve is lost by the couriers' library
+// as published (her record replaced before any scan).
+TEST_F(PeerTest, ReceiverLeavesTheFileWhileAnotherShipsCarrierWaits) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() +
+                                      CourierBlock("Cour2", "Courier2", 4, CrewLine("", "Eve Hart", 33, 66, 70))));
+    ASSERT_TRUE(Dock("Cour2", "Cour1"));
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_E));
+    host().Undock(Handle("Cour2"), 0);
+    ASSERT_TRUE(Dock("Cour1", "Gate1"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    Settle();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Zed Moor", "Dan Ford"}), "")
+        << host().ScenarioText();
+    EXPECT_TRUE(VesselsNamed("KoviT").empty());
+}
+
+// What this project's sender cannot decide. Gate1 sends Ann to Cour1, a
+// step runs in which Cour1 (after Gate1 in the list, its airlock open) may
+// scan after Gate1's look, and Cour1 sends Zed, whose record replaces Ann's.
+// Either Cour1 took Ann in at that step, or it did not and other code
+// removed Gate1's carrier (after Cour1's send or before it). Gate1 sees the same in both: its carrier gone, the
+// file holding Zed's unmarked record, Zed's carrier. (Only Cour1's published
+// seat count differs, and any other move of Cour1's changes that too.)
+// Handing Ann back would double her in the first world, so Gate1 counts her
+// delivered in both, and the removal loses her in the second, as the same
+// removal loses her among couriers alone.
+TEST_F(PeerTest, SenderCannotTellItsCarrierRemovedAfterTheCouriersStepFromOneTakenIn) {
+    struct World {
+        const char* name;
+        double step;  // Cour1's scan comes due within it, or not
+        bool removed; // other code removes Gate1's carrier
+        bool removedFirst;
+        int annPlaces;
+    };
+    for (const World& world : {World{"taken in", 0.3, false, false, 1}, World{"removed", 0.2, true, false, 0},
+                               World{"removed before the send", 0.2, true, true, 0}}) {
+        SCOPED_TRACE(world.name);
+        if (host().Running()) host().Stop();
+        ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1()));
+        ASSERT_TRUE(Dock("Gate1", "Cour1"));
+        host().Step(0.3); // every scan has just run
+        EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+        host().Step(world.step);
+        ASSERT_EQ(Gone("KoviTCour1"), !world.removed);
+        if (world.removedFirst) oapiDeleteVessel(Handle("KoviTCour1"), nullptr);
+        EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+        if (world.removed && !world.removedFirst) oapiDeleteVessel(Handle("KoviTCour1"), nullptr);
+        ASSERT_TRUE(Gone("KoviTCour1"));
+        Settle();
+        EXPECT_EQ(Crew("Gate1"),
+                  (std::vector<std::string>{"Eng-Cara_Diaz-28-65-60", "-Bob_Stone-45-80-90", "-Zed_Moor-50-75-85"}))
+            << host().ScenarioText();
+        EXPECT_EQ(WorldCensus()["Ann Lee"], world.annPlaces);
+    }
+}
+
 // Cour1 takes Ann in after Gate1's look of that step, sends Zed, and then
 // Ann (its second send posts her unmarked record in Zed's place): Gate1 does
 // not read her record as its own hand-over and hand her back a second time.
@@ -374,6 +475,38 @@ TEST_F(PeerTest, CarrierWithoutItsEntryPointIsResolved) {
     EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford"}), "") << host().ScenarioText();
     EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
     EXPECT_FALSE(Refused("Gate1")) << Hud("Gate1");
+}
+
+// An older save holds Cour2's carrier to Hopper; after that save Cour1 sent
+// Zed to Gate1, and the crew add-on loads the save's carrier without its
+// "K-Ov" point. The transfer file (no part of a save) now holds Zed, whom
+// the loaded Cour1 holds as well: Hopper does not take the carrier in with
+// him, for the save noted another file. Eve is lost by the couriers' library
+// as published (its receiver would read the same file); a file as the save
+// found it is still taken in.
+TEST_F(PeerTest, OlderSaveLoadedAfterACourierSendTakesNobodyInWithTheNewerFile) {
+    for (bool newerSend : {true, false}) {
+        SCOPED_TRACE(newerSend ? "a send after the save" : "the file as saved");
+        if (host().Running()) host().Stop();
+        std::remove(Path("config/KovitmpT.cfg").c_str());
+        ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() +
+                                          CourierBlock("Cour2", "Courier2", 4, CrewLine("", "Eve Hart", 33, 66, 70))));
+        ASSERT_TRUE(Dock("Cour2", "Hopper"));
+        ASSERT_TRUE(Dock("Cour1", "Gate1"));
+        EXPECT_TRUE(Key("Cour2", OAPI_KEY_E));
+        std::string edited;
+        std::istringstream lines(host().ScenarioText());
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("KOVI_CARRIES") == std::string::npos) edited += line + "\n";
+        if (newerSend) {
+            EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+        }
+        ASSERT_NO_FATAL_FAILURE(LoadScenario(edited));
+        Settle();
+        EXPECT_EQ(WorldCensus()["Zed Moor"], 1) << host().ScenarioText();
+        EXPECT_EQ(HasPerson(Crew("Hopper"), "Eve Hart"), !newerSend) << host().ScenarioText();
+        EXPECT_TRUE(VesselsNamed("KoviT").empty());
+    }
 }
 
 TEST_F(PeerTest, CarrierMadeByHandIsResolved) {

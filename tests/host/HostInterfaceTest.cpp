@@ -286,17 +286,16 @@ TEST_F(HostInterfaceTest, TheHostsOwnVesselHasTheDefaultOfEverySlotInTheTablesOr
 // The tower's vtable: the host's 28 slots, the tower's own callbacks in
 // theirs, the host's defaults in every other.
 TEST_F(HostInterfaceTest, TheTowersVtableHasTheHostsSlotsWithItsCallbacksInTheirs) {
-    const std::set<std::string> own = {"clbkSetClassCaps", "clbkSaveState",      "clbkLoadStateEx",
-                                       "clbkPostCreation", "clbkPostStep",       "clbkDrawHUD",
-                                       "clbkConsumeBufferedKey"};
+    const std::set<std::string> own = {"clbkSetClassCaps", "clbkSaveState",         "clbkLoadStateEx",
+                                       "clbkPostCreation", "clbkPreStep",           "clbkPostStep",
+                                       "clbkDrawHUD",      "clbkConsumeBufferedKey"};
     void* const* vtable = VtableOf(Object("Gate1"));
     const std::string host = HostLibrary();
     std::set<std::string> found;
     for (const SlotFact* slot : Slots("VESSEL2")) {
         Found at = At(vtable[slot->slot]);
         if (EndsWith(at.file, "KoviBase.dll")) {
-            EXPECT_TRUE(own.count(slot->name)) << "slot " << slot->slot << " (" << slot->name
-                                               << ") is the tower's own";
+            EXPECT_TRUE(own.count(slot->name)) << "slot " << slot->slot << " (" << slot->name << ") is the tower's own";
             found.insert(slot->name);
         } else {
             EXPECT_EQ(at.file, host) << "slot " << slot->slot;
