@@ -69,6 +69,17 @@ bool AddresseeRefuses(OBJHANDLE addressee) {
     return rot.x == 0.0 || TruncateAttachmentFigure(rot.z) < 1;
 }
 
+// The addressee's "Kovi" point says its airlock is closed: its scan takes nothing in.
+bool AddresseeAirlockClosed(const CrewTransit& transit) {
+    OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
+    VESSEL* ship = addressee ? oapiGetVesselInterface(addressee) : nullptr;
+    ATTACHMENTHANDLE point = ship ? LinkPointOf(*ship) : nullptr;
+    if (!point) return false;
+    VECTOR3 pos, dir, rot;
+    ship->GetAttachmentParams(point, pos, dir, rot);
+    return rot.x == 0.0;
+}
+
 // The ship a transit is addressed to comes after the sender in the vessel
 // list, or is gone: in a step, its post-step (its scan) follows the sender's.
 bool AddresseeAfterSender(const CrewTransit& transit, OBJHANDLE sender) {
@@ -486,12 +497,14 @@ int Transits::Tend(const TransitShip& ship, bool step) {
             // steps leaves it unread. So does a step whose post-step of an
             // addressee earlier in the list left the carrier standing with the
             // hand-over posted and no other carrier about: the addressee can
-            // scan again only in a later step.
+            // scan again only in a later step. And one at which an addressee
+            // later in the list publishes its airlock closed: its post-step of
+            // this step scans nothing, and its next comes after the sender's.
             if (transit.state == kTransitWaiting && step) {
                 const uint32_t posted = kSeesCarrier | kSeesOwnRecord;
-                const bool seenAfterScan = !AddresseeAfterSender(transit, ship.vessel);
+                const bool unscanned = !AddresseeAfterSender(transit, ship.vessel) || AddresseeAirlockClosed(transit);
                 transit.unread =
-                    (facts & (posted | kSeesOtherCarrier)) == posted && seenAfterScan ? kUnreadPosted : kUnreadNo;
+                    (facts & (posted | kSeesOtherCarrier)) == posted && unscanned ? kUnreadPosted : kUnreadNo;
             }
             switch (decision.action) {
             case kDoFree:

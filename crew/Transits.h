@@ -26,7 +26,8 @@ struct CrewTransit {
 // Whether a scan could have read a slot's hand-over: after a send, and after
 // a load, none could until the sender's first step, nor after a step in which
 // an addressee earlier in the vessel list left the carrier standing with the
-// hand-over posted, until the next step (kUnreadPosted); a load that found
+// hand-over posted, or a later one published its airlock closed, until the
+// next step (kUnreadPosted); a load that found
 // the file holding another's hand-over never posted it (kUnreadNotPosted).
 enum TransitUnread : int32_t { kUnreadNo = 0, kUnreadPosted = 1, kUnreadNotPosted = 2 };
 

@@ -1217,6 +1217,11 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
     std::set<std::string> held = couriersOnly ? std::set<std::string>{} : ProjectHeld();
     std::map<std::string, Flight> flights;
     std::set<std::string> undecidable; // held, but lost in the one case the sender cannot decide
+    // People the couriers had in two places or more while none of this
+    // project's ships held them (a crossing of two couriers doubles a person
+    // by itself): when one of ours takes one of them in later, the other
+    // stays where the couriers left it, and it is not this project's double.
+    std::set<std::string> doubledByCouriers;
     // Who is on the way, from which ship to which: a person who comes aboard
     // any other ship carries somebody else's record, and its own is lost.
     std::map<std::string, std::pair<std::string, std::string>> routes;
@@ -1240,7 +1245,13 @@ void CrewMoves::RunBesideCouriers(const std::vector<int>& sequence, bool courier
                 else if (line.find("KOVI") != std::string::npos)
                     std::printf("%s\n", line.c_str());
         }
+        if (!couriersOnly) {
+            const std::set<std::string> heldNow = ProjectHeld();
+            for (const auto& [person, count] : places)
+                if (count > 1 && !held.count(person) && !heldNow.count(person)) doubledByCouriers.insert(person);
+        }
         for (const std::string& person : held) {
+            if (doubledByCouriers.count(person)) continue;
             if (places[person] != 1 && undecidable.count(person)) {
                 run.undecidable = true;
                 continue;

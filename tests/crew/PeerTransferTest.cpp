@@ -580,6 +580,27 @@ TEST_F(PeerTest, LoadedHandOverWithoutItsCarrierAndANewOneToTheSameShipEachEndOn
     EXPECT_TRUE(HasPerson(Crew("Cour2"), "Eve Hall"));
 }
 
+// Hopper's carrier waits at a courier after it in the list whose airlock is
+// closed for a step; the courier opens, a courier's send replaces the file,
+// and other code removes the carrier before the next step. The courier's
+// post-step of that step scanned nothing: Hopper hands Dan back.
+TEST_F(PeerTest, CarrierAtAClosedAirlockRemovedBeforeTheNextStepIsHandedBack) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() + CourierBlock("Cour2", "Courier2", 4)));
+    ASSERT_TRUE(Dock("Hopper", "Cour2"));
+    ASSERT_TRUE(Dock("Cour1", "Gate1"));
+    EXPECT_TRUE(Key("Hopper", OAPI_KEY_E));
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
+    host().Step(0.3);
+    ASSERT_FALSE(Gone("KoviTCour2"));
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
+    oapiDeleteVessel(Handle("KoviTCour2"), nullptr);
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    EXPECT_EQ(WorldCensus()["Dan Ford"], 1) << host().ScenarioText();
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Hopper"), "Dan Ford")) << host().ScenarioText();
+    EXPECT_EQ(WorldCensus()["Dan Ford"], 1) << host().ScenarioText();
+}
+
 // At steps of time acceleration, a receiver that fills up while a carrier
 // waits holds no unrelated transfer up for the sender's steps.
 TEST_F(PeerTest, LongStepsHoldNoUnrelatedTransfer) {
