@@ -220,32 +220,92 @@ void PrintVerdicts(const std::map<std::string, Result>& r) {
         Verdict(name, known, worst / 1e3, unit, "<= 2 us", known && worst <= 2000.0);
     }
     {
-        // Past the index's room the bases beyond it are walked: one base more
+        // Past the first level's room the bases beyond it are in the second
+        // level: a fresh search costs what it does within the first, for
+        // either side, scattered or in a cluster.
+        {
+            double worst = 0.0;
+            bool known = true;
+            std::string figures;
+            for (int layout : {0, 3}) {
+                for (int bases : {16385, 17203, 32768, 65536}) {
+                    for (int side = 0; side < 2; ++side) {
+                        const Result* found = Find(r, "GateLocatedAfresh/bases:" + std::to_string(bases) + "/side:" +
+                                                          std::to_string(side) + "/layout:" + std::to_string(layout));
+                        if (!found) {
+                            known = false;
+                            continue;
+                        }
+                        worst = std::max(worst, found->nanoseconds);
+                        char text[400];
+                        std::snprintf(text, sizeof text, "%s%s %d %s: %.2f", figures.empty() ? "" : ", ",
+                                      kLayouts[layout], bases, side ? "tower" : "ship", found->nanoseconds / 1e3);
+                        figures += text;
+                    }
+                }
+            }
+            char unit[4000];
+            std::snprintf(unit, sizeof unit, " us at the dearest (us by layout, bases and side: %s)", figures.c_str());
+            Verdict("gate_past_first_level", known, worst / 1e3, unit, "<= 2 us", known && worst <= 2000.0);
+        }
+        // Past both levels' room the bases beyond it are walked: one base more
         // costs about one host call more, never a step.
-        const Result* full = Find(r, "GateLocatedAfresh/bases:16384/side:0/layout:0");
-        const Result* past = Find(r, "GateLocatedAfresh/bases:16385/side:0/layout:0");
-        const Result* farther = Find(r, "GateLocatedAfresh/bases:17203/side:0/layout:0");
+        const Result* full = Find(r, "GateLocatedAfresh/bases:65536/side:0/layout:0");
+        const Result* past = Find(r, "GateLocatedAfresh/bases:65537/side:0/layout:0");
+        const Result* farther = Find(r, "GateLocatedAfresh/bases:66355/side:0/layout:0");
         // The first base past the room costs about what each further one
         // does (a walk's step), and the found base's exact distance for
         // comparing with them, never a step of its own: the cost grows
         // linearly past the room.
         bool known = full && past && farther && farther->nanoseconds > full->nanoseconds;
-        double each = known ? (farther->nanoseconds - full->nanoseconds) / (17203 - 16384) : 0.0;
+        double each = known ? (farther->nanoseconds - full->nanoseconds) / (66355 - 65536) : 0.0;
         double step = known ? (past->nanoseconds - full->nanoseconds) / each : 0.0;
         char unit[1200];
         std::snprintf(unit, sizeof unit,
-                      " walk steps for the first base past the index's room (16384 bases: %.2f us, 16385: %.2f us, "
-                      "17203: %.2f us, %.3g us a base past it)",
+                      " walk steps for the first base past both levels' room (65536 bases: %.2f us, 65537: %.2f us, "
+                      "66355: %.2f us, %.3g us a base past it)",
                       known ? full->nanoseconds / 1e3 : 0.0, known ? past->nanoseconds / 1e3 : 0.0,
                       known ? farther->nanoseconds / 1e3 : 0.0, each / 1e3);
-        Verdict("gate_past_index_room", known, step, unit, "<= 3", known && step <= 3.0);
+        Verdict("gate_past_both_levels", known, step, unit, "<= 3", known && step <= 3.0);
+        // Bodies searched in turn: up to the room of bodies each keeps its
+        // index; past it the bodies without a slot are walked (20 bases
+        // each), the others keep theirs.
+        {
+            double worst = 0.0, inRoom = 0.0;
+            bool measured = true;
+            std::string figures;
+            for (int bodies : {16, 17, 64}) {
+                const Result* found = Find(r, "GateOnManyBodies/bodies:" + std::to_string(bodies));
+                if (!found) {
+                    measured = false;
+                    continue;
+                }
+                worst = std::max(worst, found->nanoseconds);
+                if (bodies == 64) inRoom = found->nanoseconds;
+                char text[400];
+                std::snprintf(text, sizeof text, "%s%d: %.2f", figures.empty() ? "" : ", ", bodies,
+                              found->nanoseconds / 1e3);
+                figures += text;
+            }
+            char bodyUnit[1200];
+            std::snprintf(bodyUnit, sizeof bodyUnit, " us at the dearest (us by bodies: %s)", figures.c_str());
+            Verdict("gate_bodies_in_room", measured, worst / 1e3, bodyUnit, "<= 2 us", measured && worst <= 2000.0);
+            const Result* pastRoom = Find(r, "GateOnManyBodies/bodies:128");
+            const bool both = measured && pastRoom && inRoom > 0.0;
+            const double bodyRatio = both ? pastRoom->nanoseconds / inRoom : 0.0;
+            std::snprintf(bodyUnit, sizeof bodyUnit,
+                          "x the cost within the room, 128 bodies over 64 (128: %.2f us a search, half of them "
+                          "walked)",
+                          pastRoom ? pastRoom->nanoseconds / 1e3 : 0.0);
+            Verdict("gate_bodies_past_room", both, bodyRatio, bodyUnit, "<= 10x", both && bodyRatio <= 10.0);
+        }
         const Result* remembered = Find(r, "GateRemembered/bases:1000");
         std::printf("remembered gate: %.3g us, %.3g host calls\n", remembered ? remembered->nanoseconds / 1e3 : 0.0,
                     remembered ? remembered->hostCalls : 0.0);
         double worst = 0.0;
         bool redrawn = true;
         std::string figures;
-        for (int bases : {1, 100, 4097, 10000, 16385}) {
+        for (int bases : {1, 100, 4097, 10000, 16385, 32768, 65537}) {
             const Result* redraw = Find(r, "PaxRedraw/bases:" + std::to_string(bases));
             if (!redraw) {
                 redrawn = false;

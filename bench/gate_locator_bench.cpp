@@ -6,7 +6,8 @@
 // called directly, in the host the plug-in runs in.
 //
 // Bases in four layouts (scattered over the body, on one meridian, on one
-// parallel, a cluster), from 1 base to past the index's room. Before each
+// parallel, a cluster), from 1 base to past the index's first level, to past
+// both its levels; bodies past the index's room of bodies. Before each
 // search the ship is another one, standing at another base: 64 ships on the
 // last pads of bases spread over the list are asked in turn.
 #include "BenchSupport.h"
@@ -183,12 +184,75 @@ void GateOnTurningBody(benchmark::State& state) {
     host.Stop();
 }
 
+// Ships on `bodies` bodies of 20 bases each, one ship a body (at the last
+// pad of a base of its own body), asked in turn: each search is on another
+// body. Past the index's room of bodies the bodies that find no slot are
+// walked.
+void GateOnManyBodies(benchmark::State& state) {
+    const int bodies = static_cast<int>(state.range(0));
+    constexpr int kBasesEach = 20;
+    std::ostringstream text;
+    text.precision(12);
+    for (int n = 0; n < bodies; ++n) {
+        text << "BODY P" << n << "\nRADIUS 1000000\nPOSITION " << 1.0e8 * (n + 1) << " 0 0\n";
+        std::mt19937 random(n + 1);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        for (int b = 0; b < kBasesEach; ++b) {
+            text << "BASE P" << n << "B" << b << "\nPOS " << -180.0 + 360.0 * unit(random) << " "
+                 << -80.0 + 160.0 * unit(random) << "\n";
+            for (int pad = 0; pad < 10; ++pad)
+                text << "PAD " << 100.0 * std::cos(0.2 * 3.14159265358979 * pad) << " "
+                     << 100.0 * std::sin(0.2 * 3.14159265358979 * pad) << "\n";
+        }
+    }
+    std::string scenario = "BEGIN_SHIPS\n";
+    for (int n = 0; n < bodies; ++n)
+        scenario +=
+            "Ship" + std::to_string(n) + ":Shuttle\n  STATUS Landed P" + std::to_string(n) + "\n  POS 0 0\nEND\n";
+    scenario += "END_SHIPS\n";
+    if (!StartBenchHost(state, text.str(), {"PaxGate"}, scenario)) return;
+    sim::Host& host = sim::Host::Instance();
+    std::vector<VESSEL*> ships;
+    for (int n = 0; n < bodies; ++n) {
+        OBJHANDLE ship = host.FindVessel("Ship" + std::to_string(n));
+        host.Land(ship, "P" + std::to_string(n) + "B" + std::to_string(n % kBasesEach), 10);
+        ships.push_back(oapiGetVesselInterface(ship));
+    }
+    OBJHANDLE found = nullptr;
+    DWORD gate = 0;
+    // Enough searches that the bodies of earlier cases give up their room,
+    // then every body searched once.
+    for (DWORD i = 0; i <= kIdleSearches; ++i)
+        LocateGate(ships[0], found, gate);
+    for (int n = 0; n < bodies; ++n)
+        LocateGate(ships[n], found, gate);
+    if (gate != 10) {
+        state.SkipWithError("the last ship is not at its gate");
+        host.Stop();
+        return;
+    }
+    HostCallMeter meter;
+    int next = 0;
+    const DWORD builds0 = GateIndexBuilds();
+    for (auto _ : state) {
+        next = (next + 1) % bodies;
+        LocateGate(ships[next], found, gate);
+        benchmark::DoNotOptimize(gate);
+    }
+    state.counters["builds"] = GateIndexBuilds() - builds0;
+    meter.Report(state);
+    host.Stop();
+}
+
 // The PAX page of a ship at its gate redrawn, the ships asked in turn: each
 // redraw locates the gate afresh.
 void PaxRedraw(benchmark::State& state) {
     std::vector<VESSEL*> ships, towers;
     if (!StartBases(state, kScattered, static_cast<int>(state.range(0)), ships, towers, true)) return;
     sim::Host& host = sim::Host::Instance();
+    // The plug-in's own index is built by its first redraw, not timed.
+    for (VESSEL* ship : ships)
+        host.DrawMfd(ship->GetHandle(), sim::kLeftDisplay);
     HostCallMeter meter;
     int next = 0;
     for (auto _ : state) {
@@ -206,10 +270,27 @@ BENCHMARK(GateLocatedAfresh)
     ->ArgNames({"bases", "side", "layout"})
     ->ArgsProduct({{1, 10, 100, 1000, 4096, 4097, 10000}, {0, 1}, {kScattered, kMeridian, kParallel, kCluster}})
     ->MinTime(0.05);
-// Past the index's room: the bases beyond it are walked.
+// Past the first level's room: the bases beyond it are in the second level;
+// past both levels' room they are walked.
 BENCHMARK(GateLocatedAfresh)
     ->ArgNames({"bases", "side", "layout"})
-    ->ArgsProduct({{kIndexedBases, kIndexedBases + 1, kIndexedBases + kIndexedBases / 20}, {0}, {kScattered}})
+    ->ArgsProduct({{kIndexedBases, kIndexedBases + 1, kIndexedBases + kIndexedBases / 20, 2 * kIndexedBases,
+                    kIndexedBases + kCompactBases},
+                   {0, 1},
+                   {kScattered, kCluster}})
+    ->MinTime(0.05);
+BENCHMARK(GateLocatedAfresh)
+    ->ArgNames({"bases", "side", "layout"})
+    ->ArgsProduct({{kIndexedBases + kCompactBases + 1, kIndexedBases + kCompactBases + kIndexedBases / 20},
+                   {0},
+                   {kScattered}})
+    ->MinTime(0.05);
+BENCHMARK(GateOnManyBodies)
+    ->ArgName("bodies")
+    ->Arg(16)
+    ->Arg(17)
+    ->Arg(kIndexedBodies)
+    ->Arg(2 * kIndexedBodies)
     ->MinTime(0.05);
 BENCHMARK(GateOnTurningBody)
     ->ArgNames({"bases", "turned", "clock_moves"})
@@ -217,4 +298,13 @@ BENCHMARK(GateOnTurningBody)
     ->UseManualTime()
     ->MinTime(0.05);
 BENCHMARK(GateRemembered)->ArgName("bases")->Arg(100)->Arg(1000);
-BENCHMARK(PaxRedraw)->ArgName("bases")->Arg(1)->Arg(100)->Arg(4097)->Arg(10000)->Arg(kIndexedBases + 1)->MinTime(0.05);
+BENCHMARK(PaxRedraw)
+    ->ArgName("bases")
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(4097)
+    ->Arg(10000)
+    ->Arg(kIndexedBases + 1)
+    ->Arg(2 * kIndexedBases)
+    ->Arg(kIndexedBases + kCompactBases + 1)
+    ->MinTime(0.05);

@@ -6,17 +6,31 @@
 
 // ---- The gate locator's index of bases ----------------------------------------
 
-// Bases the index holds, over all indexed bodies (32 bytes each, 512 KiB):
-// a world of 16 384 bases is far beyond any the host is known to run with
-// (its own worlds have tens). A body whose bases do not all fit has its first
-// ones indexed and the rest walked, so each base past the room costs one
-// host call more a search.
+// Bases the index holds, over all indexed bodies, in two levels: the first
+// (32 bytes a base, 512 KiB) holds a body's first bases, the second (16
+// bytes a base, 768 KiB: places to a float's precision, handles asked of the
+// host) the bases past the first's room, searched alike at about the same
+// cost. A world of 65 536 bases is far beyond any the host is known to run
+// with (its own worlds have tens). A body whose bases do not all fit has
+// the rest walked, so each base past both levels' room costs one host call
+// more a search.
 const DWORD kIndexedBases = 16384;
-// Bodies indexed at once; the one searched least recently gives up its slot.
-const DWORD kIndexedBodies = 16;
-// A body not searched in this many searches gives its room to a body that
-// needs it (a body of an earlier run is never searched again).
-const DWORD kIdleSearches = 64;
+const DWORD kCompactBases = 49152;
+// Bodies indexed at once (about 400 bytes each): the host's worlds have a
+// few tens of bodies, and bases on a few of them. A body that finds every
+// slot taken by a body searched lately is walked, so the bodies past the
+// room cost a walk of their own bases and the others nothing.
+const DWORD kIndexedBodies = 64;
+// A body not searched in this many searches gives its slot and its room to
+// a body that needs them (a body of an earlier run is never searched
+// again); bodies searched in turn keep theirs up to this many of them.
+const DWORD kIdleSearches = 1024;
+// A body the host no longer has by its name (a body of an earlier run)
+// gives them up at once: the slots are looked over for such bodies when a
+// body needs a slot or room, once a frame at most.
+// Characters of a body's name kept to look it up by, with the terminator;
+// a longer name is never looked up.
+const DWORD kBodyNameChars = 64;
 // Bases in one leaf of the index's tree, looked at one by one.
 const DWORD kBasesPerLeaf = 6;
 // A body with so few bases is walked: a walk costs no more than a search.

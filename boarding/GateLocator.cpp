@@ -63,17 +63,28 @@ struct IndexedBase {
     DWORD index; // in the host's base list of the body
 };
 
+// A base of the second level, for bases past the first level's room: half
+// the size, its place to a float's precision and its handle asked of the
+// host by its index when it is a candidate.
+struct CompactBase {
+    float q[3];
+    DWORD index;
+};
+
 // Three unit vectors: the body's frame in the host's global axes.
 struct Axes {
     double e[3][3];
 };
 
 struct IndexedBody {
-    OBJHANDLE body; // null: a free slot
-    DWORD count;    // the body's base count when built
-    DWORD indexed;  // its bases 0..indexed-1 are in the tree, the rest are walked
-    DWORD first;    // indexedBases[first, first + indexed)
+    OBJHANDLE body;     // null: a free slot
+    DWORD count;        // the body's base count when built
+    DWORD indexed;      // its bases 0..indexed-1 are in the first level's tree
+    DWORD first;        // indexedBases[first, first + indexed)
+    DWORD compact;      // bases indexed..indexed+compact-1 in the second level's; the rest are walked
+    DWORD firstCompact; // compactBases[firstCompact, firstCompact + compact)
     DWORD lastSearch;
+    char name[kBodyNameChars]; // as the host names it; empty when cut
     OBJHANDLE anchor[2];
     DWORD anchorIndex[2];
     double anchorReach; // anchor 0's distance from the centre, m
@@ -93,9 +104,20 @@ struct IndexedBody {
 
 IndexedBase indexedBases[kIndexedBases];
 unsigned char splitAxis[kIndexedBases]; // of the tree node at that place
+CompactBase compactBases[kCompactBases];
+unsigned char compactSplit[kCompactBases];
 IndexedBody indexedBodies[kIndexedBodies];
-DWORD searches = 0; // the clock of kIdleSearches
-DWORD usedBases = 0;
+OBJHANDLE slotBody[kIndexedBodies]; // indexedBodies[i].body, side by side for the lookup
+DWORD searches = 0;                 // the clock of kIdleSearches
+// When the slots were last looked over for bodies gone: the clock, the
+// vessel count and the first vessel (a new run has other vessels).
+struct SweepKey {
+    double time;
+    DWORD vessels;
+    OBJHANDLE first;
+};
+SweepKey lastSweep = {-1.0, 0, 0};
+DWORD usedBases = 0, usedCompact = 0;
 DWORD builds = 0;
 
 // Below these the anchors span no frame: all bases stand on one line through
@@ -148,19 +170,27 @@ void IntoFrame(const Axes& axes, const VECTOR3& v, double (&q)[3]) {
         q[k] = Dot(axes.e[k], p);
 }
 
-double Distance2(const double* a, const double* b) {
+template <typename T> double Distance2(const T* a, const double* b) {
     double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
     return dx * dx + dy * dy + dz * dz;
 }
 
 IndexedBody* FindIndexedBody(OBJHANDLE body) {
     for (DWORD i = 0; i < kIndexedBodies; ++i) {
-        if (indexedBodies[i].body == body) return &indexedBodies[i];
+        if (slotBody[i] == body) return &indexedBodies[i];
     }
     return 0;
 }
 
 bool Idle(const IndexedBody& entry) { return entry.body && searches - entry.lastSearch > kIdleSearches; }
+
+// The host no longer has the body by its name: a body of an earlier run.
+// Its handle is never used; a body whose name did not fit is never gone.
+bool Gone(const IndexedBody& entry) {
+    return entry.body && entry.name[0] && oapiGetObjectByName(const_cast<char*>(entry.name)) != entry.body;
+}
+
+bool HoldsRoom(const IndexedBody& entry) { return entry.indexed > 0 || entry.compact > 0; }
 
 // Frees the slot and its room; the bases after it move up, trees and all.
 void Evict(IndexedBody& entry) {
@@ -168,32 +198,41 @@ void Evict(IndexedBody& entry) {
     memmove(indexedBases + first, indexedBases + first + n, (usedBases - first - n) * sizeof indexedBases[0]);
     memmove(splitAxis + first, splitAxis + first + n, usedBases - first - n);
     usedBases -= n;
+    const DWORD firstCompact = entry.firstCompact, m = entry.compact;
+    memmove(compactBases + firstCompact, compactBases + firstCompact + m,
+            (usedCompact - firstCompact - m) * sizeof compactBases[0]);
+    memmove(compactSplit + firstCompact, compactSplit + firstCompact + m, usedCompact - firstCompact - m);
+    usedCompact -= m;
     for (DWORD i = 0; i < kIndexedBodies; ++i) {
-        if (indexedBodies[i].body && indexedBodies[i].first > first) indexedBodies[i].first -= n;
+        if (!indexedBodies[i].body) continue;
+        if (indexedBodies[i].first > first) indexedBodies[i].first -= n;
+        if (indexedBodies[i].firstCompact > firstCompact) indexedBodies[i].firstCompact -= m;
     }
     memset(&entry, 0, sizeof entry);
+    slotBody[&entry - indexedBodies] = 0;
 }
 
 // Whether an index that holds only some of its bases could hold more now.
 bool CouldGrow(const IndexedBody& entry) {
-    if (entry.indexed == entry.count || entry.indexed == kIndexedBases) return false;
-    if (usedBases < kIndexedBases) return true;
+    const DWORD held = entry.indexed + entry.compact;
+    if (held == entry.count || held == kIndexedBases + kCompactBases) return false;
+    if (usedBases < kIndexedBases || usedCompact < kCompactBases) return true;
     for (DWORD i = 0; i < kIndexedBodies; ++i) {
-        if (&indexedBodies[i] != &entry && Idle(indexedBodies[i]) && indexedBodies[i].indexed > 0) return true;
+        if (&indexedBodies[i] != &entry && Idle(indexedBodies[i]) && HoldsRoom(indexedBodies[i])) return true;
     }
     return false;
 }
 
 // Sorts bases[lo, hi) into a k-d tree: the node at the middle splits on the
 // axis of the widest spread, the lower half before it, the upper after it.
-void BuildTree(IndexedBase* bases, unsigned char* axes, DWORD lo, DWORD hi) {
+template <typename Base> void BuildTree(Base* bases, unsigned char* axes, DWORD lo, DWORD hi) {
     if (hi - lo <= kBasesPerLeaf) return;
     double low[3] = {bases[lo].q[0], bases[lo].q[1], bases[lo].q[2]};
     double high[3] = {low[0], low[1], low[2]};
     for (DWORD i = lo + 1; i < hi; ++i) {
         for (int k = 0; k < 3; ++k) {
-            low[k] = std::min(low[k], bases[i].q[k]);
-            high[k] = std::max(high[k], bases[i].q[k]);
+            low[k] = std::min(low[k], static_cast<double>(bases[i].q[k]));
+            high[k] = std::max(high[k], static_cast<double>(bases[i].q[k]));
         }
     }
     int axis = 0;
@@ -202,86 +241,133 @@ void BuildTree(IndexedBase* bases, unsigned char* axes, DWORD lo, DWORD hi) {
     }
     const DWORD mid = lo + (hi - lo) / 2;
     std::nth_element(bases + lo, bases + mid, bases + hi,
-                     [axis](const IndexedBase& a, const IndexedBase& b) { return a.q[axis] < b.q[axis]; });
+                     [axis](const Base& a, const Base& b) { return a.q[axis] < b.q[axis]; });
     axes[mid] = static_cast<unsigned char>(axis);
     BuildTree(bases, axes, lo, mid);
     BuildTree(bases, axes, mid + 1, hi);
 }
 
+// Where base i of `body` stands relative to the centre (global axes); its handle.
+OBJHANDLE BaseFromCentre(OBJHANDLE body, DWORD i, const VECTOR3& centre, double (&q)[3]) {
+    OBJHANDLE base = oapiGetBaseByIndex(body, static_cast<int>(i));
+    VECTOR3 global = {0.0, 0.0, 0.0};
+    oapiGetGlobalPos(base, &global);
+    q[0] = global.x - centre.x, q[1] = global.y - centre.y, q[2] = global.z - centre.z;
+    return base;
+}
+
 // Builds the body's index in a slot of its own, with as many of its bases as
-// the room holds; null when no base fits at all.
+// the room holds: the first level's room first, then the second level's;
+// null when no base fits at all.
 IndexedBody* BuildIndex(OBJHANDLE body, DWORD count) {
     if (IndexedBody* old = FindIndexedBody(body)) Evict(*old);
     const DWORD wanted = std::min(count, kIndexedBases);
+    const DWORD wantedCompact = std::min(count - wanted, kCompactBases);
+    // Bodies of an earlier run give up their slots and room, looked for
+    // when either is short, once a frame of a run at most.
+    const bool roomShort = kIndexedBases - usedBases < wanted || kCompactBases - usedCompact < wantedCompact;
+    if (roomShort || !FindIndexedBody(0)) {
+        const DWORD vessels = oapiGetVesselCount();
+        const SweepKey now = {oapiGetSimTime(), vessels, vessels > 0 ? oapiGetVesselByIndex(0) : 0};
+        if (now.time != lastSweep.time || now.vessels != lastSweep.vessels || now.first != lastSweep.first) {
+            lastSweep = now;
+            for (DWORD i = 0; i < kIndexedBodies; ++i) {
+                if (Gone(indexedBodies[i])) Evict(indexedBodies[i]);
+            }
+        }
+    }
     // Room held by bodies no longer searched goes first, the longest idle first.
-    while (kIndexedBases - usedBases < wanted) {
+    while (kIndexedBases - usedBases < wanted || kCompactBases - usedCompact < wantedCompact) {
         IndexedBody* oldest = 0;
         for (DWORD i = 0; i < kIndexedBodies; ++i) {
             IndexedBody& entry = indexedBodies[i];
-            if (Idle(entry) && entry.indexed > 0 &&
+            if (Idle(entry) && HoldsRoom(entry) &&
                 (!oldest || searches - entry.lastSearch > searches - oldest->lastSearch))
                 oldest = &entry;
         }
         if (!oldest) break;
         Evict(*oldest);
     }
+    // A slot of its own: a free one, or that of the body idle longest. With
+    // every body searched lately, this one is walked: it costs the others
+    // nothing.
     IndexedBody* slot = FindIndexedBody(0);
     if (!slot) {
-        slot = &indexedBodies[0];
-        for (DWORD i = 1; i < kIndexedBodies; ++i) {
-            if (searches - indexedBodies[i].lastSearch > searches - slot->lastSearch) slot = &indexedBodies[i];
+        for (DWORD i = 0; i < kIndexedBodies; ++i) {
+            if (Idle(indexedBodies[i]) &&
+                (!slot || searches - indexedBodies[i].lastSearch > searches - slot->lastSearch))
+                slot = &indexedBodies[i];
         }
+        if (!slot) return 0;
         Evict(*slot);
     }
     const DWORD indexed = std::min(wanted, kIndexedBases - usedBases);
-    if (indexed == 0) return 0;
+    const DWORD compact = std::min(count - indexed, kCompactBases - usedCompact);
+    if (indexed + compact == 0) return 0;
     ++builds;
     VECTOR3 centre = {0.0, 0.0, 0.0};
     oapiGetGlobalPos(body, &centre);
     IndexedBase* bases = indexedBases + usedBases;
+    CompactBase* compacts = compactBases + usedCompact;
     // Global positions relative to the centre first; the anchors: the base
     // farthest from the centre, and the one farthest from its line.
-    VECTOR3 at[2] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
     DWORD anchor[2] = {0, 0};
     double reach = -1.0, farthest = 0.0;
-    for (DWORD i = 0; i < indexed; ++i) {
-        OBJHANDLE base = oapiGetBaseByIndex(body, static_cast<int>(i));
-        VECTOR3 global = {0.0, 0.0, 0.0};
-        oapiGetGlobalPos(base, &global);
-        IndexedBase entry = {{global.x - centre.x, global.y - centre.y, global.z - centre.z}, base, i};
-        bases[i] = entry;
-        double r = sqrt(Dot(entry.q, entry.q));
+    for (DWORD i = 0; i < indexed + compact; ++i) {
+        double q[3];
+        OBJHANDLE base = BaseFromCentre(body, i, centre, q);
+        if (i < indexed) {
+            IndexedBase entry = {{q[0], q[1], q[2]}, base, i};
+            bases[i] = entry;
+        } else {
+            CompactBase entry = {{static_cast<float>(q[0]), static_cast<float>(q[1]), static_cast<float>(q[2])}, i};
+            compacts[i - indexed] = entry;
+        }
+        double r = sqrt(Dot(q, q));
         farthest = std::max(farthest, r);
         if (r > reach) {
             reach = r;
             anchor[0] = i;
         }
     }
-    at[0] = VECTOR3{bases[anchor[0]].q[0], bases[anchor[0]].q[1], bases[anchor[0]].q[2]};
+    VECTOR3 at[2] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
+    OBJHANDLE anchorHandle[2] = {0, 0};
+    double q[3];
+    anchorHandle[0] = BaseFromCentre(body, anchor[0], centre, q);
+    at[0] = VECTOR3{q[0], q[1], q[2]};
     Axes half;
     FrameOf(at[0], at[0], true, false, half);
     double spread = -1.0;
-    for (DWORD i = 0; i < indexed; ++i) {
-        double along = Dot(bases[i].q, half.e[0]);
-        double across2 = Dot(bases[i].q, bases[i].q) - along * along;
+    for (DWORD i = 0; i < indexed + compact; ++i) {
+        double p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = i < indexed ? bases[i].q[k] : compacts[i - indexed].q[k];
+        double along = Dot(p, half.e[0]);
+        double across2 = Dot(p, p) - along * along;
         double across = across2 > 0.0 ? sqrt(across2) : 0.0;
         if (across > spread) {
             spread = across;
             anchor[1] = i;
         }
     }
-    at[1] = VECTOR3{bases[anchor[1]].q[0], bases[anchor[1]].q[1], bases[anchor[1]].q[2]};
+    anchorHandle[1] = BaseFromCentre(body, anchor[1], centre, q);
+    at[1] = VECTOR3{q[0], q[1], q[2]};
     IndexedBody entry = {};
     entry.body = body;
     entry.count = count;
     entry.indexed = indexed;
     entry.first = usedBases;
+    entry.compact = compact;
+    entry.firstCompact = usedCompact;
     entry.lastSearch = searches;
+    oapiGetObjectName(body, entry.name, static_cast<int>(kBodyNameChars));
+    entry.name[kBodyNameChars - 1] = '\0';
+    if (strlen(entry.name) >= kBodyNameChars - 1) entry.name[0] = '\0'; // perhaps cut
     entry.anchorReach = reach;
     entry.spread = spread;
     entry.farthest = farthest;
     for (int k = 0; k < 2; ++k) {
-        entry.anchor[k] = bases[anchor[k]].handle;
+        entry.anchor[k] = anchorHandle[k];
         entry.anchorIndex[k] = anchor[k];
     }
     Axes axes;
@@ -290,15 +376,45 @@ IndexedBody* BuildIndex(OBJHANDLE body, DWORD count) {
         VECTOR3 v = {bases[i].q[0], bases[i].q[1], bases[i].q[2]};
         IntoFrame(axes, v, bases[i].q);
     }
+    // The second level's places from the host's exact ones, rounded once.
+    for (DWORD i = 0; i < compact; ++i) {
+        BaseFromCentre(body, indexed + i, centre, q);
+        double f[3];
+        IntoFrame(axes, VECTOR3{q[0], q[1], q[2]}, f);
+        for (int k = 0; k < 3; ++k)
+            compacts[i].q[k] = static_cast<float>(f[k]);
+    }
     BuildTree(bases, splitAxis + usedBases, 0, indexed);
+    BuildTree(compacts, compactSplit + usedCompact, 0, compact);
     usedBases += indexed;
+    usedCompact += compact;
     *slot = entry;
+    slotBody[slot - indexedBodies] = body;
     return slot;
 }
 
+// A first estimate from the tree bases[lo, hi): the nodes on the way down
+// to the leaf of q and that leaf's bases. With two levels, each one's way
+// down comes before either's search, so that neither searches with a bound
+// far above the nearest of the other (a vessel among the bases of one
+// level is far from the nearest of the other, in a cluster of bases).
+template <typename Base>
+void DescentEstimate(const Base* bases, const unsigned char* axes, DWORD lo, DWORD hi, const double* q, double& best2) {
+    while (hi - lo > kBasesPerLeaf) {
+        const DWORD mid = lo + (hi - lo) / 2;
+        best2 = std::min(best2, Distance2(bases[mid].q, q));
+        if (q[axes[mid]] < bases[mid].q[axes[mid]])
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    for (DWORD i = lo; i < hi; ++i)
+        best2 = std::min(best2, Distance2(bases[i].q, q));
+}
+
 // The nearest estimate in the tree bases[lo, hi), as a squared distance.
-void NearestEstimate(const IndexedBase* bases, const unsigned char* axes, DWORD lo, DWORD hi, const double* q,
-                     double& best2) {
+template <typename Base>
+void NearestEstimate(const Base* bases, const unsigned char* axes, DWORD lo, DWORD hi, const double* q, double& best2) {
     if (hi - lo <= kBasesPerLeaf) {
         for (DWORD i = lo; i < hi; ++i)
             best2 = std::min(best2, Distance2(bases[i].q, q));
@@ -332,14 +448,23 @@ struct Search {
     bool stale;
 };
 
+// A candidate as the host is asked about it; a base of the second level
+// has no handle (null): the host's list gives it.
+IndexedBase AsCandidate(const IndexedBase& base) { return base; }
+IndexedBase AsCandidate(const CompactBase& base) {
+    IndexedBase candidate = {{base.q[0], base.q[1], base.q[2]}, 0, base.index};
+    return candidate;
+}
+
 // A base whose estimate could be the least: its exact distance decides.
 void AskHost(Search& s, const IndexedBase& base) {
-    if (oapiGetBaseByIndex(s.body, static_cast<int>(base.index)) != base.handle) {
+    OBJHANDLE listed = oapiGetBaseByIndex(s.body, static_cast<int>(base.index));
+    if (!listed || (base.handle && listed != base.handle)) {
         s.stale = true;
         return;
     }
     VECTOR3 offset = {0.0, 0.0, 0.0};
-    s.vessel->GetRelativePos(base.handle, offset);
+    s.vessel->GetRelativePos(listed, offset);
     VECTOR3 now = {s.at.x - offset.x, s.at.y - offset.y, s.at.z - offset.z};
     double q[3];
     IntoFrame(s.axes, now, q);
@@ -350,19 +475,20 @@ void AskHost(Search& s, const IndexedBase& base) {
     double distance = Length(offset);
     if (s.bestExact < 0.0 || distance < s.bestExact || (distance == s.bestExact && base.index < s.index)) {
         s.bestExact = distance;
-        s.nearest = base.handle;
+        s.nearest = listed;
         s.index = base.index;
     }
 }
 
 // The bases of bases[lo, hi) within the candidates' reach: the first
 // kCollected of them in `found`, and how many there are.
-void Collect(const Search& s, const IndexedBase* bases, const unsigned char* axes, DWORD lo, DWORD hi,
-             const IndexedBase** found, DWORD& count) {
+template <typename Base>
+void Collect(const Search& s, const Base* bases, const unsigned char* axes, DWORD lo, DWORD hi, IndexedBase* found,
+             DWORD& count) {
     if (hi - lo <= kBasesPerLeaf) {
         for (DWORD i = lo; i < hi; ++i) {
             if (Distance2(bases[i].q, s.q) > s.reach2) continue;
-            if (count < kCollected) found[count] = &bases[i];
+            if (count < kCollected) found[count] = AsCandidate(bases[i]);
             ++count;
         }
         return;
@@ -370,7 +496,7 @@ void Collect(const Search& s, const IndexedBase* bases, const unsigned char* axe
     const DWORD mid = lo + (hi - lo) / 2;
     const double d = s.q[axes[mid]] - bases[mid].q[axes[mid]];
     if (Distance2(bases[mid].q, s.q) <= s.reach2) {
-        if (count < kCollected) found[count] = &bases[mid];
+        if (count < kCollected) found[count] = AsCandidate(bases[mid]);
         ++count;
     }
     if (d <= 0.0 || d * d <= s.reach2) Collect(s, bases, axes, lo, mid, found, count);
@@ -378,17 +504,18 @@ void Collect(const Search& s, const IndexedBase* bases, const unsigned char* axe
 }
 
 // Every base of bases[lo, hi) within the candidates' reach goes to the host.
-void AskAboutCandidates(Search& s, const IndexedBase* bases, const unsigned char* axes, DWORD lo, DWORD hi) {
+template <typename Base>
+void AskAboutCandidates(Search& s, const Base* bases, const unsigned char* axes, DWORD lo, DWORD hi) {
     if (s.stale) return;
     if (hi - lo <= kBasesPerLeaf) {
         for (DWORD i = lo; i < hi && !s.stale; ++i) {
-            if (Distance2(bases[i].q, s.q) <= s.reach2) AskHost(s, bases[i]);
+            if (Distance2(bases[i].q, s.q) <= s.reach2) AskHost(s, AsCandidate(bases[i]));
         }
         return;
     }
     const DWORD mid = lo + (hi - lo) / 2;
     const double d = s.q[axes[mid]] - bases[mid].q[axes[mid]];
-    if (Distance2(bases[mid].q, s.q) <= s.reach2) AskHost(s, bases[mid]);
+    if (Distance2(bases[mid].q, s.q) <= s.reach2) AskHost(s, AsCandidate(bases[mid]));
     if (d <= 0.0 || d * d <= s.reach2) AskAboutCandidates(s, bases, axes, lo, mid);
     if (d >= 0.0 || d * d <= s.reach2) AskAboutCandidates(s, bases, axes, mid + 1, hi);
 }
@@ -498,32 +625,44 @@ SearchResult SearchIndex(Search& s, IndexedBody& entry) {
     double turned = withA ? 2.0 * place * (r + entry.farthest) / entry.anchorReach : 2.0 * entry.farthest;
     turned += withB ? 2.0 * place * (across + entry.spread) / entry.spread : 2.0 * std::max(entry.spread, 0.0);
     s.error = 2.0 * place + s.frameGrowth * turned;
+    // A float's rounding of the second level's places: half a unit in the
+    // last of 24 bits of each coordinate, with room to spare.
+    if (entry.compact > 0) s.error += 2e-7 * entry.farthest;
     const IndexedBase* bases = indexedBases + entry.first;
     const unsigned char* axes = splitAxis + entry.first;
+    const CompactBase* compacts = compactBases + entry.firstCompact;
+    const unsigned char* compactAxes = compactSplit + entry.firstCompact;
     double best2 = HUGE_VAL;
+    if (entry.compact > 0) {
+        DescentEstimate(bases, axes, 0, entry.indexed, s.q, best2);
+        DescentEstimate(compacts, compactAxes, 0, entry.compact, s.q, best2);
+    }
     NearestEstimate(bases, axes, 0, entry.indexed, s.q, best2);
+    NearestEstimate(compacts, compactAxes, 0, entry.compact, s.q, best2);
     const double reach = sqrt(best2) + 2.0 * s.error;
     s.reach2 = reach * reach;
     s.bestExact = -1.0;
     s.nearest = 0;
     s.index = 0;
     s.stale = false;
-    const IndexedBase* found[kCollected];
+    IndexedBase found[kCollected];
     DWORD count = 0;
     Collect(s, bases, axes, 0, entry.indexed, found, count);
+    Collect(s, compacts, compactAxes, 0, entry.compact, found, count);
     if (count == 1) {
         // The only base that could be nearest is the nearest, once the host
         // shows it where the frame has it: a frame carried over from another
         // run of the host (another date, the body turned elsewhere) shows
         // here, and the body's index is built again.
-        AskHost(s, *found[0]);
+        AskHost(s, found[0]);
         return s.stale || !s.nearest ? kStale : kFound;
     }
     if (count <= kCollected) {
         for (DWORD c = 0; c < count && !s.stale; ++c)
-            AskHost(s, *found[c]);
+            AskHost(s, found[c]);
     } else {
         AskAboutCandidates(s, bases, axes, 0, entry.indexed);
+        AskAboutCandidates(s, compacts, compactAxes, 0, entry.compact);
     }
     return s.stale || !s.nearest ? kStale : kFound;
 }
@@ -543,8 +682,8 @@ OBJHANDLE NearestBase(const VESSEL* vessel, OBJHANDLE body, DWORD count, const V
     for (int attempt = 0; entry && attempt < 2; ++attempt) {
         entry->lastSearch = searches;
         if (SearchIndex(s, *entry) == kFound) {
-            // The bases past the index's room, walked.
-            for (DWORD i = entry->indexed; i < count; ++i) {
+            // The bases past both levels' room, walked.
+            for (DWORD i = entry->indexed + entry->compact; i < count; ++i) {
                 OBJHANDLE base = oapiGetBaseByIndex(body, static_cast<int>(i));
                 VECTOR3 offset = {0.0, 0.0, 0.0};
                 vessel->GetRelativePos(base, offset);

@@ -209,7 +209,7 @@ bool StillThePerson(const StepIndex& index, int32_t i, Entry& entry) {
     CrewVessel found;
     if (!ReadCrewVessel(index.person[i].index, found, entry.name) || found.handle != index.person[i].handle)
         return false;
-    if (IsCarrierName(found, entry.name) || NameHash(entry.name) != index.personName[i]) return false;
+    if (IsCarrierName(found, entry.name) || NameHash(entry.name) != PersonNameHash(index, i)) return false;
     return ReadEntryFigures(*found.vessel, found.parentPoints, entry.figures);
 }
 
@@ -282,7 +282,7 @@ bool NoteLastEntryBefore(AirlockLink& link, const StepIndex& index, int32_t befo
         if (person.index >= before || !person.handle || person.handle == link.vesselHandle) continue;
         if (!StillListed(person)) return false;
         Entry entry;
-        if (!ReadEntryFigures(*index.personVessel[i], entry.figures)) continue;
+        if (!ReadEntryFigures(*PersonVessel(index, i), entry.figures)) continue;
         entry.name[0] = '\0';
         oapiGetObjectName(person.handle, entry.name, kHostNameSize);
         entry.name[kHostNameSize - 1] = '\0';

@@ -94,15 +94,31 @@ uint32_t Bucket(int32_t lngCell, int32_t latCell) {
            bucketMask;
 }
 
-void BuildGrid(StepIndex& index) {
+// People in the grid as last built; -1 before the first build.
+int32_t gridPeople = -1;
+
+// Person p's cell, as the read finds it; true when it differs from the one
+// the grid has it in.
+bool NoteCell(int32_t p, const PersonPlace& at) {
+    const int32_t lng = LngCell(at.lng), lat = LatCell(at.lat);
+    if (personCell[p][0] == lng && personCell[p][1] == lat) return false;
+    personCell[p][0] = lng;
+    personCell[p][1] = lat;
+    return true;
+}
+
+// The grid of the index's people, their cells noted. People mostly stand
+// still: when each one is in the cell it was in at the last build
+// (`moved` false), the buckets stand as they are.
+void BuildGrid(StepIndex& index, bool moved) {
+    if (!moved && index.people == gridPeople) return;
+    gridPeople = index.people;
     uint32_t buckets = 16;
     while (buckets < static_cast<uint32_t>(index.people))
         buckets *= 2;
     bucketMask = buckets - 1;
     memset(bucketStart, 0, (buckets + 1) * sizeof bucketStart[0]);
     for (int32_t i = 0; i < index.people; ++i) {
-        personCell[i][0] = LngCell(index.place[i].lng);
-        personCell[i][1] = LatCell(index.place[i].lat);
         personBucket[i] = Bucket(personCell[i][0], personCell[i][1]);
         ++bucketStart[personBucket[i] + 1];
     }
@@ -154,10 +170,16 @@ void ReadIndex(StepIndex& index, const StepKey& key) {
     int32_t from = 0;
     const int32_t recheckTo = recheckFrom + kRecheckedPlaces;
     int32_t i = 0;
+    bool moved = false;
     for (; i < count; ++i) {
         if (i == kIndexedVessels) break;
         const OBJHANDLE handle = oapiGetVesselByIndex(i);
-        const int32_t k = KeptPlace(i, handle, from, kept);
+        // Mostly the place holds what it held: the next kept place.
+        int32_t k;
+        if (from >= i && from < kept && listPlace[from].handle == handle)
+            k = from++;
+        else
+            k = KeptPlace(i, handle, from, kept);
         if (k < 0 || (i >= recheckFrom && i < recheckTo)) // new here, or a handle given again
             listPlace[i] = ReadPlace(handle);
         else if (k != i)
@@ -173,14 +195,11 @@ void ReadIndex(StepIndex& index, const StepKey& key) {
         // A person keeps its points; one still without its "K-Ov" point is
         // looked at every step, so it is taken in as soon as it has it.
         if (place.points < 2) place.points = place.vessel->AttachmentCount(true);
-        const DWORD points = place.points;
-        if (points < 2) continue;
+        if (place.points < 2) continue;
         if (index.people == kIndexedPeople) break;
         const int32_t p = index.people++;
         index.person[p] = vessel;
-        index.personVessel[p] = place.vessel;
-        index.personPoints[p] = points;
-        index.personName[p] = place.name;
+        index.personPlace[p] = i;
         PersonPlace& at = index.place[p];
         at.body = place.vessel->GetEquPos(at.lng, at.lat, at.radius);
     }
@@ -190,9 +209,12 @@ void ReadIndex(StepIndex& index, const StepKey& key) {
     // The list changed while it was read: the next scan reads it again.
     if (oapiGetVesselCount() != key.vesselCount) {
         state.read = false;
+        gridPeople = -1; // cells noted that the buckets do not show
         return;
     }
-    BuildGrid(index);
+    for (int32_t p = 0; p < index.people; ++p)
+        if (NoteCell(p, index.place[p])) moved = true;
+    BuildGrid(index, moved);
     state.usable = true;
 }
 
@@ -224,6 +246,9 @@ bool Near(const PersonPlace& p, const PersonPlace& at, double reach, const Reach
 }
 
 } // namespace
+
+VESSEL* PersonVessel(const StepIndex& index, int32_t p) { return listPlace[index.personPlace[p]].vessel; }
+uint32_t PersonNameHash(const StepIndex& index, int32_t p) { return listPlace[index.personPlace[p]].name; }
 
 uint32_t NameHash(const char* name) {
     uint32_t hash = 2166136261u;

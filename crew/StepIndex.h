@@ -48,9 +48,7 @@ struct StepIndex {
     int32_t people, carriers;
     int32_t coveredUntil; // list places below it are indexed; the scans walk the rest
     IndexedVessel person[kIndexedPeople];
-    VESSEL* personVessel[kIndexedPeople];
-    DWORD personPoints[kIndexedPeople];  // parent points, as first read
-    uint32_t personName[kIndexedPeople]; // a hash of the name, as read
+    int32_t personPlace[kIndexedPeople]; // the list place it was read at (its class, name and points kept there)
     PersonPlace place[kIndexedPeople];
     IndexedVessel carrier[kIndexedCarriers];
 };
@@ -73,6 +71,10 @@ void DropFromStepIndex(OBJHANDLE gone);
 // into `found` (room for every person of the index; not in list order):
 // their count.
 int32_t NearPeople(const StepIndex& index, const PersonPlace& at, double reach, int32_t* found);
+
+// The interface and the hash of the name of person p, as the index read them.
+VESSEL* PersonVessel(const StepIndex& index, int32_t p);
+uint32_t PersonNameHash(const StepIndex& index, int32_t p);
 
 // The hash of a vessel name the index keeps.
 uint32_t NameHash(const char* name);

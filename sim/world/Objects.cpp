@@ -624,6 +624,8 @@ void WatchExchangeFiles(bool report) {
         const std::string file = it->path().filename().string();
         if (file.rfind("Kovitmp", 0) != 0 || file.size() < 4 || file.substr(file.size() - 4) != ".cfg") continue;
         std::error_code ignored;
+        // Only a regular file there is one: a module takes anything else for none.
+        if (!it->is_regular_file(ignored) || it->is_symlink(ignored)) continue;
         long long stamp = static_cast<long long>(fs::last_write_time(it->path(), ignored).time_since_epoch().count());
         long long size = static_cast<long long>(fs::file_size(it->path(), ignored));
         now[file] = {stamp, size};

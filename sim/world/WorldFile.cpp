@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace sim {
 
@@ -43,7 +44,12 @@ std::string Metres(double metres) {
 
 class WorldReader {
   public:
-    WorldReader(const std::string& path_, std::string* error_) : path(path_), error(error_) {}
+    WorldReader(const std::string& path_, std::string* error_) : path(path_), error(error_) {
+        for (const auto& known : TheWorld().planets)
+            names.insert(known->name);
+        for (const auto& known : TheWorld().bases)
+            names.insert(known->name);
+    }
 
     bool Fail(int line, const std::string& what) {
         *error = path + ":" + std::to_string(line) + ": " + Visible(what);
@@ -139,7 +145,7 @@ class WorldReader {
     bool Body(int number, const std::string& name) {
         if (!Finish(number)) return false;
         if (name.empty()) return Fail(number, "BODY needs a name");
-        if (PlanetByName(name) || BaseByName(name)) return Fail(number, "name " + name + " used twice");
+        if (!names.insert(name).second) return Fail(number, "name " + name + " used twice");
         World& world = TheWorld();
         world.planets.push_back(std::make_unique<Planet>());
         planet = world.planets.back().get();
@@ -153,7 +159,7 @@ class WorldReader {
     bool NewBase(int number, const std::string& name) {
         if (!planet) return Fail(number, "BASE before any BODY");
         if (name.empty()) return Fail(number, "BASE needs a name");
-        if (PlanetByName(name) || BaseByName(name)) return Fail(number, "name " + name + " used twice");
+        if (!names.insert(name).second) return Fail(number, "name " + name + " used twice");
         World& world = TheWorld();
         world.bases.push_back(std::make_unique<Base>());
         base = world.bases.back().get();
@@ -191,6 +197,9 @@ class WorldReader {
     Base* base = nullptr;
     bool basePlaced = false;
     std::vector<Pending> orbits;
+    // Every body's and base's name so far: a world of many bases is read in
+    // a time linear in its size.
+    std::unordered_set<std::string> names;
 };
 
 } // namespace

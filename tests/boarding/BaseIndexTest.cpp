@@ -1,8 +1,9 @@
 // The index of the bases gives the walk's nearest base (the lower index on a
 // tie) in every layout a search could stumble on: scattered over the body,
 // all on one meridian, all on one parallel, a tight cluster with bases at
-// the very same place, and a body with more bases than the index holds,
-// whose last ones are walked. The ship moves to another place before each
+// the very same place, and bodies with more bases than the index's first
+// level holds (the rest in its second level, their places to a float's
+// precision) and than both hold (the last ones walked). The ship moves to another place before each
 // search; none of them rebuilds the body's index.
 #include "BoardingFixture.h"
 #include "boarding/BoardingLimits.h"
@@ -49,7 +50,9 @@ const Layout kLayouts[] = {
     {"one meridian", 600, OneMeridian},
     {"one parallel", 600, OneParallel},
     {"a cluster with bases at one place", 600, Cluster},
-    {"more bases than the index holds", static_cast<int>(kIndexedBases) + 40, Scattered},
+    {"more bases than the first level holds", static_cast<int>(kIndexedBases) + 40, Scattered},
+    {"a cluster past the first level's room", static_cast<int>(kIndexedBases) + 600, Cluster},
+    {"more bases than both levels hold", static_cast<int>(kIndexedBases + kCompactBases) + 40, Scattered},
 };
 
 void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.what; }

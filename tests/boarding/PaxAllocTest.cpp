@@ -88,9 +88,10 @@ namespace {
 // (the body's first search); searches with a lone candidate and with
 // several (a ship midway between two bases); the body's frame measured
 // from its anchors and turned on by its spin between measurements, on a
-// turning Moon over a day; the bases past the index's room walked after the
-// search; a second body for which no room is left, walked; the hook's
-// remembered gate of a paired ship and tower there.
+// turning Moon over a day; bases in the index's first level, in its second
+// level and past both levels' room (walked after the search); a second body
+// for which no room is left, walked; the hook's remembered gate of a paired
+// ship and tower there. Bodies past the room of bodies: the next test.
 class PaxIndexAllocTest : public BoardingFixture {
   protected:
     void TearDown() override {
@@ -104,10 +105,9 @@ TEST_F(PaxIndexAllocTest, IndexedSearchesAllocateNothingOnAnyPath) {
     std::ostringstream world;
     world.precision(17);
     world << "BODY Moon\nRADIUS 1737400\nROTATION_PERIOD 2360591.5\n";
-    const int bases = static_cast<int>(kIndexedBases) + 3;
+    const int bases = static_cast<int>(kIndexedBases + kCompactBases) + 3;
     for (int b = 0; b < bases; ++b)
-        world << "BASE B" << b << "\nPOS " << -170.0 + 0.021 * (b % 16000) << " " << (b < 16000 ? 10.0 : 11.0)
-              << "\nPAD 0 0\n";
+        world << "BASE B" << b << "\nPOS " << -170.0 + 0.021 * (b % 16000) << " " << 10.0 + b / 16000 << "\nPAD 0 0\n";
     world << "BODY Mars\nRADIUS 3389500\nPOSITION 2.0e8 0 0\n";
     for (int b = 0; b < 8; ++b)
         world << "BASE M" << b << "\nPOS " << 0.01 * b << " 0\nPAD 0 0\n";
@@ -129,23 +129,32 @@ TEST_F(PaxIndexAllocTest, IndexedSearchesAllocateNothingOnAnyPath) {
     ASSERT_TRUE(host().Land(ship, "B100", 1));
     ASSERT_TRUE(host().Land(Handle("Tower"), "B100", 1));
 
-    CountAllocations(true);
-    EXPECT_STREQ(RunOn(DrawPax("Ship"), 7)->text.c_str(), "WELCOME AT GATE 1 OF"); // builds the index
-    DrawPax("Far");                                                                // no room left: walked
-    for (const char* base : {"B5", "B15999", "B16385", "B16386"}) {                // the last ones past the room
-        CountAllocations(false);
-        ASSERT_TRUE(host().Land(ship, base, 1));
+    // Each stretch counted on its own (a count starts from none), the page's
+    // text read outside them; `counted` sums them.
+    int counted = 0;
+    auto draw = [&](const char* vessel) -> const sim::DeviceContext& {
         CountAllocations(true);
-        EXPECT_STREQ(RunOn(DrawPax("Ship"), 7)->text.c_str(), "WELCOME AT GATE 1 OF") << base;
+        const sim::DeviceContext& page = DrawPax(vessel);
+        CountAllocations(false);
+        counted += AllocationsCounted();
+        return page;
+    };
+    EXPECT_STREQ(RunOn(draw("Ship"), 7)->text.c_str(), "WELCOME AT GATE 1 OF");         // builds the index
+    draw("Far");                                                                        // no room left: walked
+    for (const char* base : {"B5", "B15999", "B16385", "B40000", "B65537", "B65538"}) { // both levels, and past them
+        ASSERT_TRUE(host().Land(ship, base, 1));
+        EXPECT_STREQ(RunOn(draw("Ship"), 7)->text.c_str(), "WELCOME AT GATE 1 OF") << base;
     }
-    CountAllocations(false);
     ASSERT_TRUE(host().LandAt(ship, -170.0 + 0.021 * 7.5, 10.0)); // midway: two candidates
-    CountAllocations(true);
-    DrawPax("Ship");
+    draw("Ship");
     for (double step : {0.5, 0.5, 3.0, 86400.0, 0.2}) { // measured, turned on, measured again
+        CountAllocations(true);
         AsHostCode([this, step] { host().Step(step); });
-        DrawPax("Ship");
+        CountAllocations(false);
+        counted += AllocationsCounted();
+        draw("Ship");
     }
+    EXPECT_EQ(counted, 0) << "the redraws";
     CountAllocations(false);
     ASSERT_TRUE(host().Land(ship, "B100", 1));
     ASSERT_TRUE(PressP("Ship")); // pairing writes the registry: allowed to allocate
@@ -155,6 +164,47 @@ TEST_F(PaxIndexAllocTest, IndexedSearchesAllocateNothingOnAnyPath) {
     AsHostCode([this] { host().Step(0.5); });
     EXPECT_EQ(DockStatus("Ship"), Handle("Tower"));
     CountAllocations(false);
+    EXPECT_EQ(AllocationsCounted(), 0);
+}
+
+// More bodies with bases than the index has slots for, searched in turn,
+// after a run whose body held all the room: the bodies past the room are
+// walked, with the walk's answer, while the others keep their index (a
+// second round builds nothing); no search allocates.
+TEST_F(PaxIndexAllocTest, BodiesPastTheRoomAreWalkedAndTheOthersKeepTheirIndex) {
+    const int bodies = static_cast<int>(kIndexedBodies) + 2;
+    std::ostringstream world;
+    world.precision(17);
+    world << "BODY Moon\nRADIUS 1737400\n";
+    for (int n = 0; n < bodies; ++n) {
+        world << "BODY P" << n << "\nRADIUS 1000000\nPOSITION " << 1.0e8 * (n + 1) << " 0 0\n";
+        for (int b = 0; b < 6; ++b)
+            world << "BASE P" << n << "B" << b << "\nPOS " << 3.0 * b << " " << 1.0 * n << "\nPAD 0 0\n";
+    }
+    WriteFile("config/world.cfg", world.str());
+    RemoveModule("modules/KoviBase.dll");
+    sim::HostOptions options;
+    options.pluginsGiven = true;
+    ASSERT_NO_FATAL_FAILURE(StartHost(options));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Block("Ship", "Shuttle", "  STATUS Landed Moon\n  POS 0 0\n"))));
+    const VESSEL* ship = Vessel("Ship");
+    // The bodies of the earlier tests, of an earlier run, are gone: the
+    // first search takes back their slots and room.
+    DWORD builds = 0;
+    CountAllocations(true);
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) builds = GateIndexBuilds();
+        for (int n = 0; n < bodies; ++n) {
+            const std::string name = "P" + std::to_string(n);
+            OBJHANDLE body = oapiGetObjectByName(const_cast<char*>(name.c_str()));
+            DWORD walkIndex = 0, indexIndex = 0;
+            OBJHANDLE walked = NearestBaseByWalk(ship, body, walkIndex);
+            ASSERT_EQ(NearestBaseByIndex(ship, body, indexIndex), walked) << name << ", round " << round;
+            ASSERT_EQ(indexIndex, walkIndex) << name;
+        }
+    }
+    CountAllocations(false);
+    EXPECT_EQ(GateIndexBuilds(), builds) << "a body past the room took the slot of a body searched in turn";
     EXPECT_EQ(AllocationsCounted(), 0);
 }
 

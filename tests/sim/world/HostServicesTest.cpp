@@ -293,6 +293,11 @@ TEST_F(HostServices, TraceTellsVesselsFocusAndExchangeFiles) {
     host().Step(0.1);
     std::remove(Path("config/KovitmpT.cfg").c_str());
     host().Step(0.1);
+    // A folder in the file's place is no exchange file, coming or going.
+    ASSERT_TRUE(std::filesystem::create_directory(Path("config/Kovitmp.cfg")));
+    host().Step(0.1);
+    std::filesystem::remove(Path("config/Kovitmp.cfg"));
+    host().Step(0.1);
     ASSERT_TRUE(oapiDeleteVessel(Handle("T"), nullptr));
     EXPECT_EQ(trace.str(), "trace: vessel created T TestShip\n"
                            "trace: focus T\n"
