@@ -318,18 +318,33 @@ bool CrewManager::HeldTransitLine(int held, CrewTransit& loaded) const {
 // "KOVIFILE": the transfer file as a save found it beside a carrier. A
 // carrier loaded without its "K-Ov" figures can be told from the file only
 // by its name; a file rewritten after the save (another send, before an
-// older save is loaded) holds somebody else.
+// older save is loaded) holds somebody else. So does a file that fitted no
+// carrier's figures at the save (a courier's send that wrote the file but
+// created no carrier): it is noted as none.
 namespace {
 constexpr const char* kFileNoteKey = "KOVIFILE";
 constexpr const char* kFileNoteNone = "none";
+
+// A carrier stands whose "K-Ov" figures are gone (loaded without them): the
+// file may be its hand-over, whatever it holds.
+bool CarrierWithoutFigures() {
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        VESSEL* carrier = IsCarrier(vessel) ? oapiGetVesselInterface(vessel) : nullptr;
+        int32_t figures[3];
+        if (carrier && !ReadEntryFigures(*carrier, figures)) return true;
+    }
+    return false;
+}
 } // namespace
 
 int CrewManager::SaveFileNote(FILEHANDLE scn) const {
     if (!scn || !CarrierInWorld()) return 0;
-    uint32_t digest = 0;
+    CrewTransferRecord posted;
     char value[16];
-    if (TransferFileDigest(digest))
-        snprintf(value, sizeof value, "%08x", (unsigned)digest);
+    if (ReadCrewRecordFile(kTransferRecordFile, posted) &&
+        (OtherCarrierFits(posted, nullptr) || CarrierWithoutFigures()))
+        snprintf(value, sizeof value, "%08x", (unsigned)RecordDigest(posted));
     else
         snprintf(value, sizeof value, "%s", kFileNoteNone);
     oapiWriteScenario_string(scn, const_cast<char*>(kFileNoteKey), value);

@@ -115,8 +115,8 @@ struct CrewManager {
     // lines not understood, so that its person is not lost. 1 when held.
     int HoldUnknownKoviLine(const char* line);
     // "KOVIFILE <digest>" or "KOVIFILE none": what the transfer file holds as
-    // the save is written, noted while a carrier stands in the world. 1 when
-    // the line is one.
+    // the save is written, noted while a carrier stands in the world (none:
+    // no file, or one that fits no carrier). 1 when the line is one.
     int LoadFileNote(const char* line);
     int SaveFileNote(FILEHANDLE scn) const;
     // The file may be the hand-over of a carrier the loaded save holds: the

@@ -249,13 +249,6 @@ uint32_t RecordDigest(const CrewTransferRecord& record) {
     return digest;
 }
 
-bool TransferFileDigest(uint32_t& digest) {
-    CrewTransferRecord posted;
-    if (!ReadCrewRecordFile(kTransferRecordFile, posted)) return false;
-    digest = RecordDigest(posted);
-    return true;
-}
-
 bool CarrierAwaitedElsewhere(OBJHANDLE own) {
     for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);

@@ -110,9 +110,7 @@ bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own);
 // record area holds, often the file's person a second time: the file stays
 // for it, and `own` waits until it has been taken in or resolved.
 bool CarrierAwaitedElsewhere(OBJHANDLE own);
-// A digest of the transfer file's whole record, as a save notes it; false
-// when the file holds no whole record.
-bool TransferFileDigest(uint32_t& digest);
+// A digest of a whole record, as a save notes the transfer file.
 uint32_t RecordDigest(const CrewTransferRecord& record);
 // The carrier a transit line names, when it holds the line's person: its
 // "K-Ov" figures are the person's, or it has none (a crew add-on loads a

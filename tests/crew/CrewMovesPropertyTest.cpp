@@ -1478,9 +1478,8 @@ TEST_F(CrewMoves, LongRandomRunsBesideCouriersAreNoWorseThanCouriersAlone) { Ran
 // sender cannot decide (SenderCannotTellRemovalFromIntake).
 TEST_F(CrewMoves, EverySequenceBesideCouriersKeepsThisProjectsPeople) { EveryCourierSequence(kProjectKeepsItsOwn); }
 
-// Still failing in some long runs (the tally prints examples to replay).
-TEST_F(CrewMoves, DISABLED_LongRandomRunsBesideCouriersKeepThisProjectsPeople) {
-    RandomCourierRuns(kProjectKeepsItsOwn);
-}
+// The same over long random runs (CREW_COURIER_SHRINK=1 shrinks a failing
+// one to its shortest sequence of moves).
+TEST_F(CrewMoves, LongRandomRunsBesideCouriersKeepThisProjectsPeople) { RandomCourierRuns(kProjectKeepsItsOwn); }
 
 } // namespace

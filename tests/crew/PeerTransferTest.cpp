@@ -601,6 +601,26 @@ TEST_F(PeerTest, CarrierAtAClosedAirlockRemovedBeforeTheNextStepIsHandedBack) {
     EXPECT_EQ(WorldCensus()["Dan Ford"], 1) << host().ScenarioText();
 }
 
+// Cour1 takes Ann in and sends Zed to Gate1; its second send, of Ann, cannot
+// create a carrier (Zed's bears the name) but writes her record: Ann stays
+// aboard Cour1 and the file names her. A save at that moment, loaded by a
+// crew add-on that keeps nothing of a carrier's figures: Gate1 does not take
+// Zed's carrier in as Ann, for at the save the file fitted no carrier.
+TEST_F(PeerTest, FileACouriersFailedSendWroteIsNoLoadedCarriersHandOver) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1()));
+    ASSERT_TRUE(Dock("Gate1", "Cour1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    host().Step(0.3);
+    ASSERT_TRUE(HasPerson(Crew("Cour1"), "Ann Lee"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    ASSERT_TRUE(HasPerson(Crew("Cour1"), "Ann Lee")) << "the second carrier was not created";
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(SavedByAPlayersAddon(host().ScenarioText())));
+    Settle();
+    EXPECT_EQ(WorldCensus()["Ann Lee"], 1) << host().ScenarioText();
+    EXPECT_TRUE(VesselsNamed("KoviT").empty());
+}
+
 // At steps of time acceleration, a receiver that fills up while a carrier
 // waits holds no unrelated transfer up for the sender's steps.
 TEST_F(PeerTest, LongStepsHoldNoUnrelatedTransfer) {
