@@ -52,10 +52,13 @@ void FindCarrier(CrewTransit& transit) {
     transit.carrier = carrier;
 }
 
+void SightFile(const CrewTransferRecord* posted);
+
 void RemoveFileHolding(const CrewTransferRecord& record) {
     CrewTransferRecord posted;
-    if (ReadCrewRecordFile(kTransferRecordFile, posted) && SameHandOver(posted, record))
-        RemoveCrewRecord(kTransferRecordFile);
+    if (ReadCrewRecordFile(kTransferRecordFile, posted) && SameHandOver(posted, record) &&
+        RemoveCrewRecord(kTransferRecordFile) == 0)
+        SightFile(nullptr);
 }
 
 // The addressee's "Kovi" point says it takes nobody in now: its airlock
@@ -185,7 +188,55 @@ struct FileWatch {
 };
 FileWatch fileWatch = {};
 
+// What a carrier without "K-Ov" figures (loaded by a crew add-on that keeps
+// nothing of them, or made by hand) may be taken in with. Such a carrier
+// tells nothing of its person, so the file is its hand-over only when
+// nothing since says otherwise:
+// - a file met with no carrier in the world is nobody's hand-over (a sender
+//   writes it with its carrier): it stays so until a carrier's figures fit it;
+// - after a load, a file seen gone or changed since the first look is no
+//   longer the one the save noted, whatever it holds later (a courier's
+//   send that failed to create its carrier writes the same record again).
+struct FileSightings {
+    bool staleKnown;      // a file was met with no carrier in the world
+    uint32_t staleDigest; // that file
+    bool seen;            // a look since the load saw the file, or saw it absent
+    bool present;         // as that look saw it
+    uint32_t digest;
+    bool changed; // seen gone or changed since the first look after the load
+};
+FileSightings sightings = {};
+
+// A look (or an own removal, with null) saw the file so.
+void SightFile(const CrewTransferRecord* posted) {
+    uint32_t digest = posted ? RecordDigest(*posted) : 0u;
+    if (posted && !CarrierInWorld()) {
+        sightings.staleKnown = true;
+        sightings.staleDigest = digest;
+    } else if (posted && sightings.staleKnown && digest == sightings.staleDigest &&
+               OtherCarrierFits(*posted, nullptr)) {
+        sightings.staleKnown = false; // a new hand-over of the same record, with its carrier
+    }
+    if (sightings.seen && (sightings.present != (posted != nullptr) || sightings.digest != digest))
+        sightings.changed = true;
+    sightings.seen = true;
+    sightings.present = posted != nullptr;
+    sightings.digest = digest;
+}
+
 } // namespace
+
+void BeginFileSightingsAfterLoad(bool noted) {
+    sightings.seen = false;
+    sightings.changed = false;
+    if (noted) sightings.staleKnown = false; // the save found the file beside a carrier it may be
+}
+
+bool FileChangedSinceLoad() { return sightings.changed; }
+
+bool FileMetWithoutCarrier(const CrewTransferRecord& record) {
+    return sightings.staleKnown && RecordDigest(record) == sightings.staleDigest;
+}
 
 void MakeTransitRecord(int setting, const CrewMember& person, CrewTransferRecord& record) {
     char label[kCrewLabelSize];
@@ -319,6 +370,7 @@ bool LookAtTransferFile(bool inStep, bool atStart = false) {
         // run owns it.
         if (atStart && !CarrierInWorld()) facts |= kSeesNoCarrier;
     }
+    SightFile(facts & kSeesFile ? &posted : nullptr);
     TransitDecision decision = DecideTransit(kMachineFile, fileWatch.state, facts);
     fileWatch.state = decision.to;
     switch (decision.action) {

@@ -621,6 +621,56 @@ TEST_F(PeerTest, FileACouriersFailedSendWroteIsNoLoadedCarriersHandOver) {
     EXPECT_TRUE(VesselsNamed("KoviT").empty());
 }
 
+// Hop2 sends Eve to Cour1 and Cour1 sends Zed across, replacing her record;
+// the world is saved and loaded by a crew add-on that keeps nothing of a
+// carrier's figures. Hop2 hands Eve back and removes the file, Cour1 takes
+// its own carrier back with Zed from its record area, and Cour1's next send
+// of Zed cannot create its carrier (the old one bears the name) but writes
+// the very record the save noted. That file is a new hand-over, not the
+// saved one: Hop2 does not take the old carrier in with it.
+TEST_F(PeerTest, FileAsSavedSeenGoneAfterALoadIsNoLoadedCarriersHandOverWhenWrittenAgain) {
+    const std::string eve = CrewLine("Pax", "Eve Hart", 33, 66, 66);
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + CourierBlock("Hop2", "Lander", 3, eve)));
+    ASSERT_TRUE(Dock("Hop2", "Cour1"));
+    EXPECT_TRUE(Key("Hop2", OAPI_KEY_E));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(SavedByAPlayersAddon(host().ScenarioText())));
+    host().Step(0.02);
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    for (int i = 0; i < 100; ++i)
+        host().Step(0.1);
+    Settle();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Zed Moor", "Eve Hart"}), "")
+        << host().ScenarioText();
+}
+
+// A transfer file a courier of an earlier run left (its carrier went with
+// that run) and a carrier made by hand at Hopper's airlock later: the file
+// was met with no carrier in the world, so Hopper does not take the person
+// it names in a second time.
+TEST_F(PeerTest, FileMetWithNoCarrierIsNoHandOverOfACarrierMadeLater) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Cour1() + CourierBlock("Cour2", "Courier2", 4)));
+    ASSERT_TRUE(Dock("Cour2", "Cour1"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
+    host().Stop();
+    ASSERT_TRUE(ReadRecord("config/KovitmpT.cfg").found);
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper()));
+    for (int i = 0; i < 50; ++i)
+        host().Step(0.1);
+    VESSELSTATUS status = {};
+    Vessel("Hopper")->GetStatus(status);
+    status.status = 0;
+    OBJHANDLE made = oapiCreateVessel("KoviTHopper", "Kovi", status);
+    ASSERT_TRUE(made);
+    Place(made, VECTOR3{0, 1, 2}, "Hopper");
+    for (int i = 0; i < 40; ++i)
+        host().Step(0.1);
+    Settle();
+    EXPECT_EQ(LostOrDoubled(kEverybody), "") << host().ScenarioText();
+    EXPECT_TRUE(VesselsNamed("KoviT").empty());
+}
+
 // At steps of time acceleration, a receiver that fills up while a carrier
 // waits holds no unrelated transfer up for the sender's steps.
 TEST_F(PeerTest, LongStepsHoldNoUnrelatedTransfer) {
