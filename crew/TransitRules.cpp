@@ -24,6 +24,11 @@ const TransitRow kRows[] = {
     {kMachineSlot, kTransitWaiting,    kSeesUnread | kSeesOtherCarrier, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesUnread | kSeesNotYetScanned, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kAny, kSeesCarrier | kSeesOwnRecord, kTransitNone, kDoFree, false},
+    // A receiver of the published library takes the carrier in even when it
+    // cannot remove the file (a folder turned read-only): its seats dropped
+    // and the sender cannot remove the file either.
+    {kMachineSlot, kTransitWaiting,    kSeesOwnRecord | kSeesSeatsDropped | kSeesFileKept, kSeesCarrier | kSeesNotYetScanned, kTransitNone, kDoFree, false},
+    {kMachineSlot, kTransitWaiting,    kSeesOwnRecord | kSeesSeatsDropped, kSeesCarrier | kSeesNotYetScanned | kSeesFileKept, kTransitReturning, kDoTryRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesOwnRecord, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAnyRecord, kSeesOwnRecord, kTransitReturning, kDoDeleteCarrier, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAddressee | kSeesTimePassed | kSeesRefused, kAny, kTransitReturning, kDoDeleteCarrier, true},
@@ -117,6 +122,9 @@ const Named kFactNames[kTransitFactCount] = {
      "the addressee is gone or after the sender in the list, or no post-step came since (a key, a save, a pre-step)"},
     {"no-carrier", "at the module's first look of the run, no carrier stands anywhere"},
     {"not-posted", "a loaded hand-over the file could not take at the load: it held another's"},
+    {"seats-dropped", "the addressee publishes fewer free seats than when the sender last saw its carrier standing"},
+    {"file-kept",
+     "the sender tried to remove its hand-over from the file and could not (the folder cannot be written)"},
 };
 
 const Named kActionNames[kTransitActionCount] = {
@@ -138,6 +146,8 @@ const Named kActionNames[kTransitActionCount] = {
     {"watch-carrier", "begin watching this carrier"},
     {"resolve-carrier", "its person on foot when the file fits it (beside the watcher the carrier was sent to, else "
                         "where it stood), else the empty carrier removed"},
+    {"try-remove-file", "remove the file holding the hand-over and hand back; when it cannot be removed, note "
+                        "`file-kept` (the state stays)"},
 };
 
 const char* StateName(int machine, int state) {

@@ -63,7 +63,9 @@ enum TransitFact : uint32_t {
     kSeesNotYetScanned = 1u << 22, // the addressee is gone or after the sender in the list, or no post-step came since
     kSeesNoCarrier = 1u << 23,     // file watch: at the module's first look of the run, no carrier stands anywhere
     kSeesNotPosted = 1u << 24,     // a loaded hand-over the file could not take at the load: it held another's
-    kTransitFactCount = 25,
+    kSeesSeatsDropped = 1u << 25,  // the addressee publishes fewer free seats than when the carrier was last seen
+    kSeesFileKept = 1u << 26,      // the sender could not remove its hand-over from the file
+    kTransitFactCount = 27,
 };
 
 // What the owner does.
@@ -85,6 +87,7 @@ enum TransitAction : uint8_t {
     kDoMeetBefore,     // file watch: note the record as met before this run began; stale from the next look
     kDoWatchCarrier,   // carrier watch: begin watching this carrier
     kDoResolveCarrier, // carrier watch: resolve it (its person on foot, or the empty carrier removed)
+    kDoTryRemoveFile,  // remove the file holding the hand-over; when it cannot be removed, note `file-kept`
     kTransitActionCount,
 };
 

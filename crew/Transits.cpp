@@ -54,11 +54,24 @@ void FindCarrier(CrewTransit& transit) {
 
 void SightFile(const CrewTransferRecord* posted);
 
-void RemoveFileHolding(const CrewTransferRecord& record) {
+// False when the file holds the hand-over and cannot be removed.
+bool RemoveFileHolding(const CrewTransferRecord& record) {
     CrewTransferRecord posted;
-    if (ReadCrewRecordFile(kTransferRecordFile, posted) && SameHandOver(posted, record) &&
-        RemoveCrewRecord(kTransferRecordFile) == 0)
-        SightFile(nullptr);
+    if (!ReadCrewRecordFile(kTransferRecordFile, posted) || !SameHandOver(posted, record)) return true;
+    if (RemoveCrewRecord(kTransferRecordFile) != 0) return false;
+    SightFile(nullptr);
+    return true;
+}
+
+// The free seats the addressee's "Kovi" point publishes; -1 without one.
+int PublishedSeats(const CrewTransit& transit) {
+    OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
+    VESSEL* ship = addressee ? oapiGetVesselInterface(addressee) : nullptr;
+    ATTACHMENTHANDLE point = ship ? LinkPointOf(*ship) : nullptr;
+    if (!point) return -1;
+    VECTOR3 pos, dir, rot;
+    ship->GetAttachmentParams(point, pos, dir, rot);
+    return TruncateAttachmentFigure(rot.z);
 }
 
 // The addressee's "Kovi" point says it takes nobody in now: its airlock
@@ -122,6 +135,13 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship, bool betweenS
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (vessel != transit.carrier && IsCarrier(vessel)) facts |= kSeesOtherCarrier;
     }
+    // A receiver takes a person in with a seat of its own: fewer free seats
+    // since the carrier was last seen is its trace when the file stays.
+    if (!(facts & kSeesCarrier) && (facts & kSeesOwnRecord) && transit.addresseeSeats > 0) {
+        int seats = PublishedSeats(transit);
+        if (seats >= 0 && seats < transit.addresseeSeats) facts |= kSeesSeatsDropped;
+    }
+    if (transit.fileKept) facts |= kSeesFileKept;
     if (!ship) return facts;
     if (facts & kSeesCarrier) {
         OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
@@ -457,6 +477,7 @@ void Transits::Begin(OBJHANDLE carrier, const CrewMember& person, const CrewTran
     transit->person = person;
     transit->record = record;
     transit->unread = kUnreadPosted;
+    transit->addresseeSeats = PublishedSeats(*transit);
     transit->state = kTransitWaiting;
 }
 
@@ -537,6 +558,7 @@ int Transits::Tend(const TransitShip& ship, bool step) {
                 break;
             }
             const uint32_t facts = Look(transit, &ship, !step);
+            if (facts & kSeesCarrier) transit.addresseeSeats = PublishedSeats(transit);
             TransitDecision decision = DecideTransit(kMachineSlot, transit.state, facts);
             // Only a step can let a receiver read the hand-over; a look between
             // steps leaves it unread. So does a step whose post-step of an
@@ -566,6 +588,14 @@ int Transits::Tend(const TransitShip& ship, bool step) {
             case kDoRemoveFile:
                 RemoveFileHolding(transit.record);
                 transit.carrier = nullptr;
+                break;
+            case kDoTryRemoveFile:
+                if (RemoveFileHolding(transit.record)) {
+                    transit.carrier = nullptr;
+                } else {
+                    transit.fileKept = 1;
+                    decision.to = transit.state;
+                }
                 break;
             default:
                 break;

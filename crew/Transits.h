@@ -21,6 +21,9 @@ struct CrewTransit {
     OBJHANDLE carrier;                     // null after a load until the carrier is found again
     int32_t unread;                        // a TransitUnread: whether a scan of the addressee could have read the
                                            // hand-over since the sender last saw it posted
+    int32_t addresseeSeats;                // the free seats the addressee published when the carrier was last
+                                           // seen standing; 0: none, or not known (after a load)
+    int32_t fileKept;                      // the sender could not remove its hand-over from the file
 };
 
 // Whether a scan could have read a slot's hand-over: after a send, and after

@@ -455,6 +455,37 @@ TEST_F(PeerTest, ReadOnlyConfigFolderDuringATransferDoublesNobody) {
     EXPECT_TRUE(VesselsNamed("KoviT").empty());
 }
 
+// The config folder turns read-only while a carrier waits at a courier: the
+// courier takes the person in though it cannot remove the file, as
+// published. The sender sees its carrier gone, its hand-over still in the
+// file and the courier's free seats one fewer, and cannot remove the file
+// either: the courier took the person in, and nobody is handed back.
+TEST_F(PeerTest, ReadOnlyConfigFolderDuringATransferToACourierDoublesNobody) {
+    struct World {
+        const char* sender;
+        double step;
+    };
+    for (const World& world : {World{"Gate1", 0.1}, World{"Gate1", 1667.0}, World{"Hopper", 0.1}}) {
+        SCOPED_TRACE(std::string(world.sender) + " at steps of " + std::to_string(world.step) + " s");
+        if (host().Running()) host().Stop();
+        ASSERT_TRUE(SetConfigWritable(true));
+        std::remove(Path("config/KovitmpT.cfg").c_str());
+        ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper()));
+        ASSERT_TRUE(Dock(world.sender, "Cour1"));
+        EXPECT_TRUE(Key(world.sender, OAPI_KEY_E));
+        if (!SetConfigWritable(false)) GTEST_SKIP() << "this machine cannot make a folder read-only";
+        for (int i = 0; i < 30; ++i)
+            host().Step(world.step);
+        EXPECT_EQ(LostOrDoubled(kEverybody), "") << host().ScenarioText();
+        EXPECT_TRUE(HasPerson(Crew("Cour1"), world.sender == std::string("Gate1") ? "Ann Lee" : "Dan Ford"));
+        EXPECT_EQ(Hud(world.sender).rfind("Transfer to Cour1 failed", 0), std::string::npos) << Hud(world.sender);
+        ASSERT_TRUE(SetConfigWritable(true));
+        Settle();
+        EXPECT_EQ(LostOrDoubled(kEverybody), "") << host().ScenarioText();
+        EXPECT_TRUE(VesselsNamed("KoviT").empty());
+    }
+}
+
 // Carriers that a player's crew add-on loads without the "K-Ov" point (the
 // add-on keeps nothing of it in a save), and one made by hand, are resolved
 // within the watcher's bound: nobody is lost, and the next transfer goes

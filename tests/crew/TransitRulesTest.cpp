@@ -17,7 +17,8 @@ const int kStates[kMachineCount] = {kTransitStateCount, kWatchStateCount, kWatch
 uint32_t FactsOf(int machine) {
     const uint32_t slot = kSeesCarrier | kSeesCarrierKnown | kSeesOwnRecord | kSeesAnyRecord | kSeesAddressee |
                           kSeesBoundsPassed | kSeesOwnLink | kSeesSeat | kSeesSenderGone | kSeesUnread |
-                          kSeesOtherCarrier | kSeesTimePassed | kSeesRefused | kSeesNotYetScanned | kSeesNotPosted;
+                          kSeesOtherCarrier | kSeesTimePassed | kSeesRefused | kSeesNotYetScanned | kSeesNotPosted |
+                          kSeesSeatsDropped | kSeesFileKept;
     const uint32_t file =
         kSeesFile | kSeesSameFile | kSeesTimeBack | kSeesStepped | kSeesUnmarked | kSeesCarrierFits | kSeesNoCarrier;
     const uint32_t carrier = kSeesWatched | kSeesOtherWatched | kSeesWatchPassed;
