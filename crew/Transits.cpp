@@ -115,6 +115,12 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship, bool betweenS
         // step's post-steps, none has.
         if (betweenSteps || AddresseeAfterSender(transit, sender)) facts |= kSeesNotYetScanned;
     }
+    int32_t receipts[kReceiptMarks];
+    if (transit.record.transferMark != 0 && ReadReceipts(ShipNamedInCarrier(AddresseeOf(transit)), receipts)) {
+        facts |= kSeesReceipts;
+        for (int32_t mark : receipts)
+            if (mark == transit.record.transferMark) facts |= kSeesReceipted;
+    }
     for (DWORD i = 0; i < oapiGetVesselCount() && !(facts & kSeesOtherCarrier); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (vessel != transit.carrier && IsCarrier(vessel)) facts |= kSeesOtherCarrier;
