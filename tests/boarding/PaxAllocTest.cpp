@@ -89,8 +89,9 @@ namespace {
 // several (a ship midway between two bases); the body's frame measured
 // from its anchors and turned on by its spin between measurements, on a
 // turning Moon over a day; bases in the index's first level, in its second
-// level and past both levels' room (walked after the search); a second body
-// for which no room is left, walked; the hook's remembered gate of a paired
+// level and past both levels' room (walked after the search), more
+// candidates than a search keeps at hand; a second body for which no room
+// is left, walked until the first is left idle; the hook's remembered gate of a paired
 // ship and tower there. Bodies past the room of bodies: the next test.
 class PaxIndexAllocTest : public BoardingFixture {
   protected:
@@ -106,8 +107,11 @@ TEST_F(PaxIndexAllocTest, IndexedSearchesAllocateNothingOnAnyPath) {
     world.precision(17);
     world << "BODY Moon\nRADIUS 1737400\nROTATION_PERIOD 2360591.5\n";
     const int bases = static_cast<int>(kIndexedBases + kCompactBases) + 3;
-    for (int b = 0; b < bases; ++b)
-        world << "BASE B" << b << "\nPOS " << -170.0 + 0.021 * (b % 16000) << " " << 10.0 + b / 16000 << "\nPAD 0 0\n";
+    for (int b = 0; b < bases; ++b) {
+        const int at = b > 40000 && b < 40012 ? 40000 : b; // twelve candidates of the second level at one place
+        world << "BASE B" << b << "\nPOS " << -170.0 + 0.021 * (at % 16000) << " " << 10.0 + at / 16000
+              << "\nPAD 0 0\n";
+    }
     world << "BODY Mars\nRADIUS 3389500\nPOSITION 2.0e8 0 0\n";
     for (int b = 0; b < 8; ++b)
         world << "BASE M" << b << "\nPOS " << 0.01 * b << " 0\nPAD 0 0\n";
@@ -154,6 +158,17 @@ TEST_F(PaxIndexAllocTest, IndexedSearchesAllocateNothingOnAnyPath) {
         counted += AllocationsCounted();
         draw("Ship");
     }
+    // The Moon left idle while Mars is searched: its room goes to Mars,
+    // whose ship's page then finds its gate through an index of its own.
+    OBJHANDLE mars = oapiGetObjectByName(const_cast<char*>("Mars"));
+    CountAllocations(true);
+    for (DWORD i = 0; i <= kIdleSearches + 1; ++i) {
+        DWORD index = 0;
+        NearestBaseByIndex(Vessel("Far"), mars, index);
+    }
+    CountAllocations(false);
+    counted += AllocationsCounted();
+    draw("Far");
     EXPECT_EQ(counted, 0) << "the redraws";
     CountAllocations(false);
     ASSERT_TRUE(host().Land(ship, "B100", 1));
@@ -170,7 +185,8 @@ TEST_F(PaxIndexAllocTest, IndexedSearchesAllocateNothingOnAnyPath) {
 // More bodies with bases than the index has slots for, searched in turn,
 // after a run whose body held all the room: the bodies past the room are
 // walked, with the walk's answer, while the others keep their index (a
-// second round builds nothing); no search allocates.
+// second round builds nothing) until they are left idle; no search
+// allocates.
 TEST_F(PaxIndexAllocTest, BodiesPastTheRoomAreWalkedAndTheOthersKeepTheirIndex) {
     const int bodies = static_cast<int>(kIndexedBodies) + 2;
     std::ostringstream world;
@@ -203,9 +219,19 @@ TEST_F(PaxIndexAllocTest, BodiesPastTheRoomAreWalkedAndTheOthersKeepTheirIndex) 
             ASSERT_EQ(indexIndex, walkIndex) << name;
         }
     }
-    CountAllocations(false);
+    const int counted = AllocationsCounted();
     EXPECT_EQ(GateIndexBuilds(), builds) << "a body past the room took the slot of a body searched in turn";
-    EXPECT_EQ(AllocationsCounted(), 0);
+    // The others left idle: the last body takes the slot of the one idle longest.
+    OBJHANDLE first = oapiGetObjectByName(const_cast<char*>("P0"));
+    OBJHANDLE last = oapiGetObjectByName(const_cast<char*>(("P" + std::to_string(bodies - 1)).c_str()));
+    DWORD index = 0;
+    CountAllocations(true);
+    for (DWORD i = 0; i <= kIdleSearches; ++i)
+        NearestBaseByIndex(ship, first, index);
+    NearestBaseByIndex(ship, last, index);
+    CountAllocations(false);
+    EXPECT_EQ(GateIndexBuilds(), builds + 1) << "the last body took no idle slot";
+    EXPECT_EQ(counted + AllocationsCounted(), 0);
 }
 
 } // namespace
