@@ -23,12 +23,14 @@ const TransitRow kRows[] = {
     // Waiting for the addressee (each look counts one more step of waiting).
     {kMachineSlot, kTransitWaiting,    kSeesUnread | kSeesOtherCarrier, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesUnread | kSeesNotYetScanned, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
+    {kMachineSlot, kTransitWaiting,    kSeesReceipts, kSeesCarrier | kSeesOwnRecord | kSeesReceipted, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kAny, kSeesCarrier | kSeesOwnRecord, kTransitNone, kDoFree, false},
     // A receiver of the published library takes the carrier in even when it
     // cannot remove the file (a folder turned read-only): its seats dropped
     // and the sender cannot remove the file either.
-    {kMachineSlot, kTransitWaiting,    kSeesOwnRecord | kSeesSeatsDropped | kSeesFileKept, kSeesCarrier | kSeesNotYetScanned, kTransitNone, kDoFree, false},
-    {kMachineSlot, kTransitWaiting,    kSeesOwnRecord | kSeesSeatsDropped, kSeesCarrier | kSeesNotYetScanned | kSeesFileKept, kTransitReturning, kDoTryRemoveFile, true},
+    // (A ship of this project publishes receipts and takes nobody in then.)
+    {kMachineSlot, kTransitWaiting,    kSeesOwnRecord | kSeesSeatsDropped | kSeesFileKept, kSeesCarrier | kSeesNotYetScanned | kSeesReceipts, kTransitNone, kDoFree, false},
+    {kMachineSlot, kTransitWaiting,    kSeesOwnRecord | kSeesSeatsDropped, kSeesCarrier | kSeesNotYetScanned | kSeesReceipts | kSeesFileKept, kTransitReturning, kDoTryRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesOwnRecord, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAnyRecord, kSeesOwnRecord, kTransitReturning, kDoDeleteCarrier, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAddressee | kSeesTimePassed | kSeesRefused, kAny, kTransitReturning, kDoDeleteCarrier, true},
@@ -122,6 +124,8 @@ const Named kFactNames[kTransitFactCount] = {
      "the addressee is gone or after the sender in the list, or no post-step came since (a key, a save, a pre-step)"},
     {"no-carrier", "at the module's first look of the run, no carrier stands anywhere"},
     {"not-posted", "a loaded hand-over the file could not take at the load: it held another's"},
+    {"receipts", "the addressee publishes the marks of the hand-overs it took in (a ship of this project)"},
+    {"receipted", "the addressee's receipts name this hand-over's mark"},
     {"seats-dropped", "the addressee publishes fewer free seats than when the sender last saw its carrier standing"},
     {"file-kept",
      "the sender tried to remove its hand-over from the file and could not (the folder cannot be written)"},

@@ -63,9 +63,11 @@ enum TransitFact : uint32_t {
     kSeesNotYetScanned = 1u << 22, // the addressee is gone or after the sender in the list, or no post-step came since
     kSeesNoCarrier = 1u << 23,     // file watch: at the module's first look of the run, no carrier stands anywhere
     kSeesNotPosted = 1u << 24,     // a loaded hand-over the file could not take at the load: it held another's
-    kSeesSeatsDropped = 1u << 25,  // the addressee publishes fewer free seats than when the carrier was last seen
-    kSeesFileKept = 1u << 26,      // the sender could not remove its hand-over from the file
-    kTransitFactCount = 27,
+    kSeesReceipts = 1u << 25,      // the addressee publishes the marks of the hand-overs it took in
+    kSeesReceipted = 1u << 26,     // ...and names this one's
+    kSeesSeatsDropped = 1u << 27,  // the addressee publishes fewer free seats than when the carrier was last seen
+    kSeesFileKept = 1u << 28,      // the sender could not remove its hand-over from the file
+    kTransitFactCount = 29,
 };
 
 // What the owner does.
