@@ -26,6 +26,7 @@ const TransitRow kRows[] = {
     {kMachineSlot, kTransitWaiting,    kAny, kSeesCarrier | kSeesOwnRecord, kTransitNone, kDoFree, false},
     {kMachineSlot, kTransitWaiting,    kSeesOwnRecord, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAnyRecord, kSeesOwnRecord, kTransitReturning, kDoDeleteCarrier, true},
+    {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAddressee | kSeesBetweenSteps | kSeesRefused, kAny, kTransitReturning, kDoDeleteCarrier, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAddressee | kSeesTimePassed | kSeesRefused, kAny, kTransitReturning, kDoDeleteCarrier, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAddressee, kSeesBoundsPassed, kTransitWaiting, kDoPostAgain, false},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier, kAny, kTransitReturning, kDoDeleteCarrier, true},
@@ -117,6 +118,9 @@ const Named kFactNames[kTransitFactCount] = {
      "the addressee is gone or after the sender in the list, or no post-step came since (a key, a save, a pre-step)"},
     {"no-carrier", "at the module's first look of the run, no carrier stands anywhere"},
     {"not-posted", "a loaded hand-over the file could not take at the load: it held another's"},
+    {"between-steps",
+     "a look between two steps (a pre-step, a key): no scan has run since the last step's post-steps, so "
+     "a carrier that stands was not taken in"},
 };
 
 const Named kActionNames[kTransitActionCount] = {

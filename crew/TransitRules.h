@@ -63,7 +63,9 @@ enum TransitFact : uint32_t {
     kSeesNotYetScanned = 1u << 22, // the addressee is gone or after the sender in the list, or no post-step came since
     kSeesNoCarrier = 1u << 23,     // file watch: at the module's first look of the run, no carrier stands anywhere
     kSeesNotPosted = 1u << 24,     // a loaded hand-over the file could not take at the load: it held another's
-    kTransitFactCount = 25,
+    kSeesBetweenSteps =
+        1u << 25, // a look between two steps: every post-step of the last step has run, none of the next
+    kTransitFactCount = 26,
 };
 
 // What the owner does.

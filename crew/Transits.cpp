@@ -120,6 +120,7 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship, bool betweenS
         if (vessel != transit.carrier && IsCarrier(vessel)) facts |= kSeesOtherCarrier;
     }
     if (!ship) return facts;
+    if (betweenSteps) facts |= kSeesBetweenSteps;
     if (facts & kSeesCarrier) {
         OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
         if (addressee) facts |= kSeesAddressee;

@@ -17,7 +17,8 @@ const int kStates[kMachineCount] = {kTransitStateCount, kWatchStateCount, kWatch
 uint32_t FactsOf(int machine) {
     const uint32_t slot = kSeesCarrier | kSeesCarrierKnown | kSeesOwnRecord | kSeesAnyRecord | kSeesAddressee |
                           kSeesBoundsPassed | kSeesOwnLink | kSeesSeat | kSeesSenderGone | kSeesUnread |
-                          kSeesOtherCarrier | kSeesTimePassed | kSeesRefused | kSeesNotYetScanned | kSeesNotPosted;
+                          kSeesOtherCarrier | kSeesTimePassed | kSeesRefused | kSeesNotYetScanned | kSeesNotPosted |
+                          kSeesBetweenSteps;
     const uint32_t file =
         kSeesFile | kSeesSameFile | kSeesTimeBack | kSeesStepped | kSeesUnmarked | kSeesCarrierFits | kSeesNoCarrier;
     const uint32_t carrier = kSeesWatched | kSeesOtherWatched | kSeesWatchPassed;
@@ -127,7 +128,9 @@ TEST(TransitRules, TransitionsThatDecideWhereAPersonEnds) {
          kTransitWaiting, kSeesCarrier | kSeesAnyRecord | kSeesAddressee, kTransitReturning, kDoDeleteCarrier},
         {"the addressee filled up or closed, a second has passed: back at once, whatever the steps", kMachineSlot,
          kTransitWaiting, waiting | kSeesTimePassed | kSeesRefused, kTransitReturning, kDoDeleteCarrier},
-        {"the addressee refuses, but not yet a second: it may open again", kMachineSlot, kTransitWaiting,
+        {"the addressee refuses, seen between steps: no scan took the carrier, back at once", kMachineSlot,
+         kTransitWaiting, waiting | kSeesRefused | kSeesBetweenSteps, kTransitReturning, kDoDeleteCarrier},
+        {"the addressee refuses at a step, not yet a second: it may have scanned, wait", kMachineSlot, kTransitWaiting,
          waiting | kSeesRefused, kTransitWaiting, kDoPostAgain},
         {"crossing: replaced before any step, carrier taken with the other record", kMachineSlot, kTransitWaiting,
          kSeesUnread | kSeesOtherCarrier, kTransitReturning, kDoRemoveFile},
