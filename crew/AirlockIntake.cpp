@@ -140,6 +140,7 @@ CarrierOutcome TakeCarrier(AirlockLink& link, OwnFrame& own, OBJHANDLE carrier, 
     if (!fits || RemoveCrewRecord(kTransferRecordFile) != 0)
         return StrandedTooLong(link, carrier, true) ? kCarrierStranded : kCarrierSkipped;
     crewRecordArea = record;
+    link.NoteReceipt(record.transferMark);
     CopyCrewText(link.enteredName, sizeof link.enteredName, crewRecordArea.name);
     link.enteredAge = crewRecordArea.age;
     link.enteredPulse = crewRecordArea.pulse;

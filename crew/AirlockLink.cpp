@@ -76,7 +76,22 @@ int AirlockLink::DefineAirlockShape(int state, float xMin, float xMax, float yMi
     VECTOR3 pos, dir, rot;
     EncodeLink(*this, pos, dir, rot);
     attachment = vessel->CreateAttachment(false, pos, dir, rot, kLinkPointId, false);
+    if (attachment) {
+        const VECTOR3 zero = {0, 0, 0};
+        receipt = vessel->CreateAttachment(false, zero, zero, zero, kReceiptPointId, false);
+    }
     return 1;
+}
+
+void AirlockLink::NoteReceipt(int32_t mark) {
+    if (mark == 0) return; // another author's record: nothing to tell its sender
+    for (int i = kReceiptMarks - 1; i > 0; --i)
+        receipts[i] = receipts[i - 1];
+    receipts[0] = mark;
+    if (!receipt || !vessel) return;
+    const VECTOR3 marks = {(double)receipts[0], (double)receipts[1], (double)receipts[2]};
+    const VECTOR3 zero = {0, 0, 0};
+    vessel->SetAttachmentParams(receipt, marks, zero, zero);
 }
 
 int AirlockLink::Publish() {

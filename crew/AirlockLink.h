@@ -52,15 +52,17 @@ struct AirlockLink {
     int32_t enteredAge;
     int32_t enteredPulse;
     int32_t enteredWeight;
-    int32_t auxValue;          // published as rot.y
-    int32_t freeSeats;         // published as rot.z
-    int32_t ejectFlag;         // 1 while an eject is being spawned
-    OBJHANDLE lastCarrier;     // the carrier the last transfer spawn created
-    OBJHANDLE strandedCarrier; // a carrier this scan watches: for this vessel, or for one that is gone
-    double strandedSince;      // sim time the watch began
-    int32_t strandedScans;     // scans of this link since then
-    CrewManager* owner;        // the manager holding this record, while it lives
-    uint32_t intakeGeneration; // the step index's generation at this link's last scan call
+    int32_t auxValue;                // published as rot.y
+    int32_t freeSeats;               // published as rot.z
+    int32_t ejectFlag;               // 1 while an eject is being spawned
+    OBJHANDLE lastCarrier;           // the carrier the last transfer spawn created
+    OBJHANDLE strandedCarrier;       // a carrier this scan watches: for this vessel, or for one that is gone
+    double strandedSince;            // sim time the watch began
+    int32_t strandedScans;           // scans of this link since then
+    CrewManager* owner;              // the manager holding this record, while it lives
+    uint32_t intakeGeneration;       // the step index's generation at this link's last scan call
+    ATTACHMENTHANDLE receipt;        // the receipt point, created with the "Kovi" one
+    int32_t receipts[kReceiptMarks]; // marks of the last hand-overs taken in, newest first
 
     // Set-up and publication.
     int InitLink(OBJHANDLE handle);
@@ -70,6 +72,8 @@ struct AirlockLink {
     int SetFreeSeats(int seats);
     int GetAirlockState() const;
     int SetDeleteOnEntry(int value);
+    // A hand-over with this mark was taken in: published on the receipt point.
+    void NoteReceipt(int32_t mark);
     void SetEjectFlag(int value);
     void SetForceEva(int value);
 

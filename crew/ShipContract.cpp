@@ -29,6 +29,23 @@ ATTACHMENTHANDLE LinkPointOf(const VESSEL& vessel) {
     return nullptr;
 }
 
+bool ReadReceipts(OBJHANDLE ship, int32_t (&marks)[kReceiptMarks]) {
+    VESSEL* vessel = ship ? oapiGetVesselInterface(ship) : nullptr;
+    DWORD points = vessel ? vessel->AttachmentCount(false) : 0;
+    for (DWORD i = 0; i < points; ++i) {
+        ATTACHMENTHANDLE point = vessel->GetAttachmentHandle(false, i);
+        const char* id = point ? vessel->GetAttachmentId(point) : nullptr;
+        if (!id || strcmp(id, kReceiptPointId) != 0) continue;
+        VECTOR3 pos, dir, rot;
+        vessel->GetAttachmentParams(point, pos, dir, rot);
+        marks[0] = TruncateAttachmentFigure(pos.x);
+        marks[1] = TruncateAttachmentFigure(pos.y);
+        marks[2] = TruncateAttachmentFigure(pos.z);
+        return true;
+    }
+    return false;
+}
+
 bool PublishesLink(OBJHANDLE vessel) {
     VESSEL* ship = vessel ? oapiGetVesselInterface(vessel) : nullptr;
     return ship && LinkPointOf(*ship);

@@ -43,6 +43,19 @@ bool PublishesLink(OBJHANDLE vessel);
 // values beyond the integer range saturate and a NaN reads as -1 (no figure).
 int TruncateAttachmentFigure(double value);
 
+// ---- The receipt point: what this project's ships took in --------------------
+
+// A child point of this project's ships, created after their "Kovi" point
+// (which the published library finds first): its position carries the marks
+// of the last three hand-overs the ship took in, newest first, 0 for none. A
+// sender whose carrier is gone reads it on its addressee: a ship that
+// publishes receipts and names not its mark did not take its person in.
+constexpr const char* kReceiptPointId = "KoviIn";
+constexpr int kReceiptMarks = 3;
+
+// The marks a ship publishes; false when it has no receipt point.
+bool ReadReceipts(OBJHANDLE ship, int32_t (&marks)[kReceiptMarks]);
+
 // ---- The "K-Ov" point: a crew vessel's figures --------------------------------
 
 constexpr const char* kEntryPointId = "K-Ov";

@@ -23,6 +23,7 @@ const TransitRow kRows[] = {
     // Waiting for the addressee (each look counts one more step of waiting).
     {kMachineSlot, kTransitWaiting,    kSeesUnread | kSeesOtherCarrier, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesUnread | kSeesNotYetScanned, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
+    {kMachineSlot, kTransitWaiting,    kSeesReceipts, kSeesCarrier | kSeesOwnRecord | kSeesReceipted, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kAny, kSeesCarrier | kSeesOwnRecord, kTransitNone, kDoFree, false},
     {kMachineSlot, kTransitWaiting,    kSeesOwnRecord, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAnyRecord, kSeesOwnRecord, kTransitReturning, kDoDeleteCarrier, true},
@@ -118,6 +119,8 @@ const Named kFactNames[kTransitFactCount] = {
      "the addressee is gone or after the sender in the list, or no post-step came since (a key, a save, a pre-step)"},
     {"no-carrier", "at the module's first look of the run, no carrier stands anywhere"},
     {"not-posted", "a loaded hand-over the file could not take at the load: it held another's"},
+    {"receipts", "the addressee publishes the marks of the hand-overs it took in (a ship of this project)"},
+    {"receipted", "the addressee's receipts name this hand-over's mark"},
     {"between-steps",
      "a look between two steps (a pre-step, a key): no scan has run since the last step's post-steps, so "
      "a carrier that stands was not taken in"},

@@ -63,9 +63,10 @@ enum TransitFact : uint32_t {
     kSeesNotYetScanned = 1u << 22, // the addressee is gone or after the sender in the list, or no post-step came since
     kSeesNoCarrier = 1u << 23,     // file watch: at the module's first look of the run, no carrier stands anywhere
     kSeesNotPosted = 1u << 24,     // a loaded hand-over the file could not take at the load: it held another's
-    kSeesBetweenSteps =
-        1u << 25, // a look between two steps: every post-step of the last step has run, none of the next
-    kTransitFactCount = 26,
+    kSeesReceipts = 1u << 25,      // the addressee publishes the marks of the hand-overs it took in
+    kSeesReceipted = 1u << 26,     // ...and names this one's
+    kSeesBetweenSteps = 1u << 27,  // a look between steps: no scan since the last step's post-steps
+    kTransitFactCount = 28,
 };
 
 // What the owner does.

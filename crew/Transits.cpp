@@ -93,6 +93,32 @@ bool AddresseeAfterSender(const CrewTransit& transit, OBJHANDLE sender) {
     return addresseeAt < 0 || (senderAt >= 0 && addresseeAt > senderAt);
 }
 
+// What the ships the carrier's name may stand for (a space and a '_' alike)
+// publish of the hand-overs they took in: `receipts` when every one of them
+// publishes receipts, `receipted` when one names this hand-over's mark.
+uint32_t ReceiptFacts(const CrewTransit& transit) {
+    const char* addressee = AddresseeOf(transit);
+    uint32_t facts = 0;
+    bool all = true;
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
+        if (!vessel) continue;
+        char name[kHostNameChars] = {0};
+        oapiGetObjectName(vessel, name, sizeof name);
+        name[sizeof name - 1] = '\0';
+        if (!NamesShip(addressee, name)) continue;
+        int32_t receipts[kReceiptMarks];
+        if (!ReadReceipts(vessel, receipts)) {
+            all = false;
+            continue;
+        }
+        facts |= kSeesReceipts;
+        for (int32_t mark : receipts)
+            if (mark == transit.record.transferMark) facts |= kSeesReceipted;
+    }
+    return all ? facts : facts & ~kSeesReceipts;
+}
+
 // What the owner of a slot sees; `ship` null for the owner question of a
 // save, which gives the sender's vessel alone (its place in the list).
 // `betweenSteps`: no post-step runs between the sender's last look and this
@@ -115,6 +141,7 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship, bool betweenS
         // step's post-steps, none has.
         if (betweenSteps || AddresseeAfterSender(transit, sender)) facts |= kSeesNotYetScanned;
     }
+    if (transit.record.transferMark != 0) facts |= ReceiptFacts(transit);
     for (DWORD i = 0; i < oapiGetVesselCount() && !(facts & kSeesOtherCarrier); ++i) {
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (vessel != transit.carrier && IsCarrier(vessel)) facts |= kSeesOtherCarrier;

@@ -109,7 +109,8 @@ TEST_F(CrewManagerTest, TheTowerSetUpPublishesItsAirlockAndSeats) {
     ExpectVector(ready.dir, 4, -2, 2);
     ExpectVector(ready.rot, 1, 0, 100);
     VESSEL* v = Vessel("Ship1");
-    EXPECT_EQ(v->AttachmentCount(false), 1u) << "the point is created once";
+    EXPECT_EQ(v->AttachmentCount(false), 2u) << "the point is created once, and the receipt point after it";
+    EXPECT_STREQ(v->GetAttachmentId(v->GetAttachmentHandle(false, 0)), "Kovi");
     EXPECT_EQ(v->AttachmentCount(true), 0u);
 }
 

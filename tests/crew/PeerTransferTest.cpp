@@ -621,6 +621,44 @@ TEST_F(PeerTest, FileACouriersFailedSendWroteIsNoLoadedCarriersHandOver) {
     EXPECT_TRUE(VesselsNamed("KoviT").empty());
 }
 
+// Gate1 sends Ann to Hopper, a ship of this project after it in the list,
+// and Hopper's scan is not due in the next step; then a courier's send
+// replaces Ann's record and other code removes her carrier. Gate1 cannot
+// tell by the list whether Hopper took her in, but Hopper's receipts do
+// not name her hand-over: Gate1 hands her back.
+TEST_F(PeerTest, CarrierToAShipOfThisProjectRemovedBeforeItsScanIsHandedBackByTheReceipts) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() + CourierBlock("Cour2", "Courier2", 4)));
+    ASSERT_TRUE(Dock("Gate1", "Hopper"));
+    ASSERT_TRUE(Dock("Cour1", "Cour2"));
+    host().Step(0.3); // every scan has just run
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    host().Step(0.05);
+    ASSERT_FALSE(Gone("KoviTHopper"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    oapiDeleteVessel(Handle("KoviTHopper"), nullptr);
+    EXPECT_EQ(WorldCensus()["Ann Lee"], 1) << host().ScenarioText();
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Gate1"), "Ann Lee")) << host().ScenarioText();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford", "Zed Moor"}), "")
+        << host().ScenarioText();
+}
+
+// When Hopper did take her in, its receipts name her hand-over: Gate1 counts
+// her delivered although the courier's record replaced hers in the file.
+TEST_F(PeerTest, CarrierTakenInByAShipOfThisProjectBeforeACouriersSendIsDelivered) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() + CourierBlock("Cour2", "Courier2", 4)));
+    ASSERT_TRUE(Dock("Gate1", "Hopper"));
+    ASSERT_TRUE(Dock("Cour1", "Cour2"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    host().Step(0.3);
+    ASSERT_TRUE(Gone("KoviTHopper"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Hopper"), "Ann Lee")) << host().ScenarioText();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford", "Zed Moor"}), "")
+        << host().ScenarioText();
+}
+
 // At steps of time acceleration, a receiver that fills up while a carrier
 // waits holds no unrelated transfer up for the sender's steps.
 TEST_F(PeerTest, LongStepsHoldNoUnrelatedTransfer) {

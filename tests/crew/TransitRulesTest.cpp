@@ -18,7 +18,7 @@ uint32_t FactsOf(int machine) {
     const uint32_t slot = kSeesCarrier | kSeesCarrierKnown | kSeesOwnRecord | kSeesAnyRecord | kSeesAddressee |
                           kSeesBoundsPassed | kSeesOwnLink | kSeesSeat | kSeesSenderGone | kSeesUnread |
                           kSeesOtherCarrier | kSeesTimePassed | kSeesRefused | kSeesNotYetScanned | kSeesNotPosted |
-                          kSeesBetweenSteps;
+                          kSeesReceipts | kSeesReceipted | kSeesBetweenSteps;
     const uint32_t file =
         kSeesFile | kSeesSameFile | kSeesTimeBack | kSeesStepped | kSeesUnmarked | kSeesCarrierFits | kSeesNoCarrier;
     const uint32_t carrier = kSeesWatched | kSeesOtherWatched | kSeesWatchPassed;
@@ -139,6 +139,10 @@ TEST(TransitRules, TransitionsThatDecideWhereAPersonEnds) {
          kSeesUnread | kSeesNotYetScanned, kTransitReturning, kDoRemoveFile},
         {"gone at the first look, the addressee scanned first: taken in", kMachineSlot, kTransitWaiting, kSeesUnread,
          kTransitNone, kDoFree},
+        {"gone, file replaced, and the addressee's receipts do not name it: removed", kMachineSlot, kTransitWaiting,
+         kSeesAnyRecord | kSeesReceipts, kTransitReturning, kDoRemoveFile},
+        {"gone, file replaced, the addressee's receipts name it: taken in", kMachineSlot, kTransitWaiting,
+         kSeesAnyRecord | kSeesReceipts | kSeesReceipted, kTransitNone, kDoFree},
         {"a first stranded carrier", kMachineCarrier, kWatchIdle, 0, kWatchMet, kDoWatchCarrier},
         {"another carrier while one is watched", kMachineCarrier, kWatchMet, kSeesOtherWatched, kWatchMet, kDoNothing},
         {"the watched one is gone: watch this one", kMachineCarrier, kWatchMet, 0, kWatchMet, kDoWatchCarrier},

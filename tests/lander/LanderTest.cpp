@@ -20,7 +20,8 @@ class LanderTest : public EquipTest {};
 TEST_F(LanderTest, SetUpPublishesItsOpenAirlockAndEightSeats) {
     ASSERT_NO_FATAL_FAILURE(StartWith(LanderBlock("Lander1", 1, "")));
     std::vector<PointSeen> points = PointsOf(Vessel("Lander1"), false);
-    ASSERT_EQ(points.size(), 1u);
+    ASSERT_EQ(points.size(), 2u) << "the \"Kovi\" point, then the receipt point";
+    EXPECT_EQ(points[1].id, "KoviIn");
     const PointSeen& kovi = points[0];
     EXPECT_EQ(kovi.id, "Kovi");
     EXPECT_EQ(kovi.pos.x, -1);
