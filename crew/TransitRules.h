@@ -66,7 +66,8 @@ enum TransitFact : uint32_t {
     kSeesReceipts = 1u << 25,      // the addressee publishes the marks of the hand-overs it took in
     kSeesReceipted = 1u << 26,     // ...and names this one's
     kSeesBetweenSteps = 1u << 27,  // a look between steps: no scan since the last step's post-steps
-    kTransitFactCount = 28,
+    kSeesPeersHandOver = 1u << 28, // carrier watch: the file holds another author's hand-over for it alone
+    kTransitFactCount = 29,
 };
 
 // What the owner does.

@@ -409,6 +409,24 @@ bool CarrierWaitedOut(OBJHANDLE& watched, double& since, int32_t& scans, OBJHAND
     return decision.action == kDoResolveCarrier;
 }
 
+bool CarrierNobodyCanTake(OBJHANDLE watched, OBJHANDLE carrier, bool heldHere) {
+    char name[kHostNameChars];
+    if (!IsCarrier(carrier, &name)) return false;
+    uint32_t facts = kSeesBetweenSteps;
+    if (watched == carrier) facts |= kSeesWatched;
+    const char* addressee = CarrierAddressee(name);
+    OBJHANDLE ship = addressee ? ShipNamedInCarrier(addressee) : nullptr;
+    if (ship) facts |= kSeesAddressee;
+    if (AddresseeRefuses(ship)) facts |= kSeesRefused;
+    int32_t receipts[kReceiptMarks];
+    if (ship && ReadReceipts(ship, receipts)) facts |= kSeesReceipts;
+    CrewTransferRecord posted;
+    if (!heldHere && ReadCrewRecordFile(kTransferRecordFile, posted) && posted.transferMark == 0 &&
+        RecordFitsCarrier(posted, carrier) && !OtherCarrierFits(posted, carrier))
+        facts |= kSeesPeersHandOver;
+    return DecideTransit(kMachineCarrier, watched ? kWatchMet : kWatchIdle, facts).action == kDoResolveCarrier;
+}
+
 CrewTransit* Transits::FreeSlot() {
     for (CrewTransit& transit : slot)
         if (transit.state == kTransitNone) return &transit;

@@ -758,3 +758,49 @@ INSTANTIATE_TEST_SUITE_P(Steps, PeerFilling,
                                            Filling{1.0, true}, Filling{0.1, false}, Filling{0.3, false}));
 
 } // namespace
+
+namespace {
+
+struct Untaken {
+    bool addresseeRemoved; // Cour2 removed, else its airlock closed
+    double step;
+};
+
+void PrintTo(const Untaken& c, std::ostream* out) {
+    *out << (c.addresseeRemoved ? "Cour2 removed" : "Cour2 closed") << ", steps of " << c.step << " s";
+}
+
+class PeerUntaken : public PeerTest, public ::testing::WithParamInterface<Untaken> {};
+
+// A courier's carrier whose addressee cannot take it in (removed, or its
+// airlock closed) is resolved by the first of this project's ships to look
+// before the next step: Zed on foot where it stood, and an unrelated
+// transfer goes through after that one step, whatever its length.
+TEST_P(PeerUntaken, CourierCarrierNobodyCanTakeInHoldsTransfersUpOneStepAtMost) {
+    const Untaken& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() + CourierBlock("Cour2", "Courier2", 4) +
+                                      CourierBlock("Hop2", "Lander", 1, CrewLine("Pax", "Eve Hart", 33, 66, 66))));
+    ASSERT_TRUE(Dock("Cour1", "Cour2"));
+    ASSERT_TRUE(Dock("Hopper", "Hop2"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    if (c.addresseeRemoved)
+        oapiDeleteVessel(Handle("Cour2"), nullptr);
+    else
+        EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
+    host().Step(c.step);
+    EXPECT_TRUE(Gone("KoviTCour2"));
+    EXPECT_EQ(Hud("Gate1"), "Zed Moor was stranded in KoviTCour2 - now on foot where it stood");
+    EXPECT_TRUE(Key("Hopper", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Hopper"), "Transfer to docked ship Ok - Dan Ford transfered");
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Hop2"), "Dan Ford"));
+    EXPECT_EQ(VesselsNamed("Kovi_Zed_Moor").size(), 1u) << host().ScenarioText();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Zed Moor", "Dan Ford", "Eve Hart"}), "")
+        << host().ScenarioText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Addressees, PeerUntaken,
+                         ::testing::Values(Untaken{false, 0.02}, Untaken{false, 1.0}, Untaken{false, 1667.0},
+                                           Untaken{true, 0.1}, Untaken{true, 1667.0}));
+
+} // namespace

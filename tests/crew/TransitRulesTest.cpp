@@ -21,7 +21,8 @@ uint32_t FactsOf(int machine) {
                           kSeesReceipts | kSeesReceipted | kSeesBetweenSteps;
     const uint32_t file =
         kSeesFile | kSeesSameFile | kSeesTimeBack | kSeesStepped | kSeesUnmarked | kSeesCarrierFits | kSeesNoCarrier;
-    const uint32_t carrier = kSeesWatched | kSeesOtherWatched | kSeesWatchPassed;
+    const uint32_t carrier = kSeesWatched | kSeesOtherWatched | kSeesWatchPassed | kSeesBetweenSteps |
+                             kSeesPeersHandOver | kSeesAddressee | kSeesRefused | kSeesReceipts;
     return machine == kMachineSlot ? slot : machine == kMachineFile ? file : carrier;
 }
 
@@ -149,6 +150,22 @@ TEST(TransitRules, TransitionsThatDecideWhereAPersonEnds) {
         {"watched, not yet long enough", kMachineCarrier, kWatchMet, kSeesWatched, kWatchMet, kDoNothing},
         {"watched long enough", kMachineCarrier, kWatchMet, kSeesWatched | kSeesWatchPassed, kWatchIdle,
          kDoResolveCarrier},
+        {"another author's carrier, its addressee closed or full, seen between steps: at once", kMachineCarrier,
+         kWatchIdle, kSeesBetweenSteps | kSeesPeersHandOver | kSeesAddressee | kSeesRefused, kWatchIdle,
+         kDoResolveCarrier},
+        {"another author's carrier, its addressee gone, seen between steps: at once", kMachineCarrier, kWatchMet,
+         kSeesBetweenSteps | kSeesPeersHandOver | kSeesWatched, kWatchIdle, kDoResolveCarrier},
+        {"a carrier whose hand-over the file does not hold for it alone, between steps: left to the watch",
+         kMachineCarrier, kWatchIdle, kSeesBetweenSteps | kSeesAddressee | kSeesRefused, kWatchIdle, kDoNothing},
+        {"another author's carrier its open addressee may still take in, between steps: left to the watch",
+         kMachineCarrier, kWatchMet, kSeesBetweenSteps | kSeesPeersHandOver | kSeesAddressee | kSeesWatched, kWatchMet,
+         kDoNothing},
+        {"a carrier for a full ship of this project, between steps: it waits for a seat, up to the watch",
+         kMachineCarrier, kWatchIdle,
+         kSeesBetweenSteps | kSeesPeersHandOver | kSeesAddressee | kSeesRefused | kSeesReceipts, kWatchIdle,
+         kDoNothing},
+        {"the scan's watch does not resolve at once: its bounds hold", kMachineCarrier, kWatchMet,
+         kSeesWatched | kSeesPeersHandOver | kSeesRefused, kWatchMet, kDoNothing},
     };
     for (const Case& c : cases) {
         TransitDecision decision = DecideTransit((TransitMachine)c.machine, c.from, c.facts);
