@@ -99,11 +99,13 @@ bool NearAirlock(const AirlockLink& link, OwnFrame& own, OBJHANDLE carrier) {
 
 // A carrier without its "K-Ov" figures came with a loaded save (a crew
 // add-on keeps nothing of them) or was made by hand: the file is its
-// hand-over only as the save found it, not rewritten since.
+// hand-over only as the save found it, not gone or rewritten since, and
+// never one met while no carrier stood.
 bool LoadedFileMayBeCarriers(const AirlockLink& link, const CrewTransferRecord& record, OBJHANDLE carrier) {
     VESSEL* vessel = oapiGetVesselInterface(carrier);
     int32_t figures[3];
     if (!vessel || ReadEntryFigures(*vessel, figures)) return true;
+    if (FileMetWithoutCarrier(record)) return false;
     return !link.owner || link.owner->FileAsSaved(record);
 }
 

@@ -320,7 +320,9 @@ bool CrewManager::HeldTransitLine(int held, CrewTransit& loaded) const {
 // by its name; a file rewritten after the save (another send, before an
 // older save is loaded) holds somebody else. So does a file that fitted no
 // carrier's figures at the save (a courier's send that wrote the file but
-// created no carrier): it is noted as none.
+// created no carrier): it is noted as none, as is a file met with no carrier
+// in the world. Once the file is seen gone or changed after the load, the
+// note holds for no file any more.
 namespace {
 constexpr const char* kFileNoteKey = "KOVIFILE";
 constexpr const char* kFileNoteNone = "none";
@@ -342,7 +344,7 @@ int CrewManager::SaveFileNote(FILEHANDLE scn) const {
     if (!scn || !CarrierInWorld()) return 0;
     CrewTransferRecord posted;
     char value[16];
-    if (ReadCrewRecordFile(kTransferRecordFile, posted) &&
+    if (ReadCrewRecordFile(kTransferRecordFile, posted) && !FileMetWithoutCarrier(posted) &&
         (OtherCarrierFits(posted, nullptr) || CarrierWithoutFigures()))
         snprintf(value, sizeof value, "%08x", (unsigned)RecordDigest(posted));
     else
@@ -367,12 +369,13 @@ int CrewManager::LoadFileNote(const char* line) {
     } else {
         savedFile = kFileNotNoted; // not understood: the file is trusted as before
     }
+    BeginFileSightingsAfterLoad(savedFile == kFileNoted);
     return 1;
 }
 
 bool CrewManager::FileAsSaved(const CrewTransferRecord& record) const {
     if (savedFile == kFileNotNoted) return true;
-    return savedFile == kFileNoted && RecordDigest(record) == savedFileDigest;
+    return savedFile == kFileNoted && RecordDigest(record) == savedFileDigest && !FileChangedSinceLoad();
 }
 
 void ReadCrewBlock(CrewManager& crew, const VESSEL& vessel, FILEHANDLE scn, void* status) {

@@ -25,6 +25,12 @@ const TransitRow kRows[] = {
     {kMachineSlot, kTransitWaiting,    kSeesUnread | kSeesNotYetScanned, kSeesCarrier | kSeesOwnRecord, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesReceipts, kSeesCarrier | kSeesOwnRecord | kSeesReceipted, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kAny, kSeesCarrier | kSeesOwnRecord, kTransitNone, kDoFree, false},
+    // A receiver of the published library takes the carrier in even when it
+    // cannot remove the file (a folder turned read-only): its seats dropped
+    // and the sender cannot remove the file either.
+    // (A ship of this project publishes receipts and takes nobody in then.)
+    {kMachineSlot, kTransitWaiting,    kSeesOwnRecord | kSeesSeatsDropped | kSeesFileKept, kSeesCarrier | kSeesNotYetScanned | kSeesReceipts, kTransitNone, kDoFree, false},
+    {kMachineSlot, kTransitWaiting,    kSeesOwnRecord | kSeesSeatsDropped, kSeesCarrier | kSeesNotYetScanned | kSeesReceipts | kSeesFileKept, kTransitReturning, kDoTryRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesOwnRecord, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAnyRecord, kSeesOwnRecord, kTransitReturning, kDoDeleteCarrier, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAddressee | kSeesBetweenSteps | kSeesRefused, kAny, kTransitReturning, kDoDeleteCarrier, true},
@@ -131,6 +137,9 @@ const Named kFactNames[kTransitFactCount] = {
     {"not-posted", "a loaded hand-over the file could not take at the load: it held another's"},
     {"receipts", "the addressee publishes the marks of the hand-overs it took in (a ship of this project)"},
     {"receipted", "the addressee's receipts name this hand-over's mark"},
+    {"seats-dropped", "the addressee publishes fewer free seats than when the sender last saw its carrier standing"},
+    {"file-kept",
+     "the sender tried to remove its hand-over from the file and could not (the folder cannot be written)"},
     {"between-steps",
      "a look between two steps (a pre-step, a key): no scan has run since the last step's post-steps, so "
      "a carrier that stands was not taken in"},
@@ -157,6 +166,8 @@ const Named kActionNames[kTransitActionCount] = {
     {"watch-carrier", "begin watching this carrier"},
     {"resolve-carrier", "its person on foot when the file fits it (beside the watcher the carrier was sent to, else "
                         "where it stood), else the empty carrier removed"},
+    {"try-remove-file", "remove the file holding the hand-over and hand back; when it cannot be removed, note "
+                        "`file-kept` (the state stays)"},
 };
 
 const char* StateName(int machine, int state) {

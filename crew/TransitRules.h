@@ -65,9 +65,11 @@ enum TransitFact : uint32_t {
     kSeesNotPosted = 1u << 24,     // a loaded hand-over the file could not take at the load: it held another's
     kSeesReceipts = 1u << 25,      // the addressee publishes the marks of the hand-overs it took in
     kSeesReceipted = 1u << 26,     // ...and names this one's
-    kSeesBetweenSteps = 1u << 27,  // a look between steps: no scan since the last step's post-steps
-    kSeesPeersHandOver = 1u << 28, // carrier watch: the file holds another author's hand-over for it alone
-    kTransitFactCount = 29,
+    kSeesSeatsDropped = 1u << 27,  // the addressee publishes fewer free seats than when the carrier was last seen
+    kSeesFileKept = 1u << 28,      // the sender could not remove its hand-over from the file
+    kSeesBetweenSteps = 1u << 29,  // a look between steps: no scan since the last step's post-steps
+    kSeesPeersHandOver = 1u << 30, // carrier watch: the file holds another author's hand-over for it alone
+    kTransitFactCount = 31,
 };
 
 // What the owner does.
@@ -89,6 +91,7 @@ enum TransitAction : uint8_t {
     kDoMeetBefore,     // file watch: note the record as met before this run began; stale from the next look
     kDoWatchCarrier,   // carrier watch: begin watching this carrier
     kDoResolveCarrier, // carrier watch: resolve it (its person on foot, or the empty carrier removed)
+    kDoTryRemoveFile,  // remove the file holding the hand-over; when it cannot be removed, note `file-kept`
     kTransitActionCount,
 };
 

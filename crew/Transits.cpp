@@ -52,10 +52,26 @@ void FindCarrier(CrewTransit& transit) {
     transit.carrier = carrier;
 }
 
-void RemoveFileHolding(const CrewTransferRecord& record) {
+void SightFile(const CrewTransferRecord* posted);
+
+// False when the file holds the hand-over and cannot be removed.
+bool RemoveFileHolding(const CrewTransferRecord& record) {
     CrewTransferRecord posted;
-    if (ReadCrewRecordFile(kTransferRecordFile, posted) && SameHandOver(posted, record))
-        RemoveCrewRecord(kTransferRecordFile);
+    if (!ReadCrewRecordFile(kTransferRecordFile, posted) || !SameHandOver(posted, record)) return true;
+    if (RemoveCrewRecord(kTransferRecordFile) != 0) return false;
+    SightFile(nullptr);
+    return true;
+}
+
+// The free seats the addressee's "Kovi" point publishes; -1 without one.
+int PublishedSeats(const CrewTransit& transit) {
+    OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
+    VESSEL* ship = addressee ? oapiGetVesselInterface(addressee) : nullptr;
+    ATTACHMENTHANDLE point = ship ? LinkPointOf(*ship) : nullptr;
+    if (!point) return -1;
+    VECTOR3 pos, dir, rot;
+    ship->GetAttachmentParams(point, pos, dir, rot);
+    return TruncateAttachmentFigure(rot.z);
 }
 
 // The addressee's "Kovi" point says it takes nobody in now: its airlock
@@ -146,6 +162,13 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship, bool betweenS
         OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
         if (vessel != transit.carrier && IsCarrier(vessel)) facts |= kSeesOtherCarrier;
     }
+    // A receiver takes a person in with a seat of its own: fewer free seats
+    // since the carrier was last seen is its trace when the file stays.
+    if (!(facts & kSeesCarrier) && (facts & kSeesOwnRecord) && transit.addresseeSeats > 0) {
+        int seats = PublishedSeats(transit);
+        if (seats >= 0 && seats < transit.addresseeSeats) facts |= kSeesSeatsDropped;
+    }
+    if (transit.fileKept) facts |= kSeesFileKept;
     if (!ship) return facts;
     if (betweenSteps) facts |= kSeesBetweenSteps;
     if (facts & kSeesCarrier) {
@@ -213,7 +236,55 @@ struct FileWatch {
 };
 FileWatch fileWatch = {};
 
+// What a carrier without "K-Ov" figures (loaded by a crew add-on that keeps
+// nothing of them, or made by hand) may be taken in with. Such a carrier
+// tells nothing of its person, so the file is its hand-over only when
+// nothing since says otherwise:
+// - a file met with no carrier in the world is nobody's hand-over (a sender
+//   writes it with its carrier): it stays so until a carrier's figures fit it;
+// - after a load, a file seen gone or changed since the first look is no
+//   longer the one the save noted, whatever it holds later (a courier's
+//   send that failed to create its carrier writes the same record again).
+struct FileSightings {
+    bool staleKnown;      // a file was met with no carrier in the world
+    uint32_t staleDigest; // that file
+    bool seen;            // a look since the load saw the file, or saw it absent
+    bool present;         // as that look saw it
+    uint32_t digest;
+    bool changed; // seen gone or changed since the first look after the load
+};
+FileSightings sightings = {};
+
+// A look (or an own removal, with null) saw the file so.
+void SightFile(const CrewTransferRecord* posted) {
+    uint32_t digest = posted ? RecordDigest(*posted) : 0u;
+    if (posted && !CarrierInWorld()) {
+        sightings.staleKnown = true;
+        sightings.staleDigest = digest;
+    } else if (posted && sightings.staleKnown && digest == sightings.staleDigest &&
+               OtherCarrierFits(*posted, nullptr)) {
+        sightings.staleKnown = false; // a new hand-over of the same record, with its carrier
+    }
+    if (sightings.seen && (sightings.present != (posted != nullptr) || sightings.digest != digest))
+        sightings.changed = true;
+    sightings.seen = true;
+    sightings.present = posted != nullptr;
+    sightings.digest = digest;
+}
+
 } // namespace
+
+void BeginFileSightingsAfterLoad(bool noted) {
+    sightings.seen = false;
+    sightings.changed = false;
+    if (noted) sightings.staleKnown = false; // the save found the file beside a carrier it may be
+}
+
+bool FileChangedSinceLoad() { return sightings.changed; }
+
+bool FileMetWithoutCarrier(const CrewTransferRecord& record) {
+    return sightings.staleKnown && RecordDigest(record) == sightings.staleDigest;
+}
 
 void MakeTransitRecord(int setting, const CrewMember& person, CrewTransferRecord& record) {
     char label[kCrewLabelSize];
@@ -347,6 +418,7 @@ bool LookAtTransferFile(bool inStep, bool atStart = false) {
         // run owns it.
         if (atStart && !CarrierInWorld()) facts |= kSeesNoCarrier;
     }
+    SightFile(facts & kSeesFile ? &posted : nullptr);
     TransitDecision decision = DecideTransit(kMachineFile, fileWatch.state, facts);
     fileWatch.state = decision.to;
     switch (decision.action) {
@@ -451,6 +523,7 @@ void Transits::Begin(OBJHANDLE carrier, const CrewMember& person, const CrewTran
     transit->person = person;
     transit->record = record;
     transit->unread = kUnreadPosted;
+    transit->addresseeSeats = PublishedSeats(*transit);
     transit->state = kTransitWaiting;
 }
 
@@ -531,6 +604,7 @@ int Transits::Tend(const TransitShip& ship, bool step) {
                 break;
             }
             const uint32_t facts = Look(transit, &ship, !step);
+            if (facts & kSeesCarrier) transit.addresseeSeats = PublishedSeats(transit);
             TransitDecision decision = DecideTransit(kMachineSlot, transit.state, facts);
             // Only a step can let a receiver read the hand-over; a look between
             // steps leaves it unread. So does a step whose post-step of an
@@ -560,6 +634,14 @@ int Transits::Tend(const TransitShip& ship, bool step) {
             case kDoRemoveFile:
                 RemoveFileHolding(transit.record);
                 transit.carrier = nullptr;
+                break;
+            case kDoTryRemoveFile:
+                if (RemoveFileHolding(transit.record)) {
+                    transit.carrier = nullptr;
+                } else {
+                    transit.fileKept = 1;
+                    decision.to = transit.state;
+                }
                 break;
             default:
                 break;

@@ -21,6 +21,9 @@ struct CrewTransit {
     OBJHANDLE carrier;                     // null after a load until the carrier is found again
     int32_t unread;                        // a TransitUnread: whether a scan of the addressee could have read the
                                            // hand-over since the sender last saw it posted
+    int32_t addresseeSeats;                // the free seats the addressee published when the carrier was last
+                                           // seen standing; 0: none, or not known (after a load)
+    int32_t fileKept;                      // the sender could not remove its hand-over from the file
 };
 
 // Whether a scan could have read a slot's hand-over: after a send, and after
@@ -110,6 +113,17 @@ bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own);
 // record area holds, often the file's person a second time: the file stays
 // for it, and `own` waits until it has been taken in or resolved.
 bool CarrierAwaitedElsewhere(OBJHANDLE own);
+// The module's looks at the transfer file (the watch's, and its own
+// removals of a hand-over) also tell what a carrier without "K-Ov" figures
+// may be taken in with (crew/AirlockIntake.cpp).
+// A load begins: the next look is the first of the loaded world; `noted`
+// when the save noted the file as a standing carrier's possible hand-over.
+void BeginFileSightingsAfterLoad(bool noted);
+// Since the first look after the load, the file was seen gone or changed.
+bool FileChangedSinceLoad();
+// The record is a file met with no carrier in the world, and no carrier's
+// figures have fitted it since: nobody's hand-over.
+bool FileMetWithoutCarrier(const CrewTransferRecord& record);
 // A digest of a whole record, as a save notes the transfer file.
 uint32_t RecordDigest(const CrewTransferRecord& record);
 // The carrier a transit line names, when it holds the line's person: its

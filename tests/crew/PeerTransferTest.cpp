@@ -455,6 +455,37 @@ TEST_F(PeerTest, ReadOnlyConfigFolderDuringATransferDoublesNobody) {
     EXPECT_TRUE(VesselsNamed("KoviT").empty());
 }
 
+// The config folder turns read-only while a carrier waits at a courier: the
+// courier takes the person in though it cannot remove the file, as
+// published. The sender sees its carrier gone, its hand-over still in the
+// file and the courier's free seats one fewer, and cannot remove the file
+// either: the courier took the person in, and nobody is handed back.
+TEST_F(PeerTest, ReadOnlyConfigFolderDuringATransferToACourierDoublesNobody) {
+    struct World {
+        const char* sender;
+        double step;
+    };
+    for (const World& world : {World{"Gate1", 0.1}, World{"Gate1", 1667.0}, World{"Hopper", 0.1}}) {
+        SCOPED_TRACE(std::string(world.sender) + " at steps of " + std::to_string(world.step) + " s");
+        if (host().Running()) host().Stop();
+        ASSERT_TRUE(SetConfigWritable(true));
+        std::remove(Path("config/KovitmpT.cfg").c_str());
+        ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper()));
+        ASSERT_TRUE(Dock(world.sender, "Cour1"));
+        EXPECT_TRUE(Key(world.sender, OAPI_KEY_E));
+        if (!SetConfigWritable(false)) GTEST_SKIP() << "this machine cannot make a folder read-only";
+        for (int i = 0; i < 30; ++i)
+            host().Step(world.step);
+        EXPECT_EQ(LostOrDoubled(kEverybody), "") << host().ScenarioText();
+        EXPECT_TRUE(HasPerson(Crew("Cour1"), world.sender == std::string("Gate1") ? "Ann Lee" : "Dan Ford"));
+        EXPECT_EQ(Hud(world.sender).rfind("Transfer to Cour1 failed", 0), std::string::npos) << Hud(world.sender);
+        ASSERT_TRUE(SetConfigWritable(true));
+        Settle();
+        EXPECT_EQ(LostOrDoubled(kEverybody), "") << host().ScenarioText();
+        EXPECT_TRUE(VesselsNamed("KoviT").empty());
+    }
+}
+
 // Carriers that a player's crew add-on loads without the "K-Ov" point (the
 // add-on keeps nothing of it in a save), and one made by hand, are resolved
 // within the watcher's bound: nobody is lost, and the next transfer goes
@@ -618,6 +649,56 @@ TEST_F(PeerTest, FileACouriersFailedSendWroteIsNoLoadedCarriersHandOver) {
     ASSERT_NO_FATAL_FAILURE(LoadScenario(SavedByAPlayersAddon(host().ScenarioText())));
     Settle();
     EXPECT_EQ(WorldCensus()["Ann Lee"], 1) << host().ScenarioText();
+    EXPECT_TRUE(VesselsNamed("KoviT").empty());
+}
+
+// Hop2 sends Eve to Cour1 and Cour1 sends Zed across, replacing her record;
+// the world is saved and loaded by a crew add-on that keeps nothing of a
+// carrier's figures. Hop2 hands Eve back and removes the file, Cour1 takes
+// its own carrier back with Zed from its record area, and Cour1's next send
+// of Zed cannot create its carrier (the old one bears the name) but writes
+// the very record the save noted. That file is a new hand-over, not the
+// saved one: Hop2 does not take the old carrier in with it.
+TEST_F(PeerTest, FileAsSavedSeenGoneAfterALoadIsNoLoadedCarriersHandOverWhenWrittenAgain) {
+    const std::string eve = CrewLine("Pax", "Eve Hart", 33, 66, 66);
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + CourierBlock("Hop2", "Lander", 3, eve)));
+    ASSERT_TRUE(Dock("Hop2", "Cour1"));
+    EXPECT_TRUE(Key("Hop2", OAPI_KEY_E));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(SavedByAPlayersAddon(host().ScenarioText())));
+    host().Step(0.02);
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    for (int i = 0; i < 100; ++i)
+        host().Step(0.1);
+    Settle();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Zed Moor", "Eve Hart"}), "")
+        << host().ScenarioText();
+}
+
+// A transfer file a courier of an earlier run left (its carrier went with
+// that run) and a carrier made by hand at Hopper's airlock later: the file
+// was met with no carrier in the world, so Hopper does not take the person
+// it names in a second time.
+TEST_F(PeerTest, FileMetWithNoCarrierIsNoHandOverOfACarrierMadeLater) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Cour1() + CourierBlock("Cour2", "Courier2", 4)));
+    ASSERT_TRUE(Dock("Cour2", "Cour1"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
+    host().Stop();
+    ASSERT_TRUE(ReadRecord("config/KovitmpT.cfg").found);
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper()));
+    for (int i = 0; i < 50; ++i)
+        host().Step(0.1);
+    VESSELSTATUS status = {};
+    Vessel("Hopper")->GetStatus(status);
+    status.status = 0;
+    OBJHANDLE made = oapiCreateVessel("KoviTHopper", "Kovi", status);
+    ASSERT_TRUE(made);
+    Place(made, VECTOR3{0, 1, 2}, "Hopper");
+    for (int i = 0; i < 40; ++i)
+        host().Step(0.1);
+    Settle();
+    EXPECT_EQ(LostOrDoubled(kEverybody), "") << host().ScenarioText();
     EXPECT_TRUE(VesselsNamed("KoviT").empty());
 }
 

@@ -18,7 +18,7 @@ uint32_t FactsOf(int machine) {
     const uint32_t slot = kSeesCarrier | kSeesCarrierKnown | kSeesOwnRecord | kSeesAnyRecord | kSeesAddressee |
                           kSeesBoundsPassed | kSeesOwnLink | kSeesSeat | kSeesSenderGone | kSeesUnread |
                           kSeesOtherCarrier | kSeesTimePassed | kSeesRefused | kSeesNotYetScanned | kSeesNotPosted |
-                          kSeesReceipts | kSeesReceipted | kSeesBetweenSteps;
+                          kSeesReceipts | kSeesReceipted | kSeesSeatsDropped | kSeesFileKept | kSeesBetweenSteps;
     const uint32_t file =
         kSeesFile | kSeesSameFile | kSeesTimeBack | kSeesStepped | kSeesUnmarked | kSeesCarrierFits | kSeesNoCarrier;
     const uint32_t carrier = kSeesWatched | kSeesOtherWatched | kSeesWatchPassed | kSeesBetweenSteps |

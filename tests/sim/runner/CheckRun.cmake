@@ -10,9 +10,10 @@ if(IN_DIR)
   list(APPEND input_args WORKING_DIRECTORY ${IN_DIR})
 endif()
 # Each run works in its own copy of the host folder: the files it writes
-# (exchange files, saves) stay there.
+# (exchange files, saves) stay there. The exchange files a run by hand may
+# have left in the host folder are not copied: each run begins without any.
 file(REMOVE_RECURSE ${SCRATCH})
-file(COPY ${ROOT}/ DESTINATION ${SCRATCH})
+file(COPY ${ROOT}/ DESTINATION ${SCRATCH} PATTERN "[Kk]ovitmp*" EXCLUDE)
 execute_process(COMMAND ${LAUNCHER} ${GATESIM} --root ${SCRATCH} ${ARGS} ${input_args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(problems "")
 if(NOT "${rc}" STREQUAL "${RC}")
