@@ -166,6 +166,10 @@ struct CrewManager {
     int ParseCrewLine(const char* line, CrewMember& member) const; // 1 when the line gives a member
     int TendTransfers();                                           // an IntakeResult for the first transit resolved
     int ResolveStranded();                                         // the link's stranded carrier: on foot or removed
+    // A carrier nobody else resolves: its person on foot (beside this ship
+    // when sent here, else where it stood), or the empty carrier removed;
+    // kIntakeNothing when that cannot be done now (tried again later).
+    int ResolveCarrier(OBJHANDLE carrier);
 };
 
 // What a loaded save noted of the transfer file.

@@ -61,8 +61,38 @@ TransitShip CrewManager::AsTransitShip() {
 
 int CrewManager::TendTransfers() { return transits.Tend(AsTransitShip()); }
 
+namespace {
+
+// A sender of this module holds `carrier` in a transit slot.
+bool HeldByThisModule(OBJHANDLE carrier) {
+    for (const AirlockLink& link : AirlockLinkTable) {
+        if (!link.owner) continue;
+        for (const CrewTransit& transit : link.owner->transits.slot)
+            if (transit.state != kTransitNone && transit.carrier == carrier) return true;
+    }
+    return false;
+}
+
+double carriersLookedAt = -1.0; // the time of the step the module's ships last looked at carriers before
+
+} // namespace
+
 void CrewManager::LookBeforeStep() {
     if (Tends()) transits.LookBetweenSteps(AsTransitShip());
+    if (!Ready() || oapiGetSimTime() == carriersLookedAt) return;
+    // Another author's carrier that nobody can take in is resolved now, not
+    // after the watch: until then every transfer of the world is refused.
+    // The first ready ship of the module looks, once a step; one carrier a
+    // look, for the vessel list changes with it.
+    carriersLookedAt = oapiGetSimTime();
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE carrier = oapiGetVesselByIndex((int)i);
+        if (!IsCarrier(carrier) || !CarrierNobodyCanTake(Link().strandedCarrier, carrier, HeldByThisModule(carrier)))
+            continue;
+        int outcome = ResolveCarrier(carrier);
+        if (outcome != kIntakeNothing && transits.unreported == kIntakeNothing) transits.unreported = outcome;
+        return;
+    }
 }
 
 void CrewManager::ResumeTransfer() {
@@ -107,7 +137,15 @@ int CrewManager::ResolveStranded() {
     AirlockLink& link = Link();
     OBJHANDLE carrier = link.strandedCarrier;
     link.strandedCarrier = nullptr;
+    int outcome = ResolveCarrier(carrier);
+    if (outcome == kIntakeNothing && VesselExists(carrier)) link.strandedCarrier = carrier; // watched again and retried
+    return outcome;
+}
+
+int CrewManager::ResolveCarrier(OBJHANDLE carrier) {
+    AirlockLink& link = Link();
     if (!VesselExists(carrier)) return kIntakeNothing;
+    if (link.strandedCarrier == carrier) link.strandedCarrier = nullptr;
     char(&peer)[sizeof transits.outcomePeer] = transits.outcomePeer;
     peer[0] = '\0';
     oapiGetObjectName(carrier, peer, sizeof peer);
@@ -123,10 +161,7 @@ int CrewManager::ResolveStranded() {
     if (known) {
         // The file goes first, as at an intake; when the person cannot step
         // out the hand-over is written back and the carrier watched again.
-        if (RemoveCrewRecord(kTransferRecordFile) != 0) {
-            link.strandedCarrier = carrier;
-            return kIntakeNothing;
-        }
+        if (RemoveCrewRecord(kTransferRecordFile) != 0) return kIntakeNothing;
         char label[kCrewLabelSize];
         NameOfRecord(record, label, transits.outcomeName);
         const char* ownName = link.vessel ? link.vessel->GetName() : nullptr;
@@ -138,7 +173,6 @@ int CrewManager::ResolveStranded() {
         if (spawned != kSpawnedEva) {
             crewRecordArea = record;
             WriteCrewRecord(kTransferRecordFile);
-            link.strandedCarrier = carrier; // watched again and retried
             return kIntakeNothing;
         }
     }

@@ -33,6 +33,7 @@ const TransitRow kRows[] = {
     {kMachineSlot, kTransitWaiting,    kSeesOwnRecord | kSeesSeatsDropped, kSeesCarrier | kSeesNotYetScanned | kSeesReceipts | kSeesFileKept, kTransitReturning, kDoTryRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesOwnRecord, kSeesCarrier, kTransitReturning, kDoRemoveFile, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAnyRecord, kSeesOwnRecord, kTransitReturning, kDoDeleteCarrier, true},
+    {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAddressee | kSeesBetweenSteps | kSeesRefused, kAny, kTransitReturning, kDoDeleteCarrier, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAddressee | kSeesTimePassed | kSeesRefused, kAny, kTransitReturning, kDoDeleteCarrier, true},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier | kSeesAddressee, kSeesBoundsPassed, kTransitWaiting, kDoPostAgain, false},
     {kMachineSlot, kTransitWaiting,    kSeesCarrier, kAny, kTransitReturning, kDoDeleteCarrier, true},
@@ -65,6 +66,16 @@ const TransitRow kRows[] = {
     {kMachineFile, kWatchMet,          kSeesFile | kSeesSameFile, kSeesStepped, kWatchMet, kDoFileInUse, false},
     {kMachineFile, kWatchMet,          kSeesFile | kSeesSameFile | kSeesStepped, kAny, kWatchMet, kDoFileStale, false},
 
+    // Any ship's look between steps meets another author's carrier that its addressee cannot take in
+    // (gone, or another author's ship with its airlock closed or no free seat, which would take it in
+    // full and lose the person): nobody hands it back, and it holds every transfer up. A ship of this
+    // project keeps a carrier for it until its own watch resolves it.
+    {kMachineCarrier, kWatchIdle,      kSeesBetweenSteps | kSeesPeersHandOver | kSeesAddressee | kSeesRefused, kSeesReceipts, kWatchIdle, kDoResolveCarrier, false},
+    {kMachineCarrier, kWatchMet,       kSeesBetweenSteps | kSeesPeersHandOver | kSeesAddressee | kSeesRefused, kSeesReceipts, kWatchIdle, kDoResolveCarrier, false},
+    {kMachineCarrier, kWatchIdle,      kSeesBetweenSteps | kSeesPeersHandOver, kSeesAddressee, kWatchIdle, kDoResolveCarrier, false},
+    {kMachineCarrier, kWatchMet,       kSeesBetweenSteps | kSeesPeersHandOver, kSeesAddressee, kWatchIdle, kDoResolveCarrier, false},
+    {kMachineCarrier, kWatchIdle,      kSeesBetweenSteps, kAny, kWatchIdle, kDoNothing, false},
+    {kMachineCarrier, kWatchMet,       kSeesBetweenSteps, kAny, kWatchMet, kDoNothing, false},
     // A receiver's scan meets a carrier it may have to resolve.
     {kMachineCarrier, kWatchMet,       kSeesOtherWatched, kSeesWatched, kWatchMet, kDoNothing, false},
     {kMachineCarrier, kWatchIdle,      kAny, kAny, kWatchMet, kDoWatchCarrier, false},
@@ -129,6 +140,11 @@ const Named kFactNames[kTransitFactCount] = {
     {"seats-dropped", "the addressee publishes fewer free seats than when the sender last saw its carrier standing"},
     {"file-kept",
      "the sender tried to remove its hand-over from the file and could not (the folder cannot be written)"},
+    {"between-steps",
+     "a look between two steps (a pre-step, a key): no scan has run since the last step's post-steps, so "
+     "a carrier that stands was not taken in"},
+    {"peers-hand-over", "the transfer file holds an unmarked record (another author's ship wrote it) that fits this "
+                        "carrier and no other, and no sender of this module holds the carrier"},
 };
 
 const Named kActionNames[kTransitActionCount] = {

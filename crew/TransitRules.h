@@ -67,7 +67,9 @@ enum TransitFact : uint32_t {
     kSeesReceipted = 1u << 26,     // ...and names this one's
     kSeesSeatsDropped = 1u << 27,  // the addressee publishes fewer free seats than when the carrier was last seen
     kSeesFileKept = 1u << 28,      // the sender could not remove its hand-over from the file
-    kTransitFactCount = 29,
+    kSeesBetweenSteps = 1u << 29,  // a look between steps: no scan since the last step's post-steps
+    kSeesPeersHandOver = 1u << 30, // carrier watch: the file holds another author's hand-over for it alone
+    kTransitFactCount = 31,
 };
 
 // What the owner does.

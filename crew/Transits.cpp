@@ -170,6 +170,7 @@ uint32_t Look(const CrewTransit& transit, const TransitShip* ship, bool betweenS
     }
     if (transit.fileKept) facts |= kSeesFileKept;
     if (!ship) return facts;
+    if (betweenSteps) facts |= kSeesBetweenSteps;
     if (facts & kSeesCarrier) {
         OBJHANDLE addressee = ShipNamedInCarrier(AddresseeOf(transit));
         if (addressee) facts |= kSeesAddressee;
@@ -478,6 +479,24 @@ bool CarrierWaitedOut(OBJHANDLE& watched, double& since, int32_t& scans, OBJHAND
         scans = 0;
     }
     return decision.action == kDoResolveCarrier;
+}
+
+bool CarrierNobodyCanTake(OBJHANDLE watched, OBJHANDLE carrier, bool heldHere) {
+    char name[kHostNameChars];
+    if (!IsCarrier(carrier, &name)) return false;
+    uint32_t facts = kSeesBetweenSteps;
+    if (watched == carrier) facts |= kSeesWatched;
+    const char* addressee = CarrierAddressee(name);
+    OBJHANDLE ship = addressee ? ShipNamedInCarrier(addressee) : nullptr;
+    if (ship) facts |= kSeesAddressee;
+    if (AddresseeRefuses(ship)) facts |= kSeesRefused;
+    int32_t receipts[kReceiptMarks];
+    if (ship && ReadReceipts(ship, receipts)) facts |= kSeesReceipts;
+    CrewTransferRecord posted;
+    if (!heldHere && ReadCrewRecordFile(kTransferRecordFile, posted) && posted.transferMark == 0 &&
+        RecordFitsCarrier(posted, carrier) && !OtherCarrierFits(posted, carrier))
+        facts |= kSeesPeersHandOver;
+    return DecideTransit(kMachineCarrier, watched ? kWatchMet : kWatchIdle, facts).action == kDoResolveCarrier;
 }
 
 CrewTransit* Transits::FreeSlot() {

@@ -137,6 +137,13 @@ bool RecordMayBeAnothers(const CrewTransferRecord& record, OBJHANDLE own);
 // the carrier has none (loaded by a crew add-on that keeps nothing of them),
 // the record is another author's (unmarked) and no other carrier may hold it.
 bool HandOverOfCarrier(const CrewTransferRecord& record, OBJHANDLE carrier);
+// The carrier watch of a look between steps (a pre-step): true when
+// `carrier`, another author's, must be resolved at once, for its addressee
+// cannot take it in (gone, airlock closed, no free seat) and no scan has
+// run since the last step's post-steps. `heldHere`: a sender of this module
+// holds it (that sender hands its person back itself). `watched` is the
+// carrier the scan watches; the look changes nothing of that watch.
+bool CarrierNobodyCanTake(OBJHANDLE watched, OBJHANDLE carrier, bool heldHere);
 // The ship a carrier's `addressee` stands for, or null when none exists.
 OBJHANDLE ShipNamedInCarrier(const char* addressee);
 // The transfer record a person in flight travels with, as the carrier spawn writes it.

@@ -612,19 +612,19 @@ TEST_F(PeerTest, LoadedHandOverWithoutItsCarrierAndANewOneToTheSameShipEachEndOn
 }
 
 // Hopper's carrier waits at a courier after it in the list whose airlock is
-// closed for a step; the courier opens, a courier's send replaces the file,
-// and other code removes the carrier before the next step. The courier's
-// post-step of that step scanned nothing: Hopper hands Dan back.
-TEST_F(PeerTest, CarrierAtAClosedAirlockRemovedBeforeTheNextStepIsHandedBack) {
+// closed: no scan can take it in, and Hopper's look before the next step
+// hands Dan back at once. The courier opens and a courier's send replaces
+// the file afterwards: Dan stays aboard Hopper, once.
+TEST_F(PeerTest, CarrierAtAClosedAirlockIsHandedBackBeforeTheNextStep) {
     ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() + CourierBlock("Cour2", "Courier2", 4)));
     ASSERT_TRUE(Dock("Hopper", "Cour2"));
     ASSERT_TRUE(Dock("Cour1", "Gate1"));
     EXPECT_TRUE(Key("Hopper", OAPI_KEY_E));
     EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
     host().Step(0.3);
-    ASSERT_FALSE(Gone("KoviTCour2"));
+    EXPECT_TRUE(Gone("KoviTCour2"));
+    EXPECT_EQ(Hud("Hopper"), "Transfer to Cour2 failed - Dan Ford is back aboard");
     EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
-    oapiDeleteVessel(Handle("KoviTCour2"), nullptr);
     EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
     EXPECT_EQ(WorldCensus()["Dan Ford"], 1) << host().ScenarioText();
     Settle();
@@ -791,5 +791,97 @@ TEST_F(PeerTest, ConfigFolderThatCannotBeWrittenSendsNobodyOutAndSaysSo) {
     Settle();
     EXPECT_TRUE(HasPerson(Crew("Hopper"), "Ann Lee"));
 }
+
+} // namespace
+
+namespace {
+
+struct Filling {
+    double step;
+    bool towerFirst; // Gate1 before Cour1 in the vessel list
+};
+
+void PrintTo(const Filling& c, std::ostream* out) {
+    *out << "steps of " << c.step << " s, " << (c.towerFirst ? "tower first" : "courier first");
+}
+
+class PeerFilling : public PeerTest, public ::testing::WithParamInterface<Filling> {};
+
+// A courier takes a carrier in whether it has a seat or not, and a full one
+// loses the person. Gate1 sends Ann to Cour1's last seat, and a person on
+// foot takes that seat before Cour1's scan meets the carrier: Gate1 sees
+// Cour1 publish no free seat at its next look and hands Ann back, whatever
+// the step length and the order of the list.
+TEST_P(PeerFilling, CourierThatFillsUpWhileACarrierWaitsLosesNobody) {
+    const Filling& c = GetParam();
+    const std::string cour1 = CourierBlock("Cour1", "Courier", 2, kZed + Seats(6)); // 7 of 8 seats
+    ASSERT_NO_FATAL_FAILURE(StartWith(c.towerFirst ? Gate1() + cour1 : cour1 + Gate1()));
+    OBJHANDLE dan = MakeWalker("Kovi_Plt-Dan_Ford", 41, 72, 82, false, "Cour1");
+    Place(dan, VECTOR3{0.0, 0.5, 2.0}, "Cour1");
+    ASSERT_TRUE(Dock("Cour1", "Gate1"));
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate1"), "Transfer to docked ship Ok - Ann Lee transfered");
+    ASSERT_TRUE(host().SendKey(dan, OAPI_KEY_E, true)); // he asks to go in, and is first in the list
+    for (int i = 0; i < 40; ++i)
+        host().Step(c.step);
+    Settle();
+    EXPECT_EQ(Crew("Cour1").size(), 8u);
+    EXPECT_TRUE(HasPerson(Crew("Gate1"), "Ann Lee")) << host().ScenarioText();
+    EXPECT_EQ(Hud("Gate1"), "Transfer to Cour1 failed - Ann Lee is back aboard");
+    std::set<std::string> people = {"Ann Lee", "Bob Stone", "Cara Diaz", "Zed Moor", "Dan Ford"};
+    for (int i = 0; i < 6; ++i)
+        people.insert("Pax" + std::to_string(i));
+    EXPECT_EQ(LostOrDoubled(people), "") << host().ScenarioText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, PeerFilling,
+                         ::testing::Values(Filling{0.02, true}, Filling{0.1, true}, Filling{0.3, true},
+                                           Filling{1.0, true}, Filling{0.1, false}, Filling{0.3, false}));
+
+} // namespace
+
+namespace {
+
+struct Untaken {
+    bool addresseeRemoved; // Cour2 removed, else its airlock closed
+    double step;
+};
+
+void PrintTo(const Untaken& c, std::ostream* out) {
+    *out << (c.addresseeRemoved ? "Cour2 removed" : "Cour2 closed") << ", steps of " << c.step << " s";
+}
+
+class PeerUntaken : public PeerTest, public ::testing::WithParamInterface<Untaken> {};
+
+// A courier's carrier whose addressee cannot take it in (removed, or its
+// airlock closed) is resolved by the first of this project's ships to look
+// before the next step: Zed on foot where it stood, and an unrelated
+// transfer goes through after that one step, whatever its length.
+TEST_P(PeerUntaken, CourierCarrierNobodyCanTakeInHoldsTransfersUpOneStepAtMost) {
+    const Untaken& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() + CourierBlock("Cour2", "Courier2", 4) +
+                                      CourierBlock("Hop2", "Lander", 1, CrewLine("Pax", "Eve Hart", 33, 66, 66))));
+    ASSERT_TRUE(Dock("Cour1", "Cour2"));
+    ASSERT_TRUE(Dock("Hopper", "Hop2"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    if (c.addresseeRemoved)
+        oapiDeleteVessel(Handle("Cour2"), nullptr);
+    else
+        EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
+    host().Step(c.step);
+    EXPECT_TRUE(Gone("KoviTCour2"));
+    EXPECT_EQ(Hud("Gate1"), "Zed Moor was stranded in KoviTCour2 - now on foot where it stood");
+    EXPECT_TRUE(Key("Hopper", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Hopper"), "Transfer to docked ship Ok - Dan Ford transfered");
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Hop2"), "Dan Ford"));
+    EXPECT_EQ(VesselsNamed("Kovi_Zed_Moor").size(), 1u) << host().ScenarioText();
+    EXPECT_EQ(LostOrDoubled({"Ann Lee", "Bob Stone", "Cara Diaz", "Zed Moor", "Dan Ford", "Eve Hart"}), "")
+        << host().ScenarioText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Addressees, PeerUntaken,
+                         ::testing::Values(Untaken{false, 0.02}, Untaken{false, 1.0}, Untaken{false, 1667.0},
+                                           Untaken{true, 0.1}, Untaken{true, 1667.0}));
 
 } // namespace

@@ -18,10 +18,11 @@ uint32_t FactsOf(int machine) {
     const uint32_t slot = kSeesCarrier | kSeesCarrierKnown | kSeesOwnRecord | kSeesAnyRecord | kSeesAddressee |
                           kSeesBoundsPassed | kSeesOwnLink | kSeesSeat | kSeesSenderGone | kSeesUnread |
                           kSeesOtherCarrier | kSeesTimePassed | kSeesRefused | kSeesNotYetScanned | kSeesNotPosted |
-                          kSeesReceipts | kSeesReceipted | kSeesSeatsDropped | kSeesFileKept;
+                          kSeesReceipts | kSeesReceipted | kSeesSeatsDropped | kSeesFileKept | kSeesBetweenSteps;
     const uint32_t file =
         kSeesFile | kSeesSameFile | kSeesTimeBack | kSeesStepped | kSeesUnmarked | kSeesCarrierFits | kSeesNoCarrier;
-    const uint32_t carrier = kSeesWatched | kSeesOtherWatched | kSeesWatchPassed;
+    const uint32_t carrier = kSeesWatched | kSeesOtherWatched | kSeesWatchPassed | kSeesBetweenSteps |
+                             kSeesPeersHandOver | kSeesAddressee | kSeesRefused | kSeesReceipts;
     return machine == kMachineSlot ? slot : machine == kMachineFile ? file : carrier;
 }
 
@@ -128,7 +129,9 @@ TEST(TransitRules, TransitionsThatDecideWhereAPersonEnds) {
          kTransitWaiting, kSeesCarrier | kSeesAnyRecord | kSeesAddressee, kTransitReturning, kDoDeleteCarrier},
         {"the addressee filled up or closed, a second has passed: back at once, whatever the steps", kMachineSlot,
          kTransitWaiting, waiting | kSeesTimePassed | kSeesRefused, kTransitReturning, kDoDeleteCarrier},
-        {"the addressee refuses, but not yet a second: it may open again", kMachineSlot, kTransitWaiting,
+        {"the addressee refuses, seen between steps: no scan took the carrier, back at once", kMachineSlot,
+         kTransitWaiting, waiting | kSeesRefused | kSeesBetweenSteps, kTransitReturning, kDoDeleteCarrier},
+        {"the addressee refuses at a step, not yet a second: it may have scanned, wait", kMachineSlot, kTransitWaiting,
          waiting | kSeesRefused, kTransitWaiting, kDoPostAgain},
         {"crossing: replaced before any step, carrier taken with the other record", kMachineSlot, kTransitWaiting,
          kSeesUnread | kSeesOtherCarrier, kTransitReturning, kDoRemoveFile},
@@ -147,6 +150,22 @@ TEST(TransitRules, TransitionsThatDecideWhereAPersonEnds) {
         {"watched, not yet long enough", kMachineCarrier, kWatchMet, kSeesWatched, kWatchMet, kDoNothing},
         {"watched long enough", kMachineCarrier, kWatchMet, kSeesWatched | kSeesWatchPassed, kWatchIdle,
          kDoResolveCarrier},
+        {"another author's carrier, its addressee closed or full, seen between steps: at once", kMachineCarrier,
+         kWatchIdle, kSeesBetweenSteps | kSeesPeersHandOver | kSeesAddressee | kSeesRefused, kWatchIdle,
+         kDoResolveCarrier},
+        {"another author's carrier, its addressee gone, seen between steps: at once", kMachineCarrier, kWatchMet,
+         kSeesBetweenSteps | kSeesPeersHandOver | kSeesWatched, kWatchIdle, kDoResolveCarrier},
+        {"a carrier whose hand-over the file does not hold for it alone, between steps: left to the watch",
+         kMachineCarrier, kWatchIdle, kSeesBetweenSteps | kSeesAddressee | kSeesRefused, kWatchIdle, kDoNothing},
+        {"another author's carrier its open addressee may still take in, between steps: left to the watch",
+         kMachineCarrier, kWatchMet, kSeesBetweenSteps | kSeesPeersHandOver | kSeesAddressee | kSeesWatched, kWatchMet,
+         kDoNothing},
+        {"a carrier for a full ship of this project, between steps: it waits for a seat, up to the watch",
+         kMachineCarrier, kWatchIdle,
+         kSeesBetweenSteps | kSeesPeersHandOver | kSeesAddressee | kSeesRefused | kSeesReceipts, kWatchIdle,
+         kDoNothing},
+        {"the scan's watch does not resolve at once: its bounds hold", kMachineCarrier, kWatchMet,
+         kSeesWatched | kSeesPeersHandOver | kSeesRefused, kWatchMet, kDoNothing},
     };
     for (const Case& c : cases) {
         TransitDecision decision = DecideTransit((TransitMachine)c.machine, c.from, c.facts);
