@@ -496,6 +496,17 @@ bool Runner::Key(Context& c) {
     return true;
 }
 
+namespace {
+
+// A vessel held as its lines say (orbiting by elements, say) has no position
+// the stand-in knows: a command that needs one is refused, not given a made-up one.
+bool PositionKnown(Runner::Context& c, OBJHANDLE vessel) {
+    if (!Host::Instance().StateNotComputed(vessel)) return true;
+    return c.Fail(VesselName(vessel) + "'s position is not known to the stand-in: it is held as its lines say");
+}
+
+} // namespace
+
 bool Runner::Move(Context& c) {
     OBJHANDLE vessel = nullptr, other = nullptr;
     VECTOR3 local = {};
@@ -503,6 +514,7 @@ bool Runner::Move(Context& c) {
     if (!c.Keyword("rel")) return c.FailExpected("rel <vessel> expected", {"rel"});
     if (!c.Vessel(host, &other) || !c.End()) return false;
     if (vessel == other) return c.Fail("a vessel cannot move relative to itself");
+    if (!PositionKnown(c, other)) return false;
     if (!host.MoveTo(vessel, local, other)) return c.Fail("the host refused the move");
     out << VesselName(vessel) << " moved to " << Fixed(local.x, 2) << " " << Fixed(local.y, 2) << " "
         << Fixed(local.z, 2) << " of " << VesselName(other)
@@ -532,6 +544,7 @@ bool Runner::TakeOff(Context& c) {
     if (c.More() && !c.Number("metres", &metres)) return false;
     if (!c.End()) return false;
     if (metres < 0) return c.Fail("a take-off goes up, not down");
+    if (!PositionKnown(c, vessel)) return false;
     if (!host.TakeOff(vessel, metres)) return c.Fail("the host refused the take-off");
     out << VesselName(vessel) << " took off: " << Whereabouts(oapiGetVesselInterface(vessel)) << "\n";
     // A ship that lifts off leaves whatever it was docked to.
@@ -548,6 +561,7 @@ bool Runner::Dock(Context& c) {
     if (!c.Vessel(host, &a) || !c.Integer("port", 0, 1000, &portA) || !c.Vessel(host, &b) ||
         !c.Integer("port", 0, 1000, &portB) || !c.End())
         return false;
+    if (!PositionKnown(c, a) || !PositionKnown(c, b)) return false;
     std::string error;
     if (host.Dock(a, static_cast<int>(portA), b, static_cast<int>(portB), &error)) {
         out << VesselName(a) << " port " << portA << " docked to " << VesselName(b) << " port " << portB << "\n";
@@ -579,7 +593,7 @@ bool Runner::Create(Context& c) {
     VECTOR3 local = {};
     if (!c.Word("name", &name) || !c.Word("class", &className)) return false;
     if (!c.Keyword("rel")) return c.FailExpected("rel <vessel> <x> <y> <z> expected", {"rel"});
-    if (!c.Vessel(host, &other) || !c.Vector(&local) || !c.End()) return false;
+    if (!c.Vessel(host, &other) || !c.Vector(&local) || !c.End() || !PositionKnown(c, other)) return false;
     if (oapiGetObjectByName(const_cast<char*>(name.c_str()))) return c.Fail("the name " + Quote(name) + " is in use");
     // A class without a module file is most often a typing slip: a plain
     // vessel of the host is made only of a class some vessel of the world

@@ -354,7 +354,9 @@ void PreStep(World& world, double dt) {
 // Vessels created during a step get their first clbkPostStep in the next one.
 void Host::Step(double dt) {
     World& world = TheWorld();
-    if (!world.running || !(dt >= 0.0) || !std::isfinite(world.simTime + dt)) return; // the clock stays finite
+    if (!world.running || !(dt >= 0.0) || !std::isfinite(world.simTime + dt) ||
+        !std::isfinite(WorldSeconds(world) + dt))
+        return; // the clock and the date stay finite
     CallScope scope;
     world.simStep = dt;
     PreStep(world, dt);

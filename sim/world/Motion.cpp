@@ -125,7 +125,9 @@ void PlaceBodies(World& world) {
 }
 
 void SetWorldDate(World& world, double mjd) {
-    const double offset = (mjd - kMjdEpoch) * 86400.0 - world.simTime;
+    // A date at the edge of reach may round a hair past the largest seconds.
+    const double seconds = std::fmax(-DBL_MAX, std::fmin(DBL_MAX, (mjd - kMjdEpoch) * 86400.0));
+    const double offset = seconds - world.simTime;
     if (!std::isfinite(offset)) return;
     world.clockOffset = offset;
     PlaceBodies(world);

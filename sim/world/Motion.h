@@ -26,6 +26,9 @@
 
 #include "sim/world/World.h"
 
+#include <cfloat>
+#include <cmath>
+
 namespace sim {
 
 // The date of the world file's time 0; a scenario's BEGIN_ENVIRONMENT line
@@ -33,6 +36,10 @@ namespace sim {
 constexpr double kMjdEpoch = 51544.5;
 inline double WorldSeconds(const World& world) { return world.simTime + world.clockOffset; }
 inline double WorldDate(const World& world) { return kMjdEpoch + WorldSeconds(world) / 86400.0; }
+// The days either side of the epoch that the clock's seconds can hold: every
+// date a save writes is within them, rounding and all.
+constexpr double kDateReach = DBL_MAX / 86400.0;
+inline bool DateInReach(double mjd) { return std::isfinite(mjd) && std::fabs(mjd - kMjdEpoch) <= kDateReach; }
 // The world's clock at that date from now on; the bodies move there.
 void SetWorldDate(World& world, double mjd);
 

@@ -496,7 +496,7 @@ bool ParseDate(const std::string& text, double* date) {
     const char* start = text.c_str();
     char* end = nullptr;
     *date = std::strtod(start, &end);
-    return end != start && *end == '\0' && std::isfinite(*date) && std::fabs(*date) < 1e9;
+    return end != start && *end == '\0' && std::isfinite(*date);
 }
 
 class Parser {
@@ -655,6 +655,9 @@ class Parser {
         if (!SameWord(key, "Date") || !SameWord(unit, "MJD")) return true;
         double date = 0.0;
         if (!ParseDate(days, &date)) return Fail(number, "Date MJD needs a number of days: " + days);
+        if (!DateInReach(date))
+            return Fail(number,
+                        "Date MJD " + days + " is further from MJD 51544.5 than the clock can count in seconds");
         file->haveDate = true;
         file->date = date;
         return true;

@@ -4,6 +4,7 @@
 #include "WorldTest.h"
 #include "sim/world/Frames.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -204,6 +205,22 @@ TEST_F(Motion, TheMoonGoesRoundTheEarthShowingItOneFace) {
         EXPECT_LT(Angle(FromCentre("Near", "Moon"), sim::Scale(now, -1.0)), 1e-9) << "the near side faces the Earth";
     }
     EXPECT_NEAR(Angle(start, FromCentre("Moon", "Earth")), kPi / 2, 1e-9);
+}
+
+// Any time the clock can reach loads back from the save that wrote it.
+TEST_F(Motion, ASaveAfterALongRunLoadsAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    for (double seconds : {1e14, 1e15, 1e200, DBL_MAX}) {
+        SCOPED_TRACE(seconds);
+        ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("Tall", "Plain", LandedOn("Earth", 10, 5)))));
+        host().Step(seconds);
+        const std::string saved = host().ScenarioText();
+        ASSERT_NE(saved.find("Date MJD"), std::string::npos) << saved;
+        std::string error;
+        ASSERT_TRUE(host().NewRun(&error)) << error;
+        ASSERT_NO_FATAL_FAILURE(LoadScenario(saved));
+        EXPECT_EQ(host().ScenarioText(), saved);
+    }
 }
 
 // A save writes the date; loading it puts the bodies where they stood, so a

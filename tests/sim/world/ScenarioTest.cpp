@@ -83,6 +83,8 @@ TEST_F(Scenarios, MalformedScenariosAreRefusedWithFileAndLine) {
          "bad.scn:1: BEGIN_ENVIRONMENT has no END_ENVIRONMENT"},
         {"a date that is no number of days", "BEGIN_ENVIRONMENT\n  Date MJD 51544.5x\nEND_ENVIRONMENT\n",
          "bad.scn:2: Date MJD needs a number of days: 51544.5x"},
+        {"a date past what the clock can count", "BEGIN_ENVIRONMENT\n  Date MJD -1e304\nEND_ENVIRONMENT\n",
+         "bad.scn:2: Date MJD -1e304 is further from MJD 51544.5 than the clock can count in seconds"},
         {"plug-in's section without END", "BEGIN_FlightLog\n  Entries 0\n" + Ships(Ship("A", "Plain", pad)),
          "bad.scn:1: BEGIN_FlightLog has no END_FlightLog"},
         {"vessels without END_SHIPS before the next",
