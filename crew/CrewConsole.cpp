@@ -202,6 +202,10 @@ void ReportCrewIntake(CrewManager& crew, char (&message)[kCrewMessageSize]) {
         snprintf(message, kCrewMessageSize, "%s was stranded in %s - now on foot where it stood",
                  crew.transits.outcomeName, crew.transits.outcomePeer);
         return;
+    case kIntakeStrandedAboard:
+        snprintf(message, kCrewMessageSize, "%s was stranded in %s - now aboard our ship", crew.transits.outcomeName,
+                 crew.transits.outcomePeer);
+        return;
     case kIntakeCarrierRemoved:
         snprintf(message, kCrewMessageSize, "Transfer carrier %s held nobody known and was removed",
                  crew.transits.outcomePeer);

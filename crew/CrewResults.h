@@ -38,5 +38,6 @@ enum IntakeResult {
     kIntakeStrandedOnFoot = 5,       // a stranded carrier's person now stands on foot beside the ship
     kIntakeCarrierRemoved = 6,       // a stranded carrier that held nobody known was removed
     kIntakeStrandedWhereItStood = 7, // a carrier stranded at another ship: its person on foot where it stood
+    kIntakeStrandedAboard = 8,       // a stranded carrier's person who could not step out on foot: now aboard
     kIntakeNotReady = -1,
 };

@@ -73,6 +73,25 @@ bool HeldByThisModule(OBJHANDLE carrier) {
     return false;
 }
 
+// The ship of this module nearest to `carrier` with a seat free, or null.
+CrewManager* NearestWithSeat(OBJHANDLE carrier) {
+    VECTOR3 at, ship;
+    oapiGetGlobalPos(carrier, &at);
+    CrewManager* nearest = nullptr;
+    double best = 0.0;
+    for (const AirlockLink& link : AirlockLinkTable) {
+        CrewManager* crew = link.owner;
+        if (!crew || !crew->Ready() || crew->count >= crew->maxSeats || crew->count >= kMaxCrew) continue;
+        oapiGetGlobalPos(crew->vesselHandle, &ship);
+        const double dx = ship.x - at.x, dy = ship.y - at.y, dz = ship.z - at.z;
+        const double distance = dx * dx + dy * dy + dz * dz;
+        if (nearest && distance >= best) continue;
+        nearest = crew;
+        best = distance;
+    }
+    return nearest;
+}
+
 double carriersLookedAt = -1.0; // the time of the step the module's ships last looked at carriers before
 
 } // namespace
@@ -171,9 +190,27 @@ int CrewManager::ResolveCarrier(OBJHANDLE carrier) {
                           ? SpawnOnFoot(*this, label, record.age, record.setting, record.pulse, record.weight)
                           : SpawnOnFootAt(*where, label, record, suitMesh);
         if (spawned != kSpawnedEva) {
-            crewRecordArea = record;
-            WriteCrewRecord(kTransferRecordFile);
-            return kIntakeNothing;
+            // The host takes no vessel of that name (a person of the same
+            // name stands outside) or none at all: the nearest ship of the
+            // module with a seat takes the person aboard, and reports it.
+            CrewManager* taker = NearestWithSeat(carrier);
+            if (!taker) {
+                crewRecordArea = record;
+                WriteCrewRecord(kTransferRecordFile);
+                return kIntakeNothing; // tried again at the next look
+            }
+            char miscId[kLabelMiscIdChars + 1] = {0};
+            if (const char* dash = strchr(label, '-')) {
+                size_t length = (size_t)(dash - label);
+                CopyCrewText(miscId, sizeof miscId, label, length < kLabelMiscIdChars ? length : kLabelMiscIdChars);
+            }
+            taker->AddMember(transits.outcomeName, record.age, record.pulse, record.weight, miscId);
+            oapiDeleteVessel(carrier, nullptr);
+            if (taker == this) return kIntakeStrandedAboard;
+            CopyCrewText(taker->transits.outcomeName, sizeof taker->transits.outcomeName, transits.outcomeName);
+            CopyCrewText(taker->transits.outcomePeer, sizeof taker->transits.outcomePeer, peer);
+            taker->transits.unreported = kIntakeStrandedAboard;
+            return kIntakeNothing; // the taker reports it
         }
     }
     oapiDeleteVessel(carrier, nullptr);

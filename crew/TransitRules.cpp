@@ -165,7 +165,8 @@ const Named kActionNames[kTransitActionCount] = {
     {"meet-before", "note the record as met before this run began: stale from the next look"},
     {"watch-carrier", "begin watching this carrier"},
     {"resolve-carrier", "its person on foot when the file fits it (beside the watcher the carrier was sent to, else "
-                        "where it stood), else the empty carrier removed"},
+                        "where it stood; aboard the module's nearest ship with a seat when the host takes no vessel "
+                        "of that name), else the empty carrier removed"},
     {"try-remove-file", "remove the file holding the hand-over and hand back; when it cannot be removed, note "
                         "`file-kept` (the state stays)"},
 };

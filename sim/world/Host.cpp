@@ -291,6 +291,10 @@ bool Host::SaveScenario(const std::string& path, std::string* error, const std::
         return false;
     }
     std::string why;
+    if (!description.empty() && !DescriptionReadsBack(description, &why)) {
+        if (error) *error = path + ": " + why + ": the scenario is not written";
+        return false;
+    }
     if (!WriteWholeFile(target.string(), SavedText(description), &why)) {
         if (error) *error = path + ": " + why + ": the scenario is not written";
         return false;

@@ -1147,6 +1147,17 @@ bool IsDescription(const ScenarioSection& section) {
 
 } // namespace
 
+bool DescriptionReadsBack(const std::string& description, std::string* why) {
+    std::vector<std::string> lines;
+    if (!SplitTextLines(description, "the description", &lines, why)) return false;
+    for (const std::string& line : lines)
+        if (SameWord(WithoutComment(line), "END_DESC")) {
+            *why = "the description's line \"" + Visible(line) + "\" would end it early";
+            return false;
+        }
+    return true;
+}
+
 std::string SaveScenarioText(const std::string* description) {
     CallScope scope;
     std::string text = "; saved by the stand-in host\n";

@@ -156,6 +156,9 @@ bool RehearseScenarioText(const std::string& text, const std::string& fileName, 
 // The running world's scenario; with a description, that is its free text
 // (BEGIN_DESC) in place of the one read.
 std::string SaveScenarioText(const std::string* description = nullptr);
+// Whether the loader reads `description` back whole: no line of it ends the
+// block, and no NUL stands in it.
+bool DescriptionReadsBack(const std::string& description, std::string* why);
 std::string SaveVesselBlock(VesselRecord* vessel); // "Name:Class", its lines, "END"
 
 } // namespace sim

@@ -885,3 +885,34 @@ INSTANTIATE_TEST_SUITE_P(Addressees, PeerUntaken,
                                            Untaken{true, 0.1}, Untaken{true, 1667.0}));
 
 } // namespace
+
+namespace {
+
+// A courier's carrier nobody can take in, whose person cannot step out on
+// foot: another person of the same name stands outside already, and the host
+// takes one vessel of a name. The nearest ship of this project with a seat
+// takes Zed aboard, and transfers go on.
+TEST_F(PeerTest, StrandedPersonWhoseNameIsInUseOnFootComesAboardAndHoldsNothingUp) {
+    ASSERT_NO_FATAL_FAILURE(StartWith(Gate1() + Cour1() + Hopper() + CourierBlock("Cour2", "Courier2", 4)));
+    MakeWalker("Kovi_Zed_Moor", 22, 60, 60, false, "Cour2"); // a namesake on foot
+    ASSERT_TRUE(Dock("Cour1", "Cour2"));
+    ASSERT_TRUE(Dock("Hopper", "Gate1"));
+    EXPECT_TRUE(Key("Cour1", OAPI_KEY_E));
+    EXPECT_TRUE(Key("Cour2", OAPI_KEY_O));
+    for (int i = 0; i < 3; ++i)
+        host().Step(1.0);
+    EXPECT_TRUE(Gone("KoviTCour2")) << host().ScenarioText();
+    EXPECT_EQ(Hud("Gate1"), "Zed Moor was stranded in KoviTCour2 - now aboard our ship");
+    EXPECT_TRUE(HasPerson(Crew("Gate1"), "Zed Moor"));
+    EXPECT_EQ(VesselsNamed("Kovi_Zed_Moor").size(), 1u) << "the namesake alone";
+    EXPECT_TRUE(Key("Gate1", OAPI_KEY_E));
+    EXPECT_EQ(Hud("Gate1"), "Transfer to docked ship Ok - Ann Lee transfered");
+    Settle();
+    EXPECT_TRUE(HasPerson(Crew("Hopper"), "Ann Lee"));
+    std::map<std::string, int> places = WorldCensus();
+    for (const char* person : {"Ann Lee", "Bob Stone", "Cara Diaz", "Dan Ford"})
+        EXPECT_EQ(places[person], 1) << person << "\n" << host().ScenarioText();
+    EXPECT_EQ(places["Zed Moor"], 2) << "Zed aboard Gate1 and the namesake on foot";
+}
+
+} // namespace

@@ -230,6 +230,30 @@ TEST_F(Scenarios, AGivenDescriptionTakesThePlaceOfTheOneLoaded) {
     }
 }
 
+// A description the loader would take for the block's end is refused, and
+// nothing is written; one that only speaks of the end reads back.
+TEST_F(Scenarios, ADescriptionThatWouldEndItsBlockIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(StartWorld());
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(Ships(Ship("A", "Plain", OnPad(1)))));
+    const std::pair<std::string, std::string> refused[] = {
+        {"END_DESC", "\"END_DESC\""},
+        {" end_desc ; said twice", "\" end_desc ; said twice\""},
+        {"First.\nEND_DESC\nLast.", "\"END_DESC\""},
+        {std::string("a\0b", 3), "NUL"},
+    };
+    for (const auto& [description, shown] : refused) {
+        std::string error;
+        EXPECT_FALSE(host().SaveScenario(Path("scenarios/d.scn"), &error, description));
+        EXPECT_NE(error.find(shown), std::string::npos) << error;
+        EXPECT_NE(error.find("the scenario is not written"), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists(Path("scenarios/d.scn")));
+    }
+    std::string error;
+    ASSERT_TRUE(host().SaveScenario(Path("scenarios/d.scn"), &error, "Ends at END_DESC;\nBEGIN_SHIPS")) << error;
+    ASSERT_TRUE(host().NewRun(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(LoadScenario(ReadFile("scenarios/d.scn")));
+}
+
 // A stock ship held in orbit by its elements: the stand-in computes no state
 // from them, so the block saves back as read (no RPOS, RVEL or VROT made
 // up) and stays where the load put it until the stand-in itself places it.
