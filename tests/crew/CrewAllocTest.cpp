@@ -187,6 +187,8 @@ uint64_t CreateVesselCalls() {
 // - a stranded carrier: another author's carrier addressed to a ship that
 //   does not exist, its hand-over in the file, resolved at the first look
 //   before a step; its person steps out on foot where it stood (SpawnOnFootAt);
+//   a second one with the same person, whose name is then in use outside,
+//   taken aboard the nearest ship with a seat;
 // - EVA: EvaOrTransfer with no ship docked, SpawnEva (the person at (0, 2, 0));
 // - walk-in: that person gets its "K-Ov" point inside the box and the scan
 //   takes it in, the found-person path of the scan over the step's index
@@ -276,6 +278,16 @@ TEST_F(CrewAllocTest, EveryWayInAndOutAllocatesNothing) {
     ASSERT_EQ(first->AddMember("Cid", 50, 80, 90, ""), 1);
     // The stranded carrier, resolved at the first look.
     first->LookBeforeStep();
+    // A second such carrier with the same person, whose name is now taken
+    // on foot: the nearest ship with a seat, Ship3, takes them aboard at its
+    // next look. The carrier and its file are the peer's doing.
+    OBJHANDLE ghost2 = oapiCreateVessel("KoviTGhost2", "Kovi", status);
+    ASSERT_NE(ghost2, nullptr);
+    oapiGetVesselInterface(ghost2)->CreateAttachment(true, VECTOR3{60, 70, 80}, zero, zero, "K-Ov", false);
+    AsHostCode([&] {
+        host().MoveTo(ghost2, VECTOR3{0, 0, 40}, c);
+        WriteCrewRecord(kTransferRecordFile);
+    });
     // EVA, then the walk back in through the box, found by the index.
     ASSERT_GT(alone->EvaOrTransfer("Eve"), 0);
     OBJHANDLE eve = sim::Host::Instance().FindVessel("Kovi_Eve");
@@ -318,10 +330,13 @@ TEST_F(CrewAllocTest, EveryWayInAndOutAllocatesNothing) {
     const int made = static_cast<int>(CreateVesselCalls() - madeBefore);
     EXPECT_EQ(sim::Host::Instance().FindVessel("KoviTGhost"), nullptr) << "the stranded carrier resolved";
     EXPECT_NE(sim::Host::Instance().FindVessel("Kovi_Gus"), nullptr) << "on foot where it stood";
+    EXPECT_EQ(sim::Host::Instance().FindVessel("KoviTGhost2"), nullptr);
+    EXPECT_EQ(alone->GetAgeByName("Gus"), 60) << "taken aboard, the name in use outside";
     EXPECT_EQ(alone->GetAgeByName("Eve"), 33) << "walked back in";
     EXPECT_EQ(first->GetAgeByName("Bob"), 45) << "transferred back";
-    EXPECT_GE(made, 7) << "two EVAs, the ejection, three carriers and the stranded person";
-    EXPECT_EQ(AllocationsCounted(), made * perVessel) << "beside the people's vessel objects";
+    EXPECT_GE(made, 8) << "two EVAs, the ejection, three carriers, a peer's carrier and the stranded person";
+    // The host refuses the one made with a name in use: no vessel object.
+    EXPECT_EQ(AllocationsCounted(), (made - 1) * perVessel) << "beside the people's vessel objects";
 }
 
 } // namespace
