@@ -5,6 +5,7 @@
 #include "CrewWorld.h"
 
 #include "crew/CrewConsole.h"
+#include "crew/CrewTransferRecord.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +89,7 @@ TEST_F(CrewAllocTest, RosterScenarioAndLinkOperationsAllocateNothing) {
     char message[kCrewMessageSize] = {0};
     int32_t selected = 0;
     FILEHANDLE scn = reinterpret_cast<FILEHANDLE>(&writtenLines); // caught by the wrapper
+    writtenCount = 0;
 
     Measure(true);
     ASSERT_EQ(crew->Init(ships[0]), 1);
@@ -179,17 +181,29 @@ uint64_t CreateVesselCalls() {
 }
 
 // Every way a person leaves and comes aboard, and what watches and keeps a
-// transfer, with the allocations counted. The paths it drives:
+// transfer, with the allocations counted. Each ship looks before every step
+// as its pre-step does (LookBeforeStep, its senders' LookBetweenSteps). The
+// paths it drives:
+// - a stranded carrier: another author's carrier addressed to a ship that
+//   does not exist, its hand-over in the file, resolved at the first look
+//   before a step; its person steps out on foot where it stood (SpawnOnFootAt);
+//   a second one with the same person, whose name is then in use outside,
+//   taken aboard the nearest ship with a seat;
 // - EVA: EvaOrTransfer with no ship docked, SpawnEva (the person at (0, 2, 0));
 // - walk-in: that person gets its "K-Ov" point inside the box and the scan
 //   takes it in, the found-person path of the scan over the step's index
 //   among 40 other people on foot, in a world of 60 vessels;
+// - walk-in through the walk of the whole list: a vessel the index holds as
+//   a person but without figures stands in the box before the person, so
+//   the index's place is read again (RereadPlace) and the scan walks every
+//   vessel (ScanEveryVessel), taking the person in there;
 // - ejection: EjectMember;
 // - transfer both ways across a dock, each taken in by the receiver's scan;
 // - watchers: a transfer to a receiver that does not scan, handed back by
 //   the sender after its wait (TendTransfers);
-// - save and load: the transit line of a transfer in flight written and read
-//   into another manager, the crew lines written and read.
+// - save and load: the transit line of that transfer in flight written, read
+//   into another manager and resumed with its carrier standing
+//   (Transits::Resume), the crew lines written and read.
 // The crew add-on's module makes each person's vessel object: a peer's code
 // the host runs, counted once per vessel made and taken off.
 TEST_F(CrewAllocTest, EveryWayInAndOutAllocatesNothing) {
@@ -209,8 +223,26 @@ TEST_F(CrewAllocTest, EveryWayInAndOutAllocatesNothing) {
         v->CreateAttachment(true, figures, zero, zero, "K-Ov", false);
         host().MoveTo(walker, VECTOR3{8.0 + i % 7, 0, 8.0 + i / 7}, c);
     }
-    for (int i = 0; i < 17; ++i)
+    for (int i = 0; i < 15; ++i)
         CreatePlain("Other" + std::to_string(i));
+    // A vessel of the crew class with two points, the last not "K-Ov", parked
+    // away from the box; and another author's carrier for a ship that is not
+    // there, its hand-over in the file, standing 40 m from Ship3.
+    OBJHANDLE odd = oapiCreateVessel("Kovi_Odd", "KoviX", status);
+    oapiGetVesselInterface(odd)->CreateAttachment(true, zero, zero, zero, "Seat", false);
+    oapiGetVesselInterface(odd)->CreateAttachment(true, zero, zero, zero, "Hold", false);
+    host().MoveTo(odd, VECTOR3{-30, 0, 0}, c);
+    OBJHANDLE ghost = oapiCreateVessel("KoviTGhost", "Kovi", status);
+    ASSERT_NE(ghost, nullptr);
+    oapiGetVesselInterface(ghost)->CreateAttachment(true, VECTOR3{60, 70, 80}, zero, zero, "K-Ov", false);
+    host().MoveTo(ghost, VECTOR3{0, 0, 40}, c);
+    crewRecordArea = CrewTransferRecord{};
+    std::snprintf(crewRecordArea.name, sizeof crewRecordArea.name, "Kovi_Gus");
+    crewRecordArea.age = 60;
+    crewRecordArea.pulse = 70;
+    crewRecordArea.weight = 80;
+    crewRecordArea.setting = 100;
+    ASSERT_TRUE(WriteCrewRecord(kTransferRecordFile));
     // The allocations of making one person's vessel, the peer's.
     oapiGetVesselInterface(a)->GetStatus(status);
     Measure(true);
@@ -225,6 +257,8 @@ TEST_F(CrewAllocTest, EveryWayInAndOutAllocatesNothing) {
     FILEHANDLE scn = reinterpret_cast<FILEHANDLE>(&writtenLines); // caught by the wrapper
     auto stepUntil = [this](CrewManager& waiting, int wanted, CrewManager* also) {
         for (int step = 0; step < 200; ++step) {
+            waiting.LookBeforeStep();
+            if (also) also->LookBeforeStep();
             AsHostCode([this] { host().Step(0.1); });
             if (also) also->ProcessIntake();
             if (waiting.ProcessIntake() == wanted) return true;
@@ -242,39 +276,67 @@ TEST_F(CrewAllocTest, EveryWayInAndOutAllocatesNothing) {
     ASSERT_EQ(alone->AddMember("Ike", 44, 70, 80, ""), 1);
     ASSERT_EQ(first->AddMember("Bob", 45, 80, 90, ""), 1);
     ASSERT_EQ(first->AddMember("Cid", 50, 80, 90, ""), 1);
-    // EVA, then the walk back in through the box.
+    // The stranded carrier, resolved at the first look.
+    first->LookBeforeStep();
+    // A second such carrier with the same person, whose name is now taken
+    // on foot: the nearest ship with a seat, Ship3, takes them aboard at its
+    // next look. The carrier and its file are the peer's doing.
+    OBJHANDLE ghost2 = oapiCreateVessel("KoviTGhost2", "Kovi", status);
+    ASSERT_NE(ghost2, nullptr);
+    oapiGetVesselInterface(ghost2)->CreateAttachment(true, VECTOR3{60, 70, 80}, zero, zero, "K-Ov", false);
+    AsHostCode([&] {
+        host().MoveTo(ghost2, VECTOR3{0, 0, 40}, c);
+        WriteCrewRecord(kTransferRecordFile);
+    });
+    // EVA, then the walk back in through the box, found by the index.
     ASSERT_GT(alone->EvaOrTransfer("Eve"), 0);
     OBJHANDLE eve = sim::Host::Instance().FindVessel("Kovi_Eve");
     ASSERT_NE(eve, nullptr);
     oapiGetVesselInterface(eve)->CreateAttachment(true, VECTOR3{33, 70, 60}, zero, zero, "K-Ov", false);
     ASSERT_TRUE(stepUntil(*alone, kIntakeEntered, nullptr));
+    // Again, with the vessel without figures in the box: found by the walk.
+    AsHostCode([&] { host().MoveTo(odd, VECTOR3{0, 2, 0}, c); });
+    ASSERT_GT(alone->EvaOrTransfer("Eve"), 0);
+    eve = sim::Host::Instance().FindVessel("Kovi_Eve");
+    ASSERT_NE(eve, nullptr);
+    oapiGetVesselInterface(eve)->CreateAttachment(true, VECTOR3{33, 70, 60}, zero, zero, "K-Ov", false);
+    ASSERT_TRUE(stepUntil(*alone, kIntakeEntered, nullptr));
+    AsHostCode([&] { host().MoveTo(odd, VECTOR3{-30, 0, 0}, c); });
     // Ejection.
     ASSERT_GT(alone->EjectMember("Ike"), 0);
     // Transfer there and back.
     ASSERT_GT(first->EvaOrTransfer("Bob"), 0);
     ASSERT_TRUE(stepUntil(*second, kIntakeTransferred, first.get()));
     ASSERT_GT(second->EvaOrTransfer("Bob"), 0);
-    ASSERT_EQ(second->SaveTransitLine(scn), 1); // the transfer in flight, saved
     ASSERT_TRUE(stepUntil(*first, kIntakeTransferred, second.get()));
-    // A receiver that does not scan: the sender hands the person back.
+    // A receiver that does not scan: the sender hands the person back. The
+    // transfer in flight is saved, loaded and resumed meanwhile.
     ASSERT_GT(first->EvaOrTransfer("Cid"), 0);
+    ASSERT_EQ(first->SaveTransitLine(scn), 1);
+    ASSERT_NO_FATAL_FAILURE(SetUpLikeTower(*restored, c));
+    ASSERT_GE(restored->LoadTransitLine(writtenLines[0]), 0);
+    restored->ResumeTransfer();
     for (int step = 0; step < 100 && first->GetAgeByName("Cid") < 0; ++step) {
+        first->LookBeforeStep();
         AsHostCode([this] { host().Step(0.1); });
         first->ProcessIntake();
     }
     ASSERT_EQ(first->GetAgeByName("Cid"), 50) << "handed back";
-    // Save and load.
+    // Save and load of the crew lines.
     ASSERT_EQ(first->SaveCrewLines(scn), 1);
-    ASSERT_NO_FATAL_FAILURE(SetUpLikeTower(*restored, c));
-    ASSERT_GE(restored->LoadTransitLine(writtenLines[0]), 0);
     ASSERT_EQ(restored->LoadCrewLine(writtenLines[writtenCount - 1]), 1);
     Measure(false);
 
     const int made = static_cast<int>(CreateVesselCalls() - madeBefore);
+    EXPECT_EQ(sim::Host::Instance().FindVessel("KoviTGhost"), nullptr) << "the stranded carrier resolved";
+    EXPECT_NE(sim::Host::Instance().FindVessel("Kovi_Gus"), nullptr) << "on foot where it stood";
+    EXPECT_EQ(sim::Host::Instance().FindVessel("KoviTGhost2"), nullptr);
+    EXPECT_EQ(alone->GetAgeByName("Gus"), 60) << "taken aboard, the name in use outside";
     EXPECT_EQ(alone->GetAgeByName("Eve"), 33) << "walked back in";
     EXPECT_EQ(first->GetAgeByName("Bob"), 45) << "transferred back";
-    EXPECT_GE(made, 4) << "the EVA, the ejection and three carriers";
-    EXPECT_EQ(AllocationsCounted(), made * perVessel) << "beside the people's vessel objects";
+    EXPECT_GE(made, 8) << "two EVAs, the ejection, three carriers, a peer's carrier and the stranded person";
+    // The host refuses the one made with a name in use: no vessel object.
+    EXPECT_EQ(AllocationsCounted(), (made - 1) * perVessel) << "beside the people's vessel objects";
 }
 
 } // namespace
