@@ -641,6 +641,7 @@ bool Runner::Focus(Context& c) {
     OBJHANDLE vessel = nullptr;
     if (!c.Vessel(host, &vessel) || !c.End()) return false;
     oapiSetFocusObject(vessel);
+    out << "focus on " << VesselName(vessel) << "\n";
     return true;
 }
 
@@ -662,6 +663,7 @@ bool Runner::Load(Context& c) {
     if (!host.RunScenario(path, &error)) return c.Fail(error); // refused: the running world stays
     for (const std::string& note : host.LoadNotes())
         out << note << "\n";
+    out << "loaded " << file << "\n";
     return true;
 }
 
