@@ -146,6 +146,22 @@ int RenameCall(const char* from, const char* to) {
     return status;
 }
 
+#if defined(_WIN32)
+int RemoveCall(const char* path) {
+    const int status = remove(path);
+#else
+int RemoveCall(const char* path) {
+    const int status = unlink(path);
+#endif
+    if (status == 0 || !Tracing() || !IsExchangeFile(path)) return status;
+    const int why = errno;
+    char name[kNameSize];
+    HostName(path, name);
+    Note("exchange file remove failed: %s stays: %s", name, strerror(why));
+    errno = why;
+    return status;
+}
+
 } // namespace
 
 const ImportRedirect* ModuleFileCalls(int* count) {
@@ -160,6 +176,11 @@ const ImportRedirect* ModuleFileCalls(int* count) {
         {"close", reinterpret_cast<void*>(&CloseCall)},
 #endif
         {"rename", reinterpret_cast<void*>(&RenameCall)},
+#if defined(_WIN32)
+        {"remove", reinterpret_cast<void*>(&RemoveCall)},
+#else
+        {"unlink", reinterpret_cast<void*>(&RemoveCall)},
+#endif
     };
     *count = static_cast<int>(sizeof calls / sizeof calls[0]);
     return calls;

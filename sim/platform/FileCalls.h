@@ -2,10 +2,10 @@
 // them. The modules read and write the exchange files (config\Kovitmp*.cfg)
 // inline, with the system's calls, so a write that fails changes nothing the
 // host could look at afterwards. LoadModuleFile sends every module's imports
-// of open, write, close and rename through these functions, which make the
-// real call and, while the host traces, note what went wrong with an
-// exchange file: a file that could not be created, a write or close that
-// failed, a rename that did not happen. Inside the module's call nothing is
+// of open, write, close, rename and unlink (remove under Windows) through
+// these functions, which make the real call and, while the host traces, note
+// what went wrong with an exchange file: a file that could not be created, a
+// write or close that failed, a rename or removal that did not happen. Inside the module's call nothing is
 // allocated: the notes are fixed texts, taken when the outermost call into
 // module code ends (WatchExchangeFiles).
 #pragma once

@@ -65,6 +65,7 @@ void StopWorld() {
     world.layout.clear();
     world.focus = nullptr;
     world.exchangeFiles.clear();
+    world.unusableExchangeFiles.clear();
     std::error_code ignored;
     if (!world.oldDirectory.empty()) std::filesystem::current_path(world.oldDirectory, ignored);
     world.running = false;

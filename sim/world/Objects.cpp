@@ -619,13 +619,20 @@ void WatchExchangeFiles(bool report) {
         TraceEvent("exchange file notes dropped: " + std::to_string(platform::FileNotesDropped()));
     platform::ForgetFileNotes();
     std::map<std::string, std::pair<long long, long long>> now;
+    std::set<std::string> unusable;
     std::error_code error;
     for (fs::directory_iterator it("config", error), end; !error && it != end; it.increment(error)) {
         const std::string file = it->path().filename().string();
         if (file.rfind("Kovitmp", 0) != 0 || file.size() < 4 || file.substr(file.size() - 4) != ".cfg") continue;
         std::error_code ignored;
-        // Only a regular file there is one: a module takes anything else for none.
-        if (!it->is_regular_file(ignored) || it->is_symlink(ignored)) continue;
+        // Only a regular file there is one: a module takes anything else for
+        // none, and neither reads nor writes it, which is told once.
+        if (!it->is_regular_file(ignored) || it->is_symlink(ignored)) {
+            if (report && !world.unusableExchangeFiles.count(file))
+                TraceEvent("exchange file config\\" + file + " is not a regular file: no module reads or writes it");
+            if (report) unusable.insert(file);
+            continue;
+        }
         long long stamp = static_cast<long long>(fs::last_write_time(it->path(), ignored).time_since_epoch().count());
         long long size = static_cast<long long>(fs::file_size(it->path(), ignored));
         now[file] = {stamp, size};
@@ -638,6 +645,7 @@ void WatchExchangeFiles(bool report) {
     for (const auto& [file, seen] : world.exchangeFiles)
         if (report && !now.count(file)) TraceEvent("exchange file removed config\\" + file);
     world.exchangeFiles = std::move(now);
+    if (report) world.unusableExchangeFiles = std::move(unusable);
 }
 
 } // namespace sim

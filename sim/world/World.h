@@ -23,6 +23,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -212,6 +213,7 @@ struct World {
     VesselRecord* creating = nullptr;   // vessel whose VESSEL constructor is due
 
     std::map<std::string, std::pair<long long, long long>> exchangeFiles; // traced: name -> (mtime, size)
+    std::set<std::string> unusableExchangeFiles; // traced: exchange names that stand for no regular file
 };
 
 // The world is made on first use (MakeWorld); nearly every host call reads

@@ -1,7 +1,10 @@
 // Time, keys, focus, masses, chance, plug-ins and the trace.
 #include "WorldTest.h"
+#include "sim/platform/FileCalls.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -293,19 +296,42 @@ TEST_F(HostServices, TraceTellsVesselsFocusAndExchangeFiles) {
     host().Step(0.1);
     std::remove(Path("config/KovitmpT.cfg").c_str());
     host().Step(0.1);
-    // A folder in the file's place is no exchange file, coming or going.
+    // A folder in the file's place is no exchange file, coming or going:
+    // it is told once as what no module reads or writes.
     ASSERT_TRUE(std::filesystem::create_directory(Path("config/Kovitmp.cfg")));
+    host().Step(0.1);
+    host().Step(0.1);
+    // A module's removal of an exchange file that fails is told (the folder
+    // stands in for a read-only config folder, which the superuser ignores).
+#if defined(_WIN32)
+    const std::string removal = "remove";
+#else
+    const std::string removal = "unlink";
+#endif
+    int count = 0, why = 0;
+    const sim::platform::ImportRedirect* calls = sim::platform::ModuleFileCalls(&count);
+    for (int i = 0; i < count; ++i)
+        if (calls[i].name == removal) {
+            EXPECT_NE(reinterpret_cast<int (*)(const char*)>(calls[i].replacement)("config/Kovitmp.cfg"), 0);
+            why = errno;
+        }
+    ASSERT_NE(why, 0) << "no " << removal << " among the module's file calls";
     host().Step(0.1);
     std::filesystem::remove(Path("config/Kovitmp.cfg"));
     host().Step(0.1);
     ASSERT_TRUE(oapiDeleteVessel(Handle("T"), nullptr));
-    EXPECT_EQ(trace.str(), "trace: vessel created T TestShip\n"
-                           "trace: focus T\n"
-                           "trace: vessel created P Plain\n"
-                           "trace: exchange file written config\\KovitmpT.cfg\n"
-                           "trace: exchange file removed config\\KovitmpT.cfg\n"
-                           "trace: vessel deleted T\n"
-                           "trace: focus P\n");
+    EXPECT_EQ(trace.str(),
+              "trace: vessel created T TestShip\n"
+              "trace: focus T\n"
+              "trace: vessel created P Plain\n"
+              "trace: exchange file written config\\KovitmpT.cfg\n"
+              "trace: exchange file removed config\\KovitmpT.cfg\n"
+              "trace: exchange file config\\Kovitmp.cfg is not a regular file: no module reads or writes it\n"
+              "trace: exchange file remove failed: config\\Kovitmp.cfg stays: " +
+                  std::string(std::strerror(why)) +
+                  "\n"
+                  "trace: vessel deleted T\n"
+                  "trace: focus P\n");
 }
 
 } // namespace
