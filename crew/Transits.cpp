@@ -109,6 +109,22 @@ bool AddresseeAfterSender(const CrewTransit& transit, OBJHANDLE sender) {
     return addresseeAt < 0 || (senderAt >= 0 && addresseeAt > senderAt);
 }
 
+// The first vessel from list place `next` whose name the carrier's
+// addressee may stand for (a space and a '_' alike); `next` is left past it.
+OBJHANDLE NextShipNamed(const char* addressee, DWORD& next) {
+    for (; next < oapiGetVesselCount(); ++next) {
+        OBJHANDLE vessel = oapiGetVesselByIndex((int)next);
+        if (!vessel) continue;
+        char name[kHostNameChars] = {0};
+        oapiGetObjectName(vessel, name, sizeof name);
+        name[sizeof name - 1] = '\0';
+        if (!NamesShip(addressee, name)) continue;
+        ++next;
+        return vessel;
+    }
+    return nullptr;
+}
+
 // What the ships the carrier's name may stand for (a space and a '_' alike)
 // publish of the hand-overs they took in: `receipts` when every one of them
 // publishes receipts, `receipted` when one names this hand-over's mark.
@@ -116,13 +132,8 @@ uint32_t ReceiptFacts(const CrewTransit& transit) {
     const char* addressee = AddresseeOf(transit);
     uint32_t facts = 0;
     bool all = true;
-    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
-        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
-        if (!vessel) continue;
-        char name[kHostNameChars] = {0};
-        oapiGetObjectName(vessel, name, sizeof name);
-        name[sizeof name - 1] = '\0';
-        if (!NamesShip(addressee, name)) continue;
+    DWORD next = 0;
+    while (OBJHANDLE vessel = NextShipNamed(addressee, next)) {
         int32_t receipts[kReceiptMarks];
         if (!ReadReceipts(vessel, receipts)) {
             all = false;
@@ -321,15 +332,8 @@ bool HandOverOfCarrier(const CrewTransferRecord& record, OBJHANDLE carrier) {
 
 OBJHANDLE ShipNamedInCarrier(const char* addressee) {
     if (OBJHANDLE exact = oapiGetObjectByName(const_cast<char*>(addressee))) return exact;
-    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
-        OBJHANDLE vessel = oapiGetVesselByIndex((int)i);
-        if (!vessel) continue;
-        char name[kHostNameChars] = {0};
-        oapiGetObjectName(vessel, name, sizeof name);
-        name[sizeof name - 1] = '\0';
-        if (NamesShip(addressee, name)) return vessel;
-    }
-    return nullptr;
+    DWORD next = 0;
+    return NextShipNamed(addressee, next);
 }
 
 bool OtherCarrierFits(const CrewTransferRecord& record, OBJHANDLE own) {
